@@ -1,0 +1,12 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace benchutil {
+// Peak resident set size of this process so far, in bytes.
+int64_t PeakRssBytes();
+// Current resident set size, in bytes.
+int64_t CurrentRssBytes();
+// A fresh temporary folder (removed by the caller if wanted).
+std::string MakeTempDir();
+} // namespace benchutil

@@ -1,0 +1,26 @@
+#pragma once
+// Ranking of WorkTable-style tables in descending order of a key.
+//
+// The order left is exactly that of this selection sort: for i = 1..count-1,
+// take the first position of the largest key in i..count (strict comparison),
+// and exchange it with i when it differs. It is computed in O(n log n).
+#include <cstdint>
+#include <span>
+
+#include "host.h"
+#include "results/result_table.h"
+
+namespace kalvimo {
+
+// Rank table[1..count] by Percent / by Points. Nothing happens for count <= 1.
+// host (may be null): SetProgress(round_half_even(i / count * 100)) at the start
+// of pass i whenever the value changes; ProcessMessages() every 10th pass.
+// companion (optional, indexed 1..count, size > count) is exchanged along with
+// the records, so a caller can follow where entries went.
+void SortByPercent(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion = {});
+void SortByPoints(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion = {});
+
+// The gauge value of pass i of count: i / count * 100 rounded, halves to even.
+int GaugeValue(int32_t i, int32_t count);
+
+} // namespace kalvimo

@@ -1,0 +1,33 @@
+#pragma once
+// Reader of the two-line result files.
+#include <cstdint>
+#include <string>
+
+#include "host.h"
+#include "results/result_table.h"
+
+namespace kalvimo {
+
+// Lines of more than this make the reader warn (it reads on all the same).
+constexpr int64_t kLineWarningLimit = 500000;
+inline constexpr const char* kTooManyLinesMessage = "Achtung: results.dat ist zu groß\r\nSource anpassen!";
+
+// Reads the file at path into work[1..count] in file order.
+// count is set when the read ends; pointsSum is increased by the results'
+// points, best raised to their highest percentage if that is greater.
+// maxResults bounds how many results the caller's table can take (at most the
+// work table's capacity); a file with more results throws a Capacity Error
+// before anything is stored. On any error count keeps the value passed in.
+// Errors: IoError (cannot open/read), ConvertError (a number field),
+// Error(Format) (a score line outside the format; names file and result),
+// RangeError (points or sum leave int32).
+void ReadResultFile(const std::string& path, ResultTable& work, int32_t maxResults,
+                    int32_t& count, int32_t& pointsSum, double& best, Host* host);
+
+// Takes work[k].ScoreLine apart: sets Percent and Points, raises best, adds to
+// pointsSum. The percentage is handled (and best raised) before the points.
+// Throws as ReadResultFile does; fileName and k go into the format message.
+void ParseScoreLine(ResultTable& work, int32_t k, int32_t& pointsSum, double& best,
+                    const std::string& fileName = {});
+
+} // namespace kalvimo

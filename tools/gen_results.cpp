@@ -1,0 +1,42 @@
+// gen_results: writes a seeded, realistic result file.
+//   gen_results [--seed N] [--count N] [--dups N] [--design-length N] [--max-tenths N] [--lf] FILE
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "fixtures.h"
+
+int main(int argc, char** argv)
+{
+    fixtures::Options options;
+    const char* path = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        auto number = [&](const char* flag) -> long long {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "gen_results: %s needs a number\n", flag);
+                std::exit(2);
+            }
+            return std::atoll(argv[++i]);
+        };
+        if (!std::strcmp(argv[i], "--seed")) options.seed = static_cast<uint64_t>(number("--seed"));
+        else if (!std::strcmp(argv[i], "--count")) options.count = number("--count");
+        else if (!std::strcmp(argv[i], "--dups")) options.duplicates = number("--dups");
+        else if (!std::strcmp(argv[i], "--design-length")) options.designLength = static_cast<int>(number("--design-length"));
+        else if (!std::strcmp(argv[i], "--max-tenths")) options.maxTenths = static_cast<int>(number("--max-tenths"));
+        else if (!std::strcmp(argv[i], "--lf")) options.lineEnd = "\n";
+        else if (argv[i][0] == '-') {
+            std::fprintf(stderr, "gen_results: unknown option %s\n", argv[i]);
+            return 2;
+        } else path = argv[i];
+    }
+    if (!path || options.count < 0 || options.designLength < 1 || options.maxTenths < 1) {
+        std::fprintf(stderr, "usage: gen_results [--seed N] [--count N] [--dups N] [--design-length N] [--max-tenths N] [--lf] FILE\n");
+        return 2;
+    }
+    if (!fixtures::WriteResultFile(path, options)) {
+        std::fprintf(stderr, "gen_results: cannot write %s\n", path);
+        return 1;
+    }
+    return 0;
+}
