@@ -17,6 +17,8 @@ namespace kalvimo {
 // of pass i whenever the value changes; ProcessMessages() every 10th pass.
 // companion (optional, indexed 1..count, size > count) is exchanged along with
 // the records, so a caller can follow where entries went.
+// Throws std::out_of_range when count exceeds the table's capacity or a
+// companion is given that is too short; the table is then left unchanged.
 void SortByPercent(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion = {});
 void SortByPoints(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion = {});
 

@@ -15,9 +15,14 @@ inline constexpr const char* kTooManyLinesMessage = "Achtung: results.dat ist zu
 // Reads the file at path into work[1..count] in file order.
 // count is set when the read ends; pointsSum is increased by the results'
 // points, best raised to their highest percentage if that is greater.
-// maxResults bounds how many results the caller's table can take (at most the
-// work table's capacity); a file with more results throws a Capacity Error
-// before anything is stored. On any error count keeps the value passed in.
+// maxResults bounds how many results the caller's table can take (values above
+// the work table's capacity count as that capacity); a file with more results
+// throws a Capacity Error before anything is stored (after the line warning,
+// which comes first). With an odd line count the last line is stored as
+// work[count + 1].DesignLine when the work table has that entry, else dropped.
+// host may be null. On any error count keeps the value passed in; after a
+// failing score line pointsSum and best hold what the results before it (and,
+// for best, its own percentage when that was taken) added.
 // Errors: IoError (cannot open/read), ConvertError (a number field),
 // Error(Format) (a score line outside the format; names file and result),
 // RangeError (points or sum leave int32).

@@ -1,0 +1,116 @@
+#pragma once
+// The main window: the result grid, the command buttons and their commands.
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "results/result_table.h"
+#include "settings/settings_values.h"
+#include "toolkit/controls.h"
+#include "toolkit/form.h"
+#include "toolkit/painted.h"
+
+class TForm2;
+class TForm3;
+
+class TForm1 : public tk::Form {
+    Q_OBJECT
+public:
+    // Creates the window; its creation handler reads the settings file of
+    // the working folder and applies the appearance style.
+    TForm1();
+    ~TForm1() override;
+
+    // The side windows, created after this one.
+    void SetSideWindows(TForm2* form2, TForm3* form3);
+    TForm2* Form2() const { return form2_; }
+    TForm3* Form3() const { return form3_; }
+
+    // All result data of the run.
+    kalvimo::ResultStore& Store() { return *store_; }
+    // The settings values (folders, style, colours, reconciliation figures).
+    kalvimo::SettingsValues Settings;
+
+    // Command guard.
+    void SaveAndDisableCommands();
+    void RestoreCommands();
+
+    // Ranking: table[1..count] through WorkTable, by the given sort, driving
+    // the gauge of the code (1..6; another code shows no progress).
+    enum class SortKey { Percent, Points };
+    void RankTable(kalvimo::ResultTable& table, int32_t count, SortKey key, int gaugeCode,
+                   std::vector<uint8_t>* companion = nullptr);
+
+    // Handlers.
+    void FormCreate();
+    void FormClose();
+    void Button1Click();        // "Daten lesen"
+    void Button4Click();        // "Sortieren" by percentage
+    void Button5Click();        // "Sortieren" by points
+    void Button2Click();        // "Löschen"
+    void Button8Click();        // "Daten sichern"
+    void Button7Click();        // "Top1k sichern"
+    void Btn_genResultsClick(); // "results.txt"
+    void Edit1KeyPress(char& key);
+    void Button9Click();        // "Rechner"
+    void Btn_OptionsClick();    // "Optionen"
+    void Btn_HelpClick();       // "Hilfe"
+    void Button3Click();        // "X"
+    void Button6Click();        // "_"
+
+    // Controls, as the window lays them out.
+    tk::Bevel *Bevel1, *Bevel2, *Bevel3, *Bevel4, *Bevel5, *Bevel6, *Bevel7, *Bevel8, *Bevel9, *Bevel10,
+        *Bevel11, *Bevel12, *Bevel13, *Bevel14;
+    tk::Panel* Panel2;
+    tk::Label *Label1, *Label31;
+    tk::Button *Button6, *Button3;
+    tk::Button *Btn_Options, *Btn_Help;
+    tk::Label *Label5, *Label6, *Label7, *Label8;
+    tk::CheckBox *CheckBox1, *CheckBox2, *CheckBox3;
+    tk::Label *Label9, *Label10, *Label11, *Label12;
+    tk::Label *Label13, *Label14, *Label15;
+    tk::Label *Label17, *Label18, *Label19;
+    tk::Label *Label2, *Label3, *Label4, *Label24, *Label25, *Label26;
+    tk::Gauge *Gauge1, *Gauge2, *Gauge3, *Gauge4, *Gauge5, *Gauge6;
+    tk::Button *Button4, *Button5, *Button2, *Button1, *Button8, *Button7;
+    tk::Label *Label23, *Label16;
+    tk::Image* Image1;
+    tk::Edit* Edit1;
+    tk::Label* Label20;
+    tk::Button *Btn_genResults, *Button9;
+    tk::Label *Label21, *Label22;
+    tk::Panel *Panel1, *Panel3;
+
+    // The eight command buttons in the order of CommandEnabled.
+    std::array<tk::Button*, kalvimo::CommandCount> CommandButtons() const;
+
+    // Whether each file's table was read in this run (results.dat, results.txt,
+    // bunker.rst); only such a table's file is deleted when it became empty.
+    std::array<bool, 3> ReadThisRun{};
+
+signals:
+    // The window has closed: the program ends.
+    void Closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct Row;
+    Row RowAt(int index);
+    void CreateControls();
+    void WireHandlers();
+    // Runs a command; when an error ends it, the buttons go back to their
+    // states at its start and the status texts are cleared before the error
+    // is reported.
+    void RunCommand(const std::function<void()>& body);
+    void SortCommand(SortKey key);
+    void ShowFigures(int row);
+    void ApplyStartupStyle();
+
+    std::unique_ptr<kalvimo::ResultStore> store_;
+    TForm2* form2_ = nullptr;
+    TForm3* form3_ = nullptr;
+    std::array<bool, kalvimo::CommandCount> statesAtStart_{};
+    bool guardEngaged_ = false;
+};

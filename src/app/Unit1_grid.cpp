@@ -1,0 +1,87 @@
+// The result grid: its rows, the figure display rule and ranking a table.
+#include <QString>
+
+#include "Unit1.h"
+#include "Unit1_rows.h"
+#include "numbers/convert.h"
+#include "ranking/sorts.h"
+
+using namespace kalvimo;
+
+QString CountText(int32_t count) { return tk::Q(IntToStr(count)); }
+QString BestText(double best) { return tk::Q(FormatGeneral(best)); }
+QString PointsText(int32_t tenths) { return tk::Q(FormatTenths(tenths)); }
+
+TForm1::Row TForm1::RowAt(int index)
+{
+    ResultStore& s = *store_;
+    switch (index) {
+    case RowDat:
+        return {RowDat, QStringLiteral("results.dat"), CheckBox1, &s.DatTable, &s.DatCount, &s.DatBest, &s.DatPoints,
+                Label9, Label10, Label11, Label2, Label3, Gauge1, Gauge2, 1, 2};
+    case RowTxt:
+        return {RowTxt, QStringLiteral("results.txt"), CheckBox2, &s.TxtTable, &s.TxtCount, &s.TxtBest, &s.TxtPoints,
+                Label13, Label14, Label15, Label4, Label24, Gauge3, Gauge4, 3, 4};
+    default:
+        return {RowBunker, QStringLiteral("bunker.rst"), CheckBox3, &s.BunkerTable, &s.BunkerCount, &s.BunkerBest,
+                &s.BunkerPoints, Label17, Label18, Label19, Label25, Label26, Gauge5, Gauge6, 5, 6};
+    }
+}
+
+void TForm1::ShowFigures(int index)
+{
+    const Row row = RowAt(index);
+    row.countLabel->SetCaption(CountText(*row.count));
+    row.bestLabel->SetCaption(BestText(*row.best));
+    row.pointsLabel->SetCaption(PointsText(*row.points));
+}
+
+namespace {
+tk::Gauge* GaugeForCode(TForm1& f, TForm1::SortKey key, int code)
+{
+    // Each sort answers only the codes of its own column.
+    if (key == TForm1::SortKey::Percent) {
+        switch (code) {
+        case 1: return f.Gauge1;
+        case 3: return f.Gauge3;
+        case 5: return f.Gauge5;
+        default: return nullptr;
+        }
+    }
+    switch (code) {
+    case 2: return f.Gauge2;
+    case 4: return f.Gauge4;
+    case 6: return f.Gauge6;
+    default: return nullptr;
+    }
+}
+} // namespace
+
+void TForm1::RankTable(ResultTable& table, int32_t count, SortKey key, int gaugeCode, std::vector<uint8_t>* companion)
+{
+    if (count <= 1)
+        return;
+    ResultTable& work = store_->WorkTable;
+    if (count > table.Capacity() || count > work.Capacity())
+        throw std::out_of_range("ranking beyond a table's capacity");
+    // The entries are moved into WorkTable and back rather than copied: the
+    // table ends ranked, and no 500000 texts are duplicated on the way.
+    for (int32_t k = 1; k <= count; ++k)
+        std::swap(work[k], table[k]);
+    WindowHost host(GaugeForCode(*this, key, gaugeCode));
+    std::span<uint8_t> side;
+    if (companion)
+        side = std::span<uint8_t>(*companion);
+    try {
+        if (key == SortKey::Percent)
+            SortByPercent(work, count, &host, side);
+        else
+            SortByPoints(work, count, &host, side);
+    } catch (...) {
+        for (int32_t k = 1; k <= count; ++k)
+            std::swap(work[k], table[k]);
+        throw;
+    }
+    for (int32_t k = 1; k <= count; ++k)
+        std::swap(work[k], table[k]);
+}

@@ -1,0 +1,122 @@
+// The two "Sortieren" commands and "Löschen", the removal of duplicates.
+#include "Unit1.h"
+#include "Unit1_rows.h"
+#include "numbers/convert.h"
+#include "ranking/duplicates.h"
+#include "results/writer.h"
+#include "toolkit/colors.h"
+#include "toolkit/safe_file.h"
+
+using namespace kalvimo;
+
+namespace {
+const char* const kNoDupsMessage =
+    "Dups können nur entfernt werden, wenn für die results.dat gilt:\r\n\r\n  1. eingelesen\r\n  2. sortiert\r\n"
+    "  3. ausgewählt\r\n\r\nund außerdem müssen auch Dups existieren ...";
+} // namespace
+
+void TForm1::Button4Click() { SortCommand(SortKey::Percent); }
+void TForm1::Button5Click() { SortCommand(SortKey::Points); }
+
+void TForm1::SortCommand(SortKey key)
+{
+    RunCommand([this, key] {
+        ResultStore& s = *store_;
+        const bool byPoints = key == SortKey::Points;
+        SaveAndDisableCommands();
+        for (int index = RowDat; index <= RowBunker; ++index) {
+            const Row row = RowAt(index);
+            if (!row.box->Checked() || *row.count <= 1)
+                continue;
+            tk::Gauge* gauge = byPoints ? row.pointsGauge : row.percentGauge;
+            gauge->SetProgress(0);
+            gauge->show();
+            gauge->raise();
+            repaint();
+            RankTable(*row.table, *row.count, key, byPoints ? row.pointsCode : row.percentCode);
+            if (index == RowDat)
+                FindDuplicates(s, byPoints ? DupKey::Points : DupKey::Percent);
+            gauge->hide();
+            (byPoints ? row.pointsMark : row.percentMark)->show();
+            (byPoints ? row.percentMark : row.pointsMark)->hide();
+            row.box->SetCaptionColor(tk::kRed);
+            if (index == RowDat) {
+                Label12->SetCaption(CountText(s.DupCount));
+                if (s.DupCount > 0)
+                    s.CommandEnabled[CmdButton2] = true;
+            }
+        }
+        tk::Application::ProcessMessagesNow();
+        RestoreCommands();
+    });
+}
+
+void TForm1::Button2Click()
+{
+    ResultStore& s = *store_;
+    if (!CheckBox1->Checked() || s.DupCount == 0) {
+        tk::Application::Boxes().ShowMessage(tk::Q(kNoDupsMessage));
+        return;
+    }
+    const bool percentMarkWasShown = !Label2->isHidden();
+    RunCommand([&] {
+        SaveAndDisableCommands();
+        Label2->hide();
+        Gauge2->SetProgress(0);
+        Gauge2->show();
+        Gauge2->raise();
+        repaint();
+        try {
+            const int32_t m = std::min(s.DupCount, kDupListSize);
+            int32_t removedPoints = 0;
+            for (int32_t k = 1; k <= m; ++k) {
+                const TResult& dup = s.DatTable[s.DupList[static_cast<size_t>(k)]];
+                s.WorkTable[k] = dup;
+                removedPoints = CheckedAdd(removedPoints, dup.Points);
+            }
+            WindowHost writeHost;
+            tk::WriteFileSafely(QStringLiteral("results.dup"),
+                                [&](ByteSink& sink) { WriteResults(s.WorkTable, m, sink, &writeHost); });
+
+            // The file is written: only now do the duplicates lose their points.
+            // They are marked, ranked along with the rest, and exactly they are
+            // left behind when the ranked table is taken back.
+            std::vector<uint8_t> removed(static_cast<size_t>(s.DatCount) + 1, 0);
+            for (int32_t k = 1; k <= m; ++k) {
+                const int32_t at = s.DupList[static_cast<size_t>(k)];
+                s.DatTable[at].Points = 0;
+                removed[static_cast<size_t>(at)] = 1;
+            }
+            const int32_t n = s.DatCount;
+            RankTable(s.DatTable, n, SortKey::Points, 2, &removed);
+            s.DatCount = n - m;
+            s.DatPoints = CheckedSub(s.DatPoints, removedPoints);
+            s.DatBest = 0.0;
+            int32_t kept = 0;
+            for (int32_t k = 1; k <= n; ++k) {
+                if (removed[static_cast<size_t>(k)])
+                    continue;
+                ++kept;
+                if (kept != k)
+                    std::swap(s.DatTable[kept], s.DatTable[k]);
+                if (s.DatTable[kept].Percent > s.DatBest)
+                    s.DatBest = s.DatTable[kept].Percent;
+            }
+            // What is left to remove is what a scan of the table as it now
+            // stands finds; the indexes of the old scan point elsewhere now.
+            FindDuplicates(s, DupKey::Points);
+            s.CommandEnabled[CmdButton2] = s.DupCount > 0;
+        } catch (...) {
+            Gauge2->hide();
+            Label2->setVisible(percentMarkWasShown);
+            throw;
+        }
+        ShowFigures(RowDat);
+        Label12->SetCaption(CountText(s.DupCount));
+        Gauge2->hide();
+        Label3->show();
+        CheckBox1->SetCaptionColor(tk::kRed);
+        tk::Application::ProcessMessagesNow();
+        RestoreCommands();
+    });
+}

@@ -1,0 +1,72 @@
+// "Daten lesen": reads the ticked result files of the source folder.
+#include "Unit1.h"
+#include "Unit1_rows.h"
+#include "results/reader.h"
+#include "toolkit/colors.h"
+#include "toolkit/safe_file.h"
+
+using namespace kalvimo;
+
+namespace {
+// The commands each row enables once its file has been read.
+std::vector<Command> EnabledByRead(int row)
+{
+    if (row == RowDat)
+        return {CmdButton7};
+    return {CmdButton9, CmdBtnGenResults};
+}
+} // namespace
+
+void TForm1::Button1Click()
+{
+    RunCommand([this] {
+        ResultStore& s = *store_;
+        SaveAndDisableCommands();
+        Label23->SetCaption(QStringLiteral("Reading"));
+        Label23->SetFontColor(tk::kGreen);
+        bool anyRead = false;
+        for (int index = RowDat; index <= RowBunker; ++index) {
+            // The box and the folder are looked at when the row's turn comes.
+            const Row row = RowAt(index);
+            const std::string path = Settings.SourceDir + tk::S(row.file);
+            if (!tk::FileExists(tk::Q(path)) || !row.box->Checked())
+                continue;
+            anyRead = true;
+            ReadThisRun[static_cast<size_t>(index)] = false;
+            row.percentMark->hide();
+            row.pointsMark->hide();
+            *row.count = 0;
+            *row.best = 0.0;
+            *row.points = 0;
+            if (index == RowDat)
+                s.DupCount = 0;
+            row.box->SetCaptionWindowText();
+            Label16->SetCaption(row.file);
+            repaint();
+
+            WindowHost host;
+            ReadResultFile(path, s.WorkTable, row.table->Capacity(), *row.count, *row.points, *row.best, &host);
+            // Moved, not copied: WorkTable's entries are scratch and nothing reads them again.
+            for (int32_t k = 1; k <= *row.count; ++k)
+                std::swap((*row.table)[k], s.WorkTable[k]);
+            ReadThisRun[static_cast<size_t>(index)] = true;
+
+            if (index == RowDat) {
+                Label12->SetCaption(QStringLiteral("0"));
+                s.DupCount = 0;
+            }
+            ShowFigures(index);
+            for (Command c : EnabledByRead(index))
+                s.CommandEnabled[c] = true;
+        }
+        Label16->SetCaption(QString());
+        Label23->SetCaption(QString());
+        if (anyRead) {
+            s.CommandEnabled[CmdButton4] = true;
+            s.CommandEnabled[CmdButton5] = true;
+            s.CommandEnabled[CmdButton8] = true;
+        }
+        tk::Application::ProcessMessagesNow();
+        RestoreCommands();
+    });
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The options window: folders, the main window's position, the appearance
+// style and the two custom colours.
+#include "toolkit/controls.h"
+#include "toolkit/form.h"
+#include "toolkit/painted.h"
+
+class TForm1;
+
+class TForm2 : public tk::Form {
+    Q_OBJECT
+public:
+    // Creates the window hidden; its creation handler reads from the main window.
+    explicit TForm2(TForm1& main);
+
+    // The main window's "Optionen": lays the window over the main window,
+    // refreshes position fields, swatches and style choice, and shows it.
+    void Open();
+
+    void FormCreate();
+    void BitBtn1Click();      // OK
+    void BitBtn2Click();      // "Abbrechen"
+    void Button3Click();      // X
+    void SpeedButton1Click(); // panel colour
+    void SpeedButton2Click(); // background colour
+    void Edit3KeyPress(char& key);
+    void Edit4KeyPress(char& key);
+    void Edit5KeyPress(char& key);
+    void Edit6KeyPress(char& key);
+
+    tk::Panel* Panel2;
+    tk::Label *Label2, *Label31;
+    tk::Button *Button3, *Button6;
+    tk::GroupBox* GroupBox1;
+    tk::Label *Label1, *Label3;
+    tk::Edit *Edit1, *Edit2;
+    tk::RadioGroup* RadioGroup1;
+    tk::GroupBox* GroupBox3;
+    tk::Panel* Panel1;
+    tk::Edit* Edit5;
+    tk::SpeedButton* SpeedButton1;
+    tk::Panel* Panel3;
+    tk::Edit* Edit6;
+    tk::SpeedButton* SpeedButton2;
+    tk::GroupBox* GroupBox2;
+    tk::Label *Label4, *Label5;
+    tk::Edit *Edit3, *Edit4;
+    tk::BitBtn *BitBtn2, *BitBtn1;
+
+private:
+    TForm1& main_;
+    int32_t dialogColor_ = 0; // the colour dialog opens on the colour last picked
+};

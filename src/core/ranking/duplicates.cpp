@@ -1,0 +1,127 @@
+#include "ranking/duplicates.h"
+
+#include <stdexcept>
+#include <string_view>
+#include <functional>
+#include <vector>
+
+namespace kalvimo {
+
+namespace {
+
+// Runs up to this length are searched pair by pair; longer ones through a hash
+// table of score lines, so that a run costs time linear in its length.
+constexpr int32_t kShortRun = 24;
+
+class Scan {
+public:
+    explicit Scan(ResultStore& store) : store_(store) {}
+
+    // The scan proper: every entry i that has a later entry with the same key
+    // in a row records the first such later entry whose score line equals its
+    // own, if any; entries i are taken in ascending order. Equal keys stand in
+    // maximal runs (equality is transitive on the keys that are equal to
+    // anything at all; a NaN percentage ends every run), so the scan works run
+    // by run.
+    template <typename KeyOf>
+    void Run(KeyOf keyOf)
+    {
+        const ResultTable& table = store_.DatTable;
+        const int32_t count = store_.DatCount;
+        if (count > table.Capacity())
+            throw std::out_of_range("duplicate scan beyond the table's capacity");
+        store_.DupCount = 0;
+
+        int32_t first = 1;
+        while (first < count) {
+            const auto key = keyOf(table[first]);
+            int32_t last = first;
+            while (last < count && keyOf(table[last + 1]) == key)
+                ++last;
+            if (last - first + 1 <= kShortRun)
+                ShortRun(table, first, last);
+            else
+                LongRun(table, first, last);
+            first = last + 1;
+        }
+    }
+
+private:
+    void Record(int32_t index)
+    {
+        ++store_.DupCount;
+        if (store_.DupCount <= kDupListSize)
+            store_.DupList[static_cast<size_t>(store_.DupCount)] = index;
+    }
+
+    void ShortRun(const ResultTable& table, int32_t first, int32_t last)
+    {
+        for (int32_t i = first; i < last; ++i) {
+            const std::string& line = table[i].ScoreLine;
+            for (int32_t j = i + 1; j <= last; ++j) {
+                if (table[j].ScoreLine == line) {
+                    Record(j);
+                    break;
+                }
+            }
+        }
+    }
+
+    // Walks the run backwards, noting for each entry the next later entry with
+    // the same score line, then records those in ascending order of the entry.
+    // The lines seen so far sit in an open-addressing table sized to the run:
+    // each slot holds the line's hash and the latest (lowest) entry with it.
+    void LongRun(const ResultTable& table, int32_t first, int32_t last)
+    {
+        const auto length = static_cast<size_t>(last - first + 1);
+        size_t slots = 1;
+        while (slots < 2 * length)
+            slots *= 2;
+        const size_t mask = slots - 1;
+        slots_.assign(slots, Slot{});
+        next_.assign(length, 0);
+
+        const std::hash<std::string_view> hashOf;
+        for (int32_t k = last; k >= first; --k) {
+            const std::string_view line = table[k].ScoreLine;
+            const size_t hash = hashOf(line);
+            for (size_t at = hash & mask;; at = (at + 1) & mask) {
+                Slot& slot = slots_[at];
+                if (slot.entry == 0) {
+                    slot = Slot{hash, k};
+                    break;
+                }
+                if (slot.hash == hash && table[slot.entry].ScoreLine == line) {
+                    next_[static_cast<size_t>(k - first)] = slot.entry;
+                    slot.entry = k;
+                    break;
+                }
+            }
+        }
+        for (size_t offset = 0; offset + 1 < length; ++offset)
+            if (next_[offset] != 0)
+                Record(next_[offset]);
+    }
+
+    struct Slot {
+        size_t hash = 0;
+        int32_t entry = 0; // 0: free
+    };
+
+    ResultStore& store_;
+    std::vector<Slot> slots_;
+    std::vector<int32_t> next_;
+};
+
+} // namespace
+
+void FindDuplicates(ResultStore& store, DupKey mode)
+{
+    Scan scan(store);
+    if (mode == DupKey::Percent)
+        scan.Run([](const TResult& r) { return r.Percent; });
+    else
+        scan.Run([](const TResult& r) { return r.Points; });
+}
+
+} // namespace kalvimo

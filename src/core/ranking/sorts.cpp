@@ -1,0 +1,178 @@
+#include "ranking/sorts.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace kalvimo {
+
+namespace {
+
+// The ranking is a selection sort: pass i takes the first position of the
+// largest key in i..count and exchanges it with i. Run literally that is
+// count^2/2 comparisons, so the same passes are answered by a tournament tree
+// over the keys still in play: each node holds the winner of its range (the
+// largest key, the lower position on equal keys), the root answers a pass in
+// O(1) and every change of a key costs one walk up, O(log n).
+//
+// A pass changes the keys in two places only: position i leaves play, and
+// the position it was exchanged with now holds the old key of i. The record
+// order that results is the selection sort's, exchange for exchange.
+//
+// A node is one unsigned number, the key in its high part in an order-keeping
+// encoding and the complement of the position in its low part, so that the
+// winner of two nodes is simply the larger number: the larger key, then the
+// lower position. 0 is an empty node and loses against every real one.
+
+__extension__ typedef unsigned __int128 Wide;
+
+// Points: signed 32-bit keys with the sign bit flipped; 64-bit nodes.
+struct PointsOrder {
+    using Key = int32_t;
+    using Node = uint64_t;
+    static Key KeyOf(const TResult& r) { return r.Points; }
+    static bool InPlay(Key) { return true; }
+    static Node Pack(Key key, int32_t pos)
+    {
+        return (static_cast<Node>(static_cast<uint32_t>(key) ^ 0x8000'0000u) << 32) |
+               (0xFFFF'FFFFu - static_cast<uint32_t>(pos));
+    }
+    static int32_t PosOf(Node node) { return static_cast<int32_t>(0xFFFF'FFFFu - static_cast<uint32_t>(node)); }
+};
+
+// Percent: doubles compared with >. The encoding of the bits orders all
+// numbers like >, with 0.0 and -0.0 made one key first. A NaN is never
+// greater than anything, nor anything greater than it: it stays where it is
+// and never wins a pass for another position, so it is kept out of the tree.
+struct PercentOrder {
+    using Key = double;
+    using Node = Wide;
+    static Key KeyOf(const TResult& r) { return r.Percent; }
+    static bool InPlay(Key key) { return !std::isnan(key); }
+    static Node Pack(Key key, int32_t pos)
+    {
+        uint64_t bits = std::bit_cast<uint64_t>(key + 0.0); // -0.0 + 0.0 is 0.0
+        bits = (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
+        return (static_cast<Node>(bits) << 64) | (~uint64_t{0} - static_cast<uint64_t>(pos));
+    }
+    static int32_t PosOf(Node node) { return static_cast<int32_t>(~uint64_t{0} - static_cast<uint64_t>(node)); }
+};
+
+template <typename Order>
+class Tournament {
+public:
+    using Key = typename Order::Key;
+    using Node = typename Order::Node;
+
+    // keys[p] for positions p = 1..count (keys[0] unused).
+    explicit Tournament(const std::vector<Key>& keys)
+    {
+        const auto count = static_cast<int32_t>(keys.size()) - 1;
+        while (leaves_ < count)
+            leaves_ *= 2;
+        nodes_.assign(2 * static_cast<size_t>(leaves_), Node{0});
+        for (int32_t p = 1; p <= count; ++p)
+            if (Order::InPlay(keys[static_cast<size_t>(p)]))
+                nodes_[Leaf(p)] = Order::Pack(keys[static_cast<size_t>(p)], p);
+        for (size_t v = static_cast<size_t>(leaves_) - 1; v >= 1; --v)
+            nodes_[v] = std::max(nodes_[2 * v], nodes_[2 * v + 1]);
+    }
+
+    // The position that wins among all still in play; 0 when none is.
+    int32_t Best() const { return nodes_[1] == Node{0} ? 0 : Order::PosOf(nodes_[1]); }
+
+    void Remove(int32_t p) { Put(p, Node{0}); }
+    void Set(int32_t p, Key key) { Put(p, Order::Pack(key, p)); }
+
+private:
+    size_t Leaf(int32_t p) const { return static_cast<size_t>(leaves_) + static_cast<size_t>(p) - 1; }
+
+    // Stores a leaf and replays the matches above it, up to the first node
+    // whose winner does not change.
+    void Put(int32_t p, Node node)
+    {
+        size_t v = Leaf(p);
+        nodes_[v] = node;
+        for (; v > 1; v /= 2) {
+            node = std::max(node, nodes_[v ^ 1]);
+            if (nodes_[v / 2] == node)
+                break;
+            nodes_[v / 2] = node;
+        }
+    }
+
+    int32_t leaves_ = 1;
+    std::vector<Node> nodes_;
+};
+
+template <typename Order>
+void SelectionRank(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion)
+{
+    using Key = typename Order::Key;
+    if (count <= 1)
+        return;
+    if (count > table.Capacity())
+        throw std::out_of_range("ranking beyond the table's capacity");
+    if (!companion.empty() && companion.size() <= static_cast<size_t>(count))
+        throw std::out_of_range("companion shorter than the ranked table");
+
+    std::vector<Key> keys(static_cast<size_t>(count) + 1);
+    for (int32_t p = 1; p <= count; ++p)
+        keys[static_cast<size_t>(p)] = Order::KeyOf(table[p]);
+    Tournament<Order> tree(keys);
+
+    int shown = -1;
+    for (int32_t i = 1; i <= count - 1; ++i) {
+        if (host) {
+            const int gauge = GaugeValue(i, count);
+            if (gauge != shown) {
+                host->SetProgress(gauge);
+                shown = gauge;
+            }
+            if (i % 10 == 0)
+                host->ProcessMessages();
+        }
+
+        // Position i leaves play; a later position takes the pass only with a
+        // strictly greater key (the first of equal largest ones).
+        const Key own = keys[static_cast<size_t>(i)];
+        tree.Remove(i);
+        const int32_t best = tree.Best();
+        if (best == 0 || !(keys[static_cast<size_t>(best)] > own))
+            continue;
+
+        std::swap(table[i], table[best]);
+        if (!companion.empty())
+            std::swap(companion[static_cast<size_t>(i)], companion[static_cast<size_t>(best)]);
+        keys[static_cast<size_t>(i)] = keys[static_cast<size_t>(best)];
+        keys[static_cast<size_t>(best)] = own;
+        tree.Set(best, own);
+    }
+}
+
+} // namespace
+
+int GaugeValue(int32_t i, int32_t count)
+{
+    const double value = static_cast<double>(i) / static_cast<double>(count) * 100.0;
+    double whole = std::floor(value);
+    const double fraction = value - whole;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0))
+        whole += 1.0;
+    return static_cast<int>(whole);
+}
+
+void SortByPercent(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion)
+{
+    SelectionRank<PercentOrder>(table, count, host, companion);
+}
+
+void SortByPoints(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion)
+{
+    SelectionRank<PointsOrder>(table, count, host, companion);
+}
+
+} // namespace kalvimo

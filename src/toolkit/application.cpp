@@ -1,0 +1,63 @@
+#include "toolkit/application.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QWidget>
+
+#include "toolkit/fonts.h"
+#include "toolkit/style.h"
+
+namespace tk {
+
+namespace {
+QString g_title;
+QtDialogs g_qtDialogs;
+Dialogs* g_dialogs = nullptr;
+QElapsedTimer g_sinceProcessed;
+constexpr qint64 kProcessIntervalMs = 25;
+} // namespace
+
+void Application::Initialize(const QString& title)
+{
+    g_title = title;
+    // The window captions are the windows' own; no display name is appended.
+    QGuiApplication::setApplicationDisplayName(QString());
+    QApplication::setApplicationName(title);
+    QApplication::setStyle(new CompactStyle);
+    InstallFonts();
+    g_sinceProcessed.start();
+}
+
+QString Application::Title() { return g_title; }
+
+Dialogs& Application::Boxes() { return g_dialogs ? *g_dialogs : g_qtDialogs; }
+
+void Application::SetDialogs(Dialogs* dialogs) { g_dialogs = dialogs; }
+
+void Application::ProcessMessages()
+{
+    if (!g_sinceProcessed.isValid() || g_sinceProcessed.elapsed() >= kProcessIntervalMs)
+        ProcessMessagesNow();
+}
+
+void Application::ProcessMessagesNow()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    g_sinceProcessed.restart();
+}
+
+void Application::Minimize()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            w->showMinimized();
+}
+
+QString ErrorReportText(const QString& message)
+{
+    if (message.endsWith(QLatin1Char('.')))
+        return message;
+    return message + QLatin1Char('.');
+}
+
+} // namespace tk

@@ -1,0 +1,73 @@
+#pragma once
+// Message boxes and the colour chooser, behind an interface so that tests can
+// answer them instead of a person.
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tk {
+
+enum class MsgIcon { None, Information, Error };
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // Plain message: application title as caption, no icon, one OK button,
+    // centred on the screen.
+    virtual void ShowMessage(const QString& text) = 0;
+    // A box owned by a window, with caption and icon, one OK button.
+    virtual void MessageBox(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon) = 0;
+    // The general error report for an error that no handler catches.
+    virtual void ShowErrorReport(const QString& message) = 0;
+    // The colour chooser, opened on `current`; the colour picked, or nothing
+    // when it was closed without a choice.
+    virtual std::optional<int32_t> PickColor(QWidget* owner, int32_t current) = 0;
+};
+
+// Real boxes on the screen.
+class QtDialogs : public Dialogs {
+public:
+    void ShowMessage(const QString& text) override;
+    void MessageBox(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon) override;
+    void ShowErrorReport(const QString& message) override;
+    std::optional<int32_t> PickColor(QWidget* owner, int32_t current) override;
+};
+
+// Records every box and answers colour requests from a queue; opens nothing.
+class RecordingDialogs : public Dialogs {
+public:
+    enum class Kind { Message, Box, ErrorReport, ColorPick };
+    struct Entry {
+        Kind kind;
+        QString text;
+        QString caption;
+        MsgIcon icon = MsgIcon::None;
+        QWidget* owner = nullptr;
+    };
+
+    void ShowMessage(const QString& text) override;
+    void MessageBox(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon) override;
+    void ShowErrorReport(const QString& message) override;
+    std::optional<int32_t> PickColor(QWidget* owner, int32_t current) override;
+
+    // The next colour requests are answered with these, in order; an empty
+    // optional means the chooser was cancelled. With nothing queued, cancelled.
+    void QueueColor(std::optional<int32_t> answer) { colors_.push_back(answer); }
+    // Runs while a box is "open", as a person would act while it waits.
+    void OnNextBox(std::function<void()> action) { actions_.push_back(std::move(action)); }
+
+    std::vector<Entry> entries;
+    std::vector<int32_t> colorRequests; // the colour each chooser opened on
+    void Clear() { entries.clear(); colorRequests.clear(); }
+
+private:
+    void RunAction();
+    std::deque<std::optional<int32_t>> colors_;
+    std::deque<std::function<void()>> actions_;
+};
+
+} // namespace tk

@@ -1,0 +1,111 @@
+#include "toolkit/painted.h"
+
+#include <QPainter>
+
+#include "toolkit/colors.h"
+
+namespace tk {
+
+namespace {
+const QColor kShadow(128, 128, 128);
+const QColor kHighlight(255, 255, 255);
+} // namespace
+
+Panel::Panel(QWidget* parent, int left, int top, int width, int height, const QString& caption, int32_t color)
+    : QWidget(parent), caption_(caption), color_(color)
+{
+    setGeometry(left, top, width, height);
+}
+
+void Panel::SetColor(int32_t color)
+{
+    color_ = color;
+    update();
+}
+
+void Panel::SetCaption(const QString& caption)
+{
+    caption_ = caption;
+    update();
+}
+
+void Panel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QRect r = rect();
+    p.fillRect(r, FromWinColor(color_));
+    p.setPen(kHighlight);
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(kShadow);
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+    if (!caption_.isEmpty()) {
+        p.setPen(palette().color(QPalette::WindowText));
+        p.setFont(font());
+        p.drawText(r, Qt::AlignCenter, caption_);
+    }
+}
+
+Bevel::Bevel(QWidget* parent, int left, int top, int width, int height) : QWidget(parent)
+{
+    setGeometry(left, top, width, height);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void Bevel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QRect r = rect();
+    if (r.width() <= 1 || r.height() <= 1) {
+        // A line: shadow with a highlight beside it where there is room.
+        p.setPen(kShadow);
+        if (r.width() <= 1)
+            p.drawLine(r.topLeft(), r.bottomLeft());
+        else
+            p.drawLine(r.topLeft(), r.topRight());
+        return;
+    }
+    p.setPen(kShadow);
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(kHighlight);
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+}
+
+Gauge::Gauge(QWidget* parent, int left, int top, int width, int height) : QWidget(parent)
+{
+    setGeometry(left, top, width, height);
+}
+
+void Gauge::SetProgress(int progress)
+{
+    progress = std::clamp(progress, 0, 100);
+    if (progress == progress_)
+        return;
+    progress_ = progress;
+    update();
+}
+
+void Gauge::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QRect inner = rect().adjusted(1, 1, -1, -1);
+    p.fillRect(rect(), Qt::white);
+    p.setPen(Qt::black);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    const int filled = inner.width() * progress_ / 100;
+    const QRect bar(inner.left(), inner.top(), filled, inner.height());
+    p.fillRect(bar, Qt::black);
+    const QString text = QString::number(progress_) + QLatin1Char('%');
+    p.setFont(font());
+    p.setClipRect(inner);
+    p.setPen(Qt::black);
+    p.drawText(inner, Qt::AlignCenter, text);
+    p.setClipRect(bar);
+    p.setPen(Qt::white);
+    p.drawText(inner, Qt::AlignCenter, text);
+}
+
+} // namespace tk

@@ -1,0 +1,51 @@
+#pragma once
+// Controls that draw themselves: panels, sunken frames and progress gauges.
+#include <QWidget>
+#include <cstdint>
+
+namespace tk {
+
+// A raised panel in a colour, with an optional caption centred in it.
+class Panel : public QWidget {
+    Q_OBJECT
+public:
+    Panel(QWidget* parent, int left, int top, int width, int height, const QString& caption, int32_t color);
+    void SetColor(int32_t color);
+    int32_t Color() const { return color_; }
+    void SetCaption(const QString& caption);
+    QString Caption() const { return caption_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString caption_;
+    int32_t color_;
+};
+
+// A lowered box; draws nothing but its edges and takes no clicks.
+class Bevel : public QWidget {
+    Q_OBJECT
+public:
+    Bevel(QWidget* parent, int left, int top, int width, int height);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A horizontal bar from 0 to 100, black on white, with its percentage text.
+class Gauge : public QWidget {
+    Q_OBJECT
+public:
+    Gauge(QWidget* parent, int left, int top, int width, int height);
+    int Progress() const { return progress_; }
+    void SetProgress(int progress);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int progress_ = 0;
+};
+
+} // namespace tk

@@ -1,0 +1,408 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "errors.h"
+#include "result_file_helpers.h"
+#include "results/reader.h"
+
+namespace kalvimo {
+namespace {
+
+using namespace std::string_literals;
+using testing::CountingHost;
+using testing::TempDir;
+
+const std::string S1 = "7.123456 (0.5 Mpts)";     // 7.123456 %, 5 tenths
+const std::string S2 = "12.345678 (123.4 Mpts)";  // 12.345678 %, 1234 tenths
+const TResult kUntouched{"untouched design", "untouched score", -1.0, -1};
+
+class ReaderTest : public ::testing::Test {
+protected:
+    // Writes bytes as the file name and reads it into table.
+    void Read(const std::string& bytes, const std::string& name = "results.txt", int32_t maxResults = 8)
+    {
+        ReadResultFile(dir.Write(name, bytes), table, maxResults, count, sum, best, &host);
+    }
+    void FillUntouched()
+    {
+        for (int32_t k = 1; k <= table.Capacity(); ++k)
+            table[k] = kUntouched;
+    }
+    static void ExpectUntouched(const TResult& r)
+    {
+        EXPECT_EQ(r.DesignLine, kUntouched.DesignLine);
+        EXPECT_EQ(r.ScoreLine, kUntouched.ScoreLine);
+        EXPECT_EQ(r.Points, kUntouched.Points);
+    }
+
+    TempDir dir;
+    CountingHost host;
+    ResultTable table{8};
+    int32_t count = -1;
+    int32_t sum = 0;
+    double best = 0.0;
+};
+
+TEST_F(ReaderTest, SplitsLinesAtCrLfLoneLfAndLoneCr)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::pair<std::string, std::string>> results;
+    };
+    const std::vector<Case> cases = {
+        {"CR LF, final line end", "D1\r\n" + S1 + "\r\nD2\r\n" + S2 + "\r\n", {{"D1", S1}, {"D2", S2}}},
+        {"LF, no final line end", "D1\n" + S1 + "\nD2\n" + S2, {{"D1", S1}, {"D2", S2}}},
+        {"lone CR", "D1\r" + S1 + "\rD2\r" + S2 + "\r", {{"D1", S1}, {"D2", S2}}},
+        {"mixed", "D1\r\n" + S1 + "\nD2\r" + S2 + "\r\n", {{"D1", S1}, {"D2", S2}}},
+        {"empty design lines", "\r\n" + S1 + "\n\n" + S2 + "\r", {{"", S1}, {"", S2}}},
+        {"CR before CR LF", "D1\r" + S1 + "\r\r\n" + S2 + "\r\n", {{"D1", S1}, {"", S2}}},
+        {"LF before CR", "D1\n" + S1 + "\n\r" + S2 + "\n", {{"D1", S1}, {"", S2}}},
+        {"NUL bytes kept", "D\0 1\r\n"s + S1 + "\r\n", {{"D\0 1"s, S1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host = CountingHost();
+        count = -1;
+        Read(c.bytes);
+        ASSERT_EQ(count, static_cast<int32_t>(c.results.size()));
+        for (int32_t k = 1; k <= count; ++k) {
+            EXPECT_EQ(table[k].DesignLine, c.results[k - 1].first);
+            EXPECT_EQ(table[k].ScoreLine, c.results[k - 1].second);
+        }
+        EXPECT_EQ(host.processed, count);
+    }
+}
+
+TEST_F(ReaderTest, EmptyFileYieldsNoResultsAndKeepsTheFigures)
+{
+    sum = 17;
+    best = 3.5;
+    Read("");
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(sum, 17);
+    EXPECT_EQ(best, 3.5);
+    EXPECT_EQ(host.processed, 0);
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(ReaderTest, ALoneLineIsStoredButNotCounted)
+{
+    struct Case { std::string bytes; std::string design; };
+    const Case cases[] = {{"only", "only"}, {"only\r\n", "only"}, {"\r\n", ""}, {"\n", ""}};
+    for (const Case& c : cases) {
+        FillUntouched();
+        count = -1;
+        Read(c.bytes);
+        EXPECT_EQ(count, 0);
+        EXPECT_EQ(table[1].DesignLine, c.design);
+        EXPECT_EQ(table[1].ScoreLine, kUntouched.ScoreLine);
+        ExpectUntouched(table[2]);
+    }
+}
+
+TEST_F(ReaderTest, FiveLinesGiveTwoResultsAndTheFifthAsDesignLineOfEntryThree)
+{
+    FillUntouched();
+    Read("D1\n" + S1 + "\nD2\n" + S2 + "\nD3\n");
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(table[3].DesignLine, "D3");
+    EXPECT_EQ(table[3].ScoreLine, kUntouched.ScoreLine);
+    EXPECT_EQ(table[3].Points, kUntouched.Points);
+    ExpectUntouched(table[4]);
+    EXPECT_EQ(sum, 5 + 1234);
+    EXPECT_EQ(host.processed, 2);
+}
+
+TEST_F(ReaderTest, FiguresAddToWhatTheCallerPassed)
+{
+    const std::string file = "a\n" + S2 + "\nb\n" + S1 + "\nc\n7.12345 (1.0 Mpts)\nd\n" + S2 + "\n";
+    sum = 100;
+    best = 50.0;
+    Read(file);
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(sum, 100 + 1234 + 5 + 10 + 1234);
+    EXPECT_EQ(best, 50.0);
+
+    sum = 0;
+    best = 0.0;
+    Read(file);
+    EXPECT_EQ(sum, 1234 + 5 + 10 + 1234);
+    EXPECT_EQ(best, 12.345678);
+    EXPECT_EQ(table[2].Percent, 7.123456);
+    EXPECT_EQ(table[3].Percent, 7.12345);
+    EXPECT_EQ(table[3].Points, 10);
+}
+
+TEST(ParseScoreLine, TakesPercentageFromItsFieldAndPointsFromTheParentheses)
+{
+    struct Case { std::string line; double percent; int32_t points; };
+    const Case cases[] = {
+        {S1, 7.123456, 5},
+        {S2, 12.345678, 1234},
+        {"7.12345 (1.0 Mpts)", 7.12345, 10},          // blank inside the 8-character field
+        {"0.000000 (0.0 Mpts)", 0.0, 0},
+        {"-7.12345 (1.0 Mpts)", -7.12345, 10},        // 9-character field "-7.12345 "
+        {"12,345678 (4,5 Mpts)", 12.345678, 45},      // the separators are replaced, whatever they are
+        {"12x345678 (4x5 Mpts)", 12.345678, 45},
+        {"12.345678 x (4.5 Mpts)", 12.345678, 45},    // text after the field is not part of it
+        {"7.123456 (0.5 Mpts) (9.9 Mpts)", 7.123456, 5},
+        {"7.123456 (0.5 Mpts) trailing", 7.123456, 5},
+        {"12.345678 ( 4.5 Mpts)", 12.345678, 45},
+        {"12.345678 (-1.5 Mpts)", 12.345678, -15},
+        {"12.345678 (1234.5 Mpts)", 12.345678, 12345},
+        {"12.345678 (45 Mpts)", 12.345678, 5},        // second-to-last character becomes the comma: ",5"
+        {"1.234e+1 (4.5 Mpts)", 12.34, 45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ResultTable table(2);
+        table[2].ScoreLine = c.line;
+        int32_t sum = 1000;
+        double best = -100.0;
+        ParseScoreLine(table, 2, sum, best);
+        EXPECT_EQ(table[2].Percent, c.percent);
+        EXPECT_EQ(table[2].Points, c.points);
+        EXPECT_EQ(sum, 1000 + c.points);
+        EXPECT_EQ(best, c.percent);
+    }
+}
+
+TEST(ParseScoreLine, BestIsRaisedOnlyByAGreaterPercentage)
+{
+    ResultTable table(1);
+    table[1].ScoreLine = S2;
+    int32_t sum = 0;
+    for (double before : {12.345678, 13.0}) {
+        double best = before;
+        ParseScoreLine(table, 1, sum, best);
+        EXPECT_EQ(best, before);
+    }
+}
+
+TEST(ParseScoreLine, RefusesLinesOutsideTheFormat)
+{
+    struct Case {
+        std::string line;
+        ErrorKind kind;
+        std::optional<double> percent; // set when the percentage field was taken before the failure
+        std::string message;           // checked when not empty
+    };
+    const Case cases[] = {
+        {"100.123456 (1.0 Mpts)", ErrorKind::Convert, std::nullopt, "'10,.12345' ist kein gültiger Gleitkommawert"},
+        {"12.345678 (1.25 Mpts)", ErrorKind::Convert, 12.345678, "'1.,5' ist kein gültiger Gleitkommawert"},
+        {"12.345678 (abc Mpts)", ErrorKind::Convert, 12.345678, ""},
+        {"7.123456 ((0.5 Mpts)", ErrorKind::Convert, 7.123456, "'(0,5' ist kein gültiger Gleitkommawert"},
+        {"  7.1234 (2.5 Mpts)", ErrorKind::Convert, std::nullopt, ""},
+        {"7.12\0" "456 (0.5 Mpts)"s, ErrorKind::Convert, std::nullopt, ""},
+        {"12.345678 (214748364.8 Mpts)", ErrorKind::Range, 12.345678, ""},
+        {"", ErrorKind::Format, std::nullopt, "Ungültige Punktezeile, Result 1: ''"},
+        {"12.34567", ErrorKind::Format, std::nullopt, ""},
+        {"7.12345", ErrorKind::Format, std::nullopt, ""},
+        {"12.345678 (4.5 Mpts", ErrorKind::Format, 12.345678, ""},
+        {"12.345678 (4.5Mpts)", ErrorKind::Format, 12.345678, ""},
+        {"12.345678 4.5 Mpts)", ErrorKind::Format, 12.345678, ""},
+        {"12.345678 4.5 Mpts) (", ErrorKind::Format, 12.345678, ""},
+        {"12.345678 (5 Mpts)", ErrorKind::Format, 12.345678, ""},
+        {"12.345678 ( Mpts)", ErrorKind::Format, 12.345678, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ResultTable table(1);
+        table[1].ScoreLine = c.line;
+        int32_t sum = 77;
+        double best = -100.0;
+        try {
+            ParseScoreLine(table, 1, sum, best);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Kind(), c.kind);
+            if (!c.message.empty()) {
+                EXPECT_EQ(e.what(), c.message);
+            }
+        }
+        EXPECT_EQ(sum, 77);
+        EXPECT_EQ(best, c.percent.value_or(-100.0));
+        EXPECT_EQ(table[1].ScoreLine, c.line);
+    }
+}
+
+TEST_F(ReaderTest, MalformedScoreLineNamesFileAndResult)
+{
+    FillUntouched();
+    count = 42;
+    try {
+        Read("D1\n" + S1 + "\nD2\n12.345678 4.5 Mpts)\nD3\n" + S2 + "\n", "results.dat");
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Kind(), ErrorKind::Format);
+        EXPECT_STREQ(e.what(), "Ungültige Punktezeile in results.dat, Result 2: '12.345678 4.5 Mpts)'");
+    }
+    EXPECT_EQ(count, 42);
+    EXPECT_EQ(sum, 5);
+    EXPECT_EQ(best, 12.345678);
+    ExpectUntouched(table[3]);
+}
+
+TEST_F(ReaderTest, ConversionErrorStopsAtThatResult)
+{
+    FillUntouched();
+    count = 42;
+    const std::string failing = "15.000000 (1.25 Mpts)";
+    EXPECT_THROW(Read("D1\r\n" + S1 + "\r\nD2\r\n" + failing + "\r\nD3\r\n" + S2 + "\r\n"), ConvertError);
+    EXPECT_EQ(count, 42);
+    EXPECT_EQ(sum, 5);
+    EXPECT_EQ(best, 15.0); // the failing result's percentage was taken before its points
+    EXPECT_EQ(table[1].ScoreLine, S1);
+    EXPECT_EQ(table[2].DesignLine, "D2");
+    EXPECT_EQ(table[2].ScoreLine, failing);
+    ExpectUntouched(table[3]);
+    EXPECT_EQ(host.processed, 1);
+}
+
+TEST_F(ReaderTest, PointsSumLeavingInt32IsARangeError)
+{
+    const std::string big = "1.000000 (214748364.7 Mpts)";
+    EXPECT_THROW(Read("a\n" + big + "\nb\n" + big + "\n"), RangeError);
+    EXPECT_EQ(count, -1);
+    EXPECT_EQ(sum, 2147483647);
+}
+
+TEST_F(ReaderTest, MoreResultsThanRoomIsRefusedBeforeAnythingIsStored)
+{
+    FillUntouched();
+    sum = 9;
+    best = 1.0;
+    try {
+        Read("a\n" + S1 + "\nb\n" + S1 + "\nc\n" + S2 + "\n", "results.txt", 2);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Kind(), ErrorKind::Capacity);
+        EXPECT_STREQ(e.what(), "results.txt enthält 3 Results, Platz ist nur für 2.");
+    }
+    EXPECT_EQ(count, -1);
+    EXPECT_EQ(sum, 9);
+    EXPECT_EQ(best, 1.0);
+    for (int32_t k = 1; k <= 3; ++k)
+        ExpectUntouched(table[k]);
+    EXPECT_EQ(host.processed, 0);
+}
+
+TEST_F(ReaderTest, AFullTableStillTakesItsResults)
+{
+    // As many results as there is room for, plus a lone last line.
+    FillUntouched();
+    Read("a\n" + S1 + "\nb\n" + S2 + "\nstray", "results.txt", 2);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(table[3].DesignLine, "stray");
+
+    // A work table without room for the lone line drops it.
+    ResultTable two(2);
+    count = -1;
+    ReadResultFile(dir.Write("two.txt", "a\n" + S1 + "\nb\n" + S2 + "\nstray"), two, 2, count, sum, best, &host);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(two[2].ScoreLine, S2);
+}
+
+TEST_F(ReaderTest, RoomIsBoundedByTheWorkTable)
+{
+    ResultTable two(2);
+    try {
+        ReadResultFile(dir.Write("bunker.rst", "a\n" + S1 + "\nb\n" + S1 + "\nc\n" + S1 + "\n"), two, 100, count, sum,
+                       best, &host);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Kind(), ErrorKind::Capacity);
+        EXPECT_STREQ(e.what(), "bunker.rst enthält 3 Results, Platz ist nur für 2.");
+    }
+}
+
+TEST_F(ReaderTest, UnreadableFileIsAnIoErrorThatChangesNothing)
+{
+    FillUntouched();
+    sum = 3;
+    best = 2.0;
+    const std::string missing = dir.Path("missing.dat");
+    try {
+        ReadResultFile(missing, table, 8, count, sum, best, &host);
+        FAIL() << "no error";
+    } catch (const IoError& e) {
+        EXPECT_EQ(e.Kind(), ErrorKind::InOut);
+        EXPECT_EQ(std::string(e.what()).rfind("Datei '" + missing + "' kann nicht geöffnet werden: ", 0), 0u) << e.what();
+    }
+    // A folder opens but cannot be read.
+    EXPECT_THROW(ReadResultFile(dir.Root().string(), table, 8, count, sum, best, &host), IoError);
+    EXPECT_EQ(count, -1);
+    EXPECT_EQ(sum, 3);
+    EXPECT_EQ(best, 2.0);
+    ExpectUntouched(table[1]);
+}
+
+// Files around the line warning: 500000 lines are read quietly, one more line
+// brings the warning once and the file is still read to its end.
+class LineWarningTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        table_ = std::make_unique<ResultTable>(250001);
+        dir_ = std::make_unique<TempDir>();
+        std::string bytes;
+        const std::string result = "D\r\n" + S1 + "\r\n";
+        bytes.reserve(result.size() * 250000 + 8);
+        for (int i = 0; i < 249999; ++i)
+            bytes += result;
+        bytes += "last\r\n" + S2 + "\r\n";
+        exactPath_ = dir_->Write("exact.dat", bytes);
+        overPath_ = dir_->Write("over.dat", bytes + "X");
+    }
+    static void TearDownTestSuite()
+    {
+        table_.reset();
+        dir_.reset();
+    }
+
+    static std::unique_ptr<ResultTable> table_;
+    static std::unique_ptr<TempDir> dir_;
+    static std::string exactPath_;
+    static std::string overPath_;
+};
+std::unique_ptr<ResultTable> LineWarningTest::table_;
+std::unique_ptr<TempDir> LineWarningTest::dir_;
+std::string LineWarningTest::exactPath_;
+std::string LineWarningTest::overPath_;
+
+TEST_F(LineWarningTest, ExactlyTheLimitReadsWithoutWarning)
+{
+    CountingHost host;
+    int32_t count = -1, sum = 0;
+    double best = 0.0;
+    ReadResultFile(exactPath_, *table_, 250001, count, sum, best, &host);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(count, 250000);
+    EXPECT_EQ(sum, 249999 * 5 + 1234);
+    EXPECT_EQ(host.processed, 250000);
+}
+
+TEST_F(LineWarningTest, OneLineMoreWarnsOnceAndReadsToTheEnd)
+{
+    CountingHost host;
+    int32_t count = -1, sum = 0;
+    double best = 0.0;
+    ReadResultFile(overPath_, *table_, 250001, count, sum, best, &host);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], "Achtung: results.dat ist zu groß\r\nSource anpassen!");
+    EXPECT_EQ(count, 250000);
+    EXPECT_EQ((*table_)[250000].DesignLine, "last");
+    EXPECT_EQ((*table_)[250000].ScoreLine, S2);
+    EXPECT_EQ((*table_)[250001].DesignLine, "X");
+    EXPECT_EQ(best, 12.345678);
+    EXPECT_EQ(host.processed, 250000);
+}
+
+} // namespace
+} // namespace kalvimo
