@@ -28,11 +28,13 @@ void Rank(Key key, ResultTable& table, int32_t count, Host* host, std::span<uint
 
 // The ranking as a plain selection sort over a 1-based vector, exchanging
 // through a temporary record: the reference the fast ranking must match.
-void LiteralSelectionSort(std::vector<TResult>& t, int32_t count, Key key)
+// Stops after lastPass when one is given.
+void LiteralSelectionSort(std::vector<TResult>& t, int32_t count, Key key, int32_t lastPass = -1)
 {
     if (count <= 1)
         return;
-    for (int32_t i = 1; i <= count - 1; ++i) {
+    const int32_t passes = lastPass < 0 ? count - 1 : lastPass;
+    for (int32_t i = 1; i <= passes; ++i) {
         int32_t best = i;
         if (key == Key::Percent) {
             double bestKey = t[i].Percent;
@@ -65,7 +67,7 @@ public:
     std::vector<std::string> log;
 };
 
-// Entry k (1-based) of a table built from percent keys; the design line names k.
+// Record k of a test table: its design line names k.
 TResult Numbered(int k, double percent, int32_t points)
 {
     return TResult{"r" + std::to_string(k), "s" + std::to_string(k), percent, points};
@@ -251,6 +253,34 @@ TEST(SortProgress, SetsAValueOnlyWhenItChanges)
     ASSERT_EQ(values.size(), 101u); // 0 .. 100: 999 of 1000 rounds up to 100
     for (size_t k = 0; k < values.size(); ++k)
         EXPECT_EQ(values[k], static_cast<int>(k));
+}
+
+TEST(SortProgress, AHostThatThrowsLeavesTheTableAsThePassesSoFarMadeIt)
+{
+    // Thrown by the messages of pass 1000, before that pass chooses.
+    class ThrowingHost : public Host {
+    public:
+        void ProcessMessages() override
+        {
+            if (++calls == 100)
+                throw std::runtime_error("closed");
+        }
+        int calls = 0;
+    };
+    for (Key key : {Key::Percent, Key::Points}) {
+        SCOPED_TRACE(Name(key));
+        const int32_t n = 3000;
+        std::vector<TResult> want(n + 1);
+        for (int32_t k = 1; k <= n; ++k)
+            want[static_cast<size_t>(k)] = Numbered(k, (k * 7919) % 101, (k * 7919) % 101);
+        ResultTable table(n);
+        Load(table, want);
+        ThrowingHost host;
+        EXPECT_THROW(Rank(key, table, n, &host), std::runtime_error);
+        LiteralSelectionSort(want, n, key, 999);
+        for (int32_t k = 1; k <= n; ++k)
+            ASSERT_EQ(table[k].DesignLine, want[static_cast<size_t>(k)].DesignLine) << "position " << k;
+    }
 }
 
 // Key patterns for the comparison with the plain selection sort, chosen for

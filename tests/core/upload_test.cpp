@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -181,12 +182,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, UploadHandWorked, testing::ValuesIn(HandWorkedCa
 
 TEST(UploadSearch, EmptyBunkerGivesNothingForEitherStrategy)
 {
-    for (const int32_t target : {kSmallTargetLimit, kSmallTargetLimit + 1}) {
+    // The small-target search has no fixed ten and runs no attempt; the
+    // large-target one runs one empty scan.
+    for (const auto& [target, attempts] : {std::pair{kSmallTargetLimit, 0}, std::pair{kSmallTargetLimit + 1, 1}}) {
         UploadSearchStats stats;
         const UploadSet set = ChooseUploadSet({}, target, stats);
         EXPECT_TRUE(set.positions.empty()) << target;
         EXPECT_EQ(set.sum, 0) << target;
-        EXPECT_LE(stats.attempts, 1) << target;
+        EXPECT_EQ(stats.attempts, attempts) << target;
     }
 }
 

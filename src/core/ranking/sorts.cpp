@@ -35,12 +35,14 @@ struct PointsOrder {
     using Node = uint64_t;
     static Key KeyOf(const TResult& r) { return r.Points; }
     static bool InPlay(Key) { return true; }
+    static uint32_t Encode(Key key) { return static_cast<uint32_t>(key) ^ 0x8000'0000u; }
     static Node Pack(Key key, int32_t pos)
     {
-        return (static_cast<Node>(static_cast<uint32_t>(key) ^ 0x8000'0000u) << 32) |
-               (0xFFFF'FFFFu - static_cast<uint32_t>(pos));
+        return (static_cast<Node>(Encode(key)) << 32) | (0xFFFF'FFFFu - static_cast<uint32_t>(pos));
     }
     static int32_t PosOf(Node node) { return static_cast<int32_t>(0xFFFF'FFFFu - static_cast<uint32_t>(node)); }
+    // Whether the key of node is greater than key (never for an empty node).
+    static bool Beats(Node node, Key key) { return static_cast<uint32_t>(node >> 32) > Encode(key); }
 };
 
 // Percent: doubles compared with >. The encoding of the bits orders all
@@ -52,13 +54,17 @@ struct PercentOrder {
     using Node = Wide;
     static Key KeyOf(const TResult& r) { return r.Percent; }
     static bool InPlay(Key key) { return !std::isnan(key); }
+    static uint64_t Encode(Key key)
+    {
+        const uint64_t bits = std::bit_cast<uint64_t>(key + 0.0); // -0.0 + 0.0 is 0.0
+        return (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
+    }
     static Node Pack(Key key, int32_t pos)
     {
-        uint64_t bits = std::bit_cast<uint64_t>(key + 0.0); // -0.0 + 0.0 is 0.0
-        bits = (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
-        return (static_cast<Node>(bits) << 64) | (~uint64_t{0} - static_cast<uint64_t>(pos));
+        return (static_cast<Node>(Encode(key)) << 64) | (~uint64_t{0} - static_cast<uint64_t>(pos));
     }
     static int32_t PosOf(Node node) { return static_cast<int32_t>(~uint64_t{0} - static_cast<uint64_t>(node)); }
+    static bool Beats(Node node, Key key) { return InPlay(key) && static_cast<uint64_t>(node >> 64) > Encode(key); }
 };
 
 template <typename Order>
@@ -81,8 +87,8 @@ public:
             nodes_[v] = std::max(nodes_[2 * v], nodes_[2 * v + 1]);
     }
 
-    // The position that wins among all still in play; 0 when none is.
-    int32_t Best() const { return nodes_[1] == Node{0} ? 0 : Order::PosOf(nodes_[1]); }
+    // The winner among all positions still in play; an empty node when none is.
+    Node Best() const { return nodes_[1]; }
 
     void Remove(int32_t p) { Put(p, Node{0}); }
     void Set(int32_t p, Key key) { Put(p, Order::Pack(key, p)); }
@@ -124,33 +130,67 @@ void SelectionRank(ResultTable& table, int32_t count, Host* host, std::span<uint
         keys[static_cast<size_t>(p)] = Order::KeyOf(table[p]);
     Tournament<Order> tree(keys);
 
-    int shown = -1;
-    for (int32_t i = 1; i <= count - 1; ++i) {
-        if (host) {
-            const int gauge = GaugeValue(i, count);
-            if (gauge != shown) {
-                host->SetProgress(gauge);
-                shown = gauge;
+    // The exchanges are applied in batches, a little behind the passes that
+    // choose them, so that the record at the far end of each can be fetched
+    // ahead of time: those positions are scattered over the whole table.
+    constexpr size_t kBatch = 256;
+    constexpr size_t kAhead = 8;
+    std::vector<int32_t> partner; // partner[k]: position exchanged in pass first + k, 0 for none
+    partner.reserve(kBatch);
+    int32_t first = 1;
+    auto exchange = [&] {
+        for (size_t k = 0; k < partner.size(); ++k) {
+            if (k + kAhead < partner.size() && partner[k + kAhead] != 0) {
+                const char* far = reinterpret_cast<const char*>(&table[partner[k + kAhead]]);
+                __builtin_prefetch(far, 1);
+                __builtin_prefetch(far + sizeof(TResult) - 1, 1);
             }
-            if (i % 10 == 0)
-                host->ProcessMessages();
+            const int32_t at = first + static_cast<int32_t>(k);
+            const int32_t other = partner[k];
+            if (other == 0)
+                continue;
+            std::swap(table[at], table[other]);
+            if (!companion.empty())
+                std::swap(companion[static_cast<size_t>(at)], companion[static_cast<size_t>(other)]);
         }
+        first += static_cast<int32_t>(partner.size());
+        partner.clear();
+    };
 
-        // Position i leaves play; a later position takes the pass only with a
-        // strictly greater key (the first of equal largest ones).
-        const Key own = keys[static_cast<size_t>(i)];
-        tree.Remove(i);
-        const int32_t best = tree.Best();
-        if (best == 0 || !(keys[static_cast<size_t>(best)] > own))
-            continue;
+    int shown = -1;
+    try {
+        for (int32_t i = 1; i <= count - 1; ++i) {
+            if (host) {
+                const int gauge = GaugeValue(i, count);
+                if (gauge != shown) {
+                    host->SetProgress(gauge);
+                    shown = gauge;
+                }
+                if (i % 10 == 0)
+                    host->ProcessMessages();
+            }
 
-        std::swap(table[i], table[best]);
-        if (!companion.empty())
-            std::swap(companion[static_cast<size_t>(i)], companion[static_cast<size_t>(best)]);
-        keys[static_cast<size_t>(i)] = keys[static_cast<size_t>(best)];
-        keys[static_cast<size_t>(best)] = own;
-        tree.Set(best, own);
+            // Position i leaves play; a later position takes the pass only
+            // with a strictly greater key (the first of equal largest ones).
+            const Key own = keys[static_cast<size_t>(i)];
+            tree.Remove(i);
+            const auto rival = tree.Best();
+            if (!Order::Beats(rival, own)) {
+                partner.push_back(0);
+            } else {
+                const int32_t best = Order::PosOf(rival);
+                partner.push_back(best);
+                keys[static_cast<size_t>(best)] = own; // keys[i] is not read again
+                tree.Set(best, own);
+            }
+            if (partner.size() == kBatch)
+                exchange();
+        }
+    } catch (...) {
+        exchange(); // leave the table as the passes so far have it
+        throw;
     }
+    exchange();
 }
 
 } // namespace

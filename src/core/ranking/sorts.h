@@ -15,6 +15,8 @@ namespace kalvimo {
 // Rank table[1..count] by Percent / by Points. Nothing happens for count <= 1.
 // host (may be null): SetProgress(round_half_even(i / count * 100)) at the start
 // of pass i whenever the value changes; ProcessMessages() every 10th pass.
+// While the host is called the records may lag a few hundred passes behind;
+// they are in place when the sort returns or a host call throws.
 // companion (optional, indexed 1..count, size > count) is exchanged along with
 // the records, so a caller can follow where entries went.
 // Throws std::out_of_range when count exceeds the table's capacity or a

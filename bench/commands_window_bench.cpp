@@ -1,0 +1,152 @@
+// The main window's commands on full-size data, as a user runs them: reading
+// a 500000-result results.dat, ranking it by points and by percentage (each
+// with its duplicate scan), saving it, and building an upload set from a
+// bunker of 100000 results. Headless (offscreen); the boxes are recorded.
+#include <QApplication>
+#include <QDir>
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "bench_util.h"
+#include "fixtures.h"
+#include "program.h"
+#include "toolkit/application.h"
+
+namespace {
+
+struct Session {
+    std::string dir = benchutil::MakeTempDir();
+    tk::RecordingDialogs boxes;
+    std::unique_ptr<Program> program;
+
+    Session()
+    {
+        fixtures::Options dat;
+        dat.seed = 7;
+        dat.count = 500000;
+        dat.designLength = 200;
+        dat.duplicates = 1000;
+        fixtures::WriteResultFile(dir + "/results.dat", dat);
+        fixtures::Options txt;
+        txt.seed = 8;
+        txt.count = 2000;
+        fixtures::WriteResultFile(dir + "/results.txt", txt);
+        fixtures::Options bunker;
+        bunker.seed = 9;
+        bunker.count = 98000;
+        fixtures::WriteResultFile(dir + "/bunker.rst", bunker);
+        QDir::setCurrent(QString::fromStdString(dir));
+        tk::Application::SetDialogs(&boxes);
+        program = std::make_unique<Program>();
+        program->Form1->CheckBox1->SetChecked(true);
+    }
+    ~Session()
+    {
+        program.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    TForm1& Main() { return *program->Form1; }
+    void ReadAll()
+    {
+        // A results.dat of 500000 results has 1000000 lines: the reader warns
+        // about more than 500000 lines and reads on; nothing else may show.
+        boxes.Clear();
+        Main().Button1Click();
+        for (const auto& e : boxes.entries)
+            if (e.kind != tk::RecordingDialogs::Kind::Message)
+                throw std::runtime_error("unexpected box while reading: " + e.text.toStdString());
+        boxes.Clear();
+    }
+};
+
+Session& Shared()
+{
+    static Session session;
+    return session;
+}
+
+void BM_ReadCommand(benchmark::State& state)
+{
+    Session& s = Shared();
+    for (auto _ : state)
+        s.ReadAll();
+    state.counters["results"] = s.Main().Store().DatCount;
+    state.counters["peakRSS_MB"] = static_cast<double>(benchutil::PeakRssBytes()) / (1 << 20);
+}
+
+void RankCommand(benchmark::State& state, bool byPoints)
+{
+    Session& s = Shared();
+    s.Main().CheckBox2->SetChecked(false);
+    s.Main().CheckBox3->SetChecked(false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.ReadAll();
+        state.ResumeTiming();
+        if (byPoints)
+            s.Main().Button5Click();
+        else
+            s.Main().Button4Click();
+    }
+    state.counters["dups"] = s.Main().Store().DupCount;
+    s.Main().CheckBox2->SetChecked(true);
+    s.Main().CheckBox3->SetChecked(true);
+}
+void BM_RankByPointsCommand(benchmark::State& state) { RankCommand(state, true); }
+void BM_RankByPercentCommand(benchmark::State& state) { RankCommand(state, false); }
+
+void BM_SaveCommand(benchmark::State& state)
+{
+    Session& s = Shared();
+    s.ReadAll();
+    s.Main().Settings.DestDir = s.dir + "/out/";
+    std::filesystem::create_directories(s.dir + "/out");
+    s.Main().CheckBox2->SetChecked(false);
+    s.Main().CheckBox3->SetChecked(false);
+    for (auto _ : state)
+        s.Main().Button8Click();
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(s.dir + "/out/results.dat")) / (1 << 20);
+    s.Main().CheckBox2->SetChecked(true);
+    s.Main().CheckBox3->SetChecked(true);
+    s.Main().Settings.DestDir.clear();
+}
+
+void BM_UploadSetCommand(benchmark::State& state)
+{
+    Session& s = Shared();
+    s.Main().CheckBox1->SetChecked(false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.ReadAll();
+        state.ResumeTiming();
+        s.Main().Btn_genResultsClick();
+    }
+    if (!s.boxes.entries.empty())
+        state.SkipWithError("the upload set builder showed a box");
+    if (s.Main().Store().TxtCount == 0)
+        state.SkipWithError("no upload set was built");
+    state.counters["bunker"] = s.Main().Store().BunkerCount + s.Main().Store().TxtCount;
+    state.counters["taken"] = s.Main().Store().TxtCount;
+    s.Main().CheckBox1->SetChecked(true);
+}
+
+BENCHMARK(BM_ReadCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RankByPointsCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RankByPercentCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SaveCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_UploadSetCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    InitializeApplication();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
