@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <random>
+#include <unordered_set>
 #include <vector>
 
 namespace fixtures {
@@ -49,6 +50,9 @@ std::string GenerateResultFile(const Options& options)
 {
     std::mt19937_64 rng(options.seed);
     std::vector<std::string> scores;
+    // Fresh score lines never repeat by chance, so a file holds exactly the
+    // duplicates asked for.
+    std::unordered_set<std::string> seen;
     const int64_t total = options.count;
     const int64_t dups = options.duplicates < total ? options.duplicates : total / 2;
     scores.reserve(static_cast<size_t>(total));
@@ -65,7 +69,9 @@ std::string GenerateResultFile(const Options& options)
             score = scores[pick(rng)];
             --dupsLeft;
         } else {
-            score = ScoreLine(rng, options.maxTenths);
+            do
+                score = ScoreLine(rng, options.maxTenths);
+            while (!seen.insert(score).second);
         }
         out += DesignLine(rng, options.designLength);
         out += end;

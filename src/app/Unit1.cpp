@@ -54,9 +54,10 @@ void TForm1::CreateControls()
 
     const int32_t panelColor = 12615935;
     Panel2 = new tk::Panel(this, 0, 0, 425, 33, QString(), panelColor);
-    Label1 = new tk::Label(Panel2, 8, 8, QStringLiteral("Dravel Kalvimo V0.62b"), 248, 20);
+    Label1 = new tk::Label(Panel2, 8, 8, QStringLiteral("Dravel Kalvimo V0.62b"));
     Label1->setFont(tk::SansFont(16, true));
-    Label31 = new tk::Label(Panel2, 304, 16, QStringLiteral("für Riza v4.3"), 66, 13);
+    Label1->adjustSize();
+    Label31 = new tk::Label(Panel2, 304, 16, QStringLiteral("für Riza v4.3"));
     Button6 = new tk::Button(Panel2, 392, 0, 17, 17, QStringLiteral("_"));
     Button6->SetBold(true);
     Button6->SetTabStop(false);
@@ -125,12 +126,13 @@ void TForm1::CreateControls()
     Button7 = new tk::Button(this, 104, 216, 73, 17, QStringLiteral("Top1k sichern"));
     Image1 = new tk::Image(this, 192, 200, 105, 41, QStringLiteral(":/kalvimo/decor.jpg"));
     Edit1 = new tk::Edit(this, 312, 200, 73, 21, QStringLiteral("5000"));
-    Label20 = new tk::Label(this, 392, 204, QStringLiteral("Mpts"), 23, 13);
+    Label20 = new tk::Label(this, 392, 204, QStringLiteral("Mpts"));
     Btn_genResults = new tk::Button(this, 312, 224, 49, 17, QStringLiteral("results.txt"));
     Button9 = new tk::Button(this, 368, 224, 49, 17, QStringLiteral("Rechner"));
-    Label21 = new tk::Label(this, 368, 136, QStringLiteral("[QX]"), 42, 24);
+    Label21 = new tk::Label(this, 368, 136, QStringLiteral("[QX]"));
     Label21->setFont(tk::SerifFont(21, true));
-    Label22 = new tk::Label(this, 371, 160, QStringLiteral("Join us!"), 36, 13);
+    Label21->adjustSize();
+    Label22 = new tk::Label(this, 371, 160, QStringLiteral("Join us!"));
 
     Panel1 = new tk::Panel(this, 0, 248, 425, 9, QString(), panelColor);
     Panel3 = new tk::Panel(this, 0, 264, 425, 17,

@@ -1,12 +1,217 @@
-// Placeholder until the options window is built.
+// The options window: the source and destination folders, the main window's
+// position, the appearance style and the two custom colours of style 2.
 #include "Unit2.h"
+
+#include <QDir>
+#include <algorithm>
+
 #include "Unit1.h"
+#include "numbers/convert.h"
+#include "settings/styles.h"
+#include "toolkit/application.h"
+#include "toolkit/dispatch.h"
+#include "toolkit/fonts.h"
+#include "toolkit/text.h"
+
+using namespace kalvimo;
+
+namespace {
+
+constexpr int32_t kWindowColor = 13285322;
+constexpr int32_t kTitlePanelColor = 12615935;
+constexpr int kLastStyle = 2; // "Selbstdefiniert"
+
+tk::BorderStyle ToBorder(WindowBorder border)
+{
+    return border == WindowBorder::SingleFixed ? tk::BorderStyle::Single : tk::BorderStyle::None;
+}
+
+QString Number(int64_t value) { return tk::Q(IntToStr(value)); }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The window's filters: everything but backspace, the digits and the extra
+// characters given is refused.
+void PassDigits(char& key, bool dollar)
+{
+    if (key == tk::kBackspace || IsDigit(key) || (dollar && key == '$'))
+        return;
+    key = tk::kRejected;
+}
+
+} // namespace
+
 TForm2::TForm2(TForm1& main) : tk::Form(QStringLiteral("mervo - options")), main_(main)
 {
-    Edit3 = new tk::Edit(this, 0, 0, 10, 10, QString());
-    Edit4 = new tk::Edit(this, 0, 0, 10, 10, QString());
-    Edit5 = new tk::Edit(this, 0, 0, 10, 10, QString());
-    Edit6 = new tk::Edit(this, 0, 0, 10, 10, QString());
-    RadioGroup1 = new tk::RadioGroup(this, 0, 0, 10, 10, QString(), {});
+    SetBorderStyle(tk::BorderStyle::None);
+    SetClientSize(425, 281);
+    SetColor(kWindowColor);
+    CreateControls();
+    WireHandlers();
+    tk::Dispatch([this] { FormCreate(); });
 }
-void TForm2::Open() {}
+
+void TForm2::CreateControls()
+{
+    Panel2 = new tk::Panel(this, 0, 0, 425, 33, QString(), kTitlePanelColor);
+    Label2 = new tk::Label(Panel2, 8, 8, QString());
+    Label2->setFont(tk::SansFont(16, true));
+    Label31 = new tk::Label(Panel2, 304, 16, QStringLiteral("für Riza v4.3"));
+    Button3 = new tk::Button(Panel2, 408, 0, 17, 17, QStringLiteral("X"));
+    Button3->SetBold(true);
+    Button3->SetTabStop(false);
+    Button6 = new tk::Button(Panel2, 392, 0, 17, 17, QStringLiteral("_"));
+    Button6->SetBold(true);
+    Button6->SetTabStop(false);
+    Button6->setEnabled(false);
+
+    GroupBox1 = new tk::GroupBox(this, 8, 40, 409, 65, QStringLiteral("Resultsverzeichnisse"));
+    Label1 = new tk::Label(GroupBox1, 8, 23, QStringLiteral("Quelle"));
+    Edit1 = new tk::Edit(GroupBox1, 48, 16, 353, 21, QStringLiteral("Edit1"));
+    Label3 = new tk::Label(GroupBox1, 8, 44, QStringLiteral("Ziel"));
+    Edit2 = new tk::Edit(GroupBox1, 48, 36, 353, 21, QStringLiteral("Edit2"));
+
+    RadioGroup1 = new tk::RadioGroup(this, 8, 112, 153, 89, QStringLiteral("Erscheinungsbild"),
+                                     {QStringLiteral("Standard 1"), QStringLiteral("Standard 2"),
+                                      QStringLiteral("Selbstdefiniert")});
+    RadioGroup1->SetItemIndex(1);
+
+    // The swatches get their colours from the settings each time the window opens.
+    GroupBox3 = new tk::GroupBox(this, 8, 208, 153, 65, QStringLiteral("Farbauswahl"));
+    Panel1 = new tk::Panel(GroupBox3, 8, 18, 33, 17, QStringLiteral("Panel"), main_.Settings.PanelColor);
+    Edit5 = new tk::Edit(GroupBox3, 44, 16, 80, 21, QStringLiteral("Edit5"));
+    SpeedButton1 = new tk::SpeedButton(GroupBox3, 128, 18, 16, 17, QStringLiteral("..."));
+    Panel3 = new tk::Panel(GroupBox3, 8, 38, 33, 17, QStringLiteral("BG"), main_.Settings.BackgroundColor);
+    Edit6 = new tk::Edit(GroupBox3, 44, 36, 80, 21, QStringLiteral("Edit6"));
+    SpeedButton2 = new tk::SpeedButton(GroupBox3, 127, 38, 17, 17, QStringLiteral("..."));
+
+    GroupBox2 = new tk::GroupBox(this, 168, 208, 97, 65, QStringLiteral("Fenster-Position"));
+    Label4 = new tk::Label(GroupBox2, 8, 22, QStringLiteral("X"));
+    Edit3 = new tk::Edit(GroupBox2, 24, 16, 65, 21, QStringLiteral("Edit3"));
+    Label5 = new tk::Label(GroupBox2, 8, 42, QStringLiteral("Y"));
+    Edit4 = new tk::Edit(GroupBox2, 24, 36, 65, 21, QStringLiteral("Edit4"));
+
+    BitBtn2 = new tk::BitBtn(this, 304, 256, 73, 17, QStringLiteral("Abbrechen"), tk::BitBtn::Glyph::Cancel);
+    BitBtn1 = new tk::BitBtn(this, 376, 256, 41, 17, QStringLiteral("OK"), tk::BitBtn::Glyph::Ok);
+    SetCancelButton(BitBtn2);
+    SetDefaultButton(BitBtn1);
+}
+
+void TForm2::WireHandlers()
+{
+    BitBtn1->OnClick = [this] { BitBtn1Click(); };
+    BitBtn2->OnClick = [this] { BitBtn2Click(); };
+    Button3->OnClick = [this] { Button3Click(); };
+    SpeedButton1->OnClick = [this] { SpeedButton1Click(); };
+    SpeedButton2->OnClick = [this] { SpeedButton2Click(); };
+    Edit3->OnKeyPress = [this](char& key) { Edit3KeyPress(key); };
+    Edit4->OnKeyPress = [this](char& key) { Edit4KeyPress(key); };
+    Edit5->OnKeyPress = [this](char& key) { Edit5KeyPress(key); };
+    Edit6->OnKeyPress = [this](char& key) { Edit6KeyPress(key); };
+}
+
+void TForm2::FormCreate()
+{
+    // The working folder as the system writes it; QDir gives it without a
+    // trailing separator except at the root.
+    const QString workingFolder = QDir::toNativeSeparators(QDir::currentPath());
+    Edit1->SetText(workingFolder);
+    Edit2->SetText(workingFolder);
+    Edit3->SetText(Number(main_.Left()));
+    Edit4->SetText(Number(main_.Top()));
+    Edit5->SetText(Number(main_.Settings.PanelColor));
+    Edit6->SetText(Number(main_.Settings.BackgroundColor));
+    SetStyleChoice(main_.Settings.StyleIndex);
+    Label2->SetCaption(main_.Label1->Caption());
+}
+
+void TForm2::SetStyleChoice(int32_t styleIndex)
+{
+    RadioGroup1->SetItemIndex(styleIndex < 0 ? -1 : std::min<int32_t>(styleIndex, kLastStyle));
+}
+
+void TForm2::Open()
+{
+    SetLeft(main_.Left());
+    Edit3->SetText(Number(main_.Left()));
+    SetTop(main_.Top());
+    Edit4->SetText(Number(main_.Top()));
+
+    SetHeight(main_.Height());
+    SetWidth(main_.Width());
+    SetBorderStyle(main_.GetBorderStyle());
+
+    Panel2->SetColor(main_.Panel2->Color());
+    SetColor(main_.Color());
+
+    Panel1->SetColor(main_.Settings.PanelColor);
+    Panel3->SetColor(main_.Settings.BackgroundColor);
+
+    SetStyleChoice(main_.Settings.StyleIndex);
+
+    Button3->setVisible(!main_.Button3->isHidden());
+    Button6->setVisible(!main_.Button6->isHidden());
+
+    Show();
+}
+
+void TForm2::BitBtn1Click()
+{
+    const int choice = RadioGroup1->ItemIndex();
+    if (const std::optional<StyleRow> row = StyleRowFor(choice, Panel1->Color(), Panel3->Color())) {
+        main_.SetColor(row->WindowColor);
+        SetColor(row->WindowColor);
+        main_.SetBorderStyle(ToBorder(row->Border));
+        SetBorderStyle(ToBorder(row->Border));
+        main_.Button3->setVisible(row->TitleButtonsShown);
+        Button3->setVisible(row->TitleButtonsShown);
+        main_.Button6->setVisible(row->TitleButtonsShown);
+        Button6->setVisible(row->TitleButtonsShown);
+        main_.SetHeight(row->Height);
+        SetHeight(row->Height);
+        main_.SetWidth(row->Width);
+        SetWidth(row->Width);
+        main_.Panel1->SetColor(row->PanelColor);
+        main_.Panel2->SetColor(row->PanelColor);
+        Panel2->SetColor(row->PanelColor);
+        main_.Panel3->SetColor(row->PanelColor);
+    }
+
+    const std::string separator = tk::S(QString(QDir::separator()));
+    main_.Settings.SourceDir = tk::S(Edit1->Text()) + separator;
+    main_.Settings.DestDir = tk::S(Edit2->Text()) + separator;
+    main_.Settings.StyleIndex = choice;
+
+    // A field that is no whole number ends OK here, with the window still open.
+    main_.SetLeft(StrToInt(tk::S(Edit3->Text())));
+    main_.SetTop(StrToInt(tk::S(Edit4->Text())));
+    Hide();
+}
+
+void TForm2::BitBtn2Click()
+{
+    SetStyleChoice(main_.Settings.StyleIndex);
+    Hide();
+}
+
+void TForm2::Button3Click() { Hide(); }
+
+void TForm2::PickColorInto(tk::Panel* swatch, tk::Edit* number)
+{
+    // A dialog closed without a choice changes nothing.
+    const std::optional<int32_t> picked = tk::Application::Boxes().PickColor(this, dialogColor_);
+    if (!picked)
+        return;
+    dialogColor_ = *picked;
+    swatch->SetColor(*picked);
+    number->SetText(Number(*picked));
+    SetStyleChoice(kLastStyle);
+}
+
+void TForm2::SpeedButton1Click() { PickColorInto(Panel1, Edit5); }
+void TForm2::SpeedButton2Click() { PickColorInto(Panel3, Edit6); }
+
+void TForm2::Edit3KeyPress(char& key) { PassDigits(key, false); }
+void TForm2::Edit4KeyPress(char& key) { PassDigits(key, false); }
+void TForm2::Edit5KeyPress(char& key) { PassDigits(key, true); }
+void TForm2::Edit6KeyPress(char& key) { PassDigits(key, true); }

@@ -48,6 +48,14 @@ public:
     tk::BitBtn *BitBtn2, *BitBtn1;
 
 private:
+    void CreateControls();
+    void WireHandlers();
+    // Sets the style choice from a style number: above 2 chooses the last
+    // entry, below 0 none.
+    void SetStyleChoice(int32_t styleIndex);
+    // The colour dialog for one swatch and its number field.
+    void PickColorInto(tk::Panel* swatch, tk::Edit* number);
+
     TForm1& main_;
     int32_t dialogColor_ = 0; // the colour dialog opens on the colour last picked
 };

@@ -1,8 +1,323 @@
-// Placeholder until the calculator window is built.
+// The results calculator: rows I to VII compare the figures counted here with
+// the external data and the figures the statistics site credits; the box on
+// the right keeps "Gewünschtes Ergeb." equal to the site's points plus the size
+// of the next results.txt, and OK hands that size to the main window.
 #include "Unit3.h"
+
+#include <QScopedValueRollback>
+#include <functional>
+
 #include "Unit1.h"
+#include "numbers/convert.h"
+#include "toolkit/dispatch.h"
+#include "toolkit/fonts.h"
+#include "toolkit/text.h"
+
+using namespace kalvimo;
+using tk::Q;
+using tk::S;
+
+namespace {
+
+// Far more nested writes than any real exchange needs (one back and forth).
+constexpr int kMaxExchangeDepth = 16;
+
+// What a field's key filter does before only its own characters pass.
+enum class SignKey { Rejected, Whole, Decimal };
+struct KeyRule {
+    bool pointIsComma; // "." is typed as ","
+    bool commaRules;   // one comma, at most one digit behind it
+    SignKey sign;      // "-" toggles the sign of the whole or decimal value
+    bool commaPasses;  // "," is among the characters that pass
+};
+
+constexpr KeyRule kCountRule{false, false, SignKey::Rejected, false};
+constexpr KeyRule kSignedCountRule{false, false, SignKey::Whole, false};
+constexpr KeyRule kMptsRule{true, true, SignKey::Rejected, true};
+constexpr KeyRule kSignedMptsRule{true, true, SignKey::Decimal, true};
+
+// The comma rules look at the whole text, not at the caret: once a comma is
+// there a second one is refused, and once a digit follows it only backspace
+// passes.
+void ApplyCommaRules(const QString& text, char& key)
+{
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return;
+    if (key == ',')
+        key = tk::kRejected;
+    if (comma + 1 < text.size() && key != tk::kBackspace)
+        key = tk::kRejected;
+}
+
+bool Passes(const KeyRule& rule, char key)
+{
+    return key == tk::kBackspace || (key >= '0' && key <= '9') || (rule.commaPasses && key == ',');
+}
+
+QString CountText(int64_t count) { return Q(IntToStr(count)); }
+QString TenthsText(int64_t tenths) { return Q(FormatTenths(tenths)); }
+int32_t WholeOf(const QString& text) { return StrToInt(S(text)); }
+double DecimalOf(const QString& text) { return StrToFloat(S(text)); }
+int32_t TenthsOf(const QString& text) { return StrToTenths(S(text)); }
+
+} // namespace
+
 TForm3::TForm3(TForm1& main) : tk::Form(QStringLiteral("mervo - results calculator")), main_(main)
 {
-    CheckBox1 = new tk::CheckBox(this, 0, 0, 10, 10, QStringLiteral("Ja"), false);
+    // Designed with a single frame around a 425 x 281 client area; every
+    // opening takes the main window's border and size instead.
+    SetBorderStyle(tk::BorderStyle::Single);
+    SetWidth(433);
+    SetHeight(308);
+    setFont(tk::SansFont(11));
+    CreateControls();
+    WireHandlers();
+    tk::Dispatch([this] { FormCreate(); });
 }
-void TForm3::Open() {}
+
+void TForm3::CreateControls()
+{
+    // Frames first, so that they lie beneath everything else.
+    Bevel1 = new tk::Bevel(this, 8, 40, 289, 233);
+    Bevel8 = new tk::Bevel(this, 304, 40, 113, 161);
+    Bevel2 = new tk::Bevel(this, 16, 72, 273, 65);
+    Bevel3 = new tk::Bevel(this, 16, 136, 273, 49);
+    Bevel4 = new tk::Bevel(this, 16, 192, 129, 49);
+    Bevel6 = new tk::Bevel(this, 144, 192, 145, 49);
+    Bevel7 = new tk::Bevel(this, 144, 48, 65, 193);
+    Bevel5 = new tk::Bevel(this, 208, 48, 81, 193);
+
+    Panel2 = new tk::Panel(this, 0, 0, 425, 33, QStringLiteral("Panel2"), 12615935);
+    Label2 = new tk::Label(Panel2, 8, 8, QString());
+    Label2->setFont(tk::SansFont(16, true));
+    Label31 = new tk::Label(Panel2, 304, 16, QStringLiteral("für Riza v4.3"));
+    Button6 = new tk::Button(Panel2, 392, 0, 17, 17, QStringLiteral("_"));
+    Button6->SetBold(true);
+    Button6->SetTabStop(false);
+    Button6->setEnabled(false);
+    Button3 = new tk::Button(Panel2, 408, 0, 17, 17, QStringLiteral("X"));
+    Button3->SetBold(true);
+    Button3->SetTabStop(false);
+
+    Label14 = new tk::Label(this, 152, 56, QStringLiteral("Anz. Res."));
+    Label15 = new tk::Label(this, 216, 56, QStringLiteral("Punkte (Mpts)"));
+    Label30 = new tk::Label(this, 16, 248, QStringLiteral("Sind alle Daten vollständig, dann sollte Gl. VII 0 ergeben."));
+
+    // The rows: numeral at 24, caption at 40, count at 152, points at 216.
+    auto label = [this](int left, int top, const char* caption) {
+        return new tk::Label(this, left, top, QString::fromUtf8(caption));
+    };
+    Label8 = label(24, 80, "I");
+    Label1 = label(40, 80, "results.dat");
+    Label16 = label(152, 80, "0");
+    Label17 = label(216, 80, "0");
+    Label9 = label(24, 96, "II");
+    Label3 = label(40, 96, "results.txt+bunker.rst");
+    Label18 = label(152, 96, "0");
+    Label19 = label(216, 96, "0");
+    Label10 = label(24, 112, "III");
+    Label4 = label(40, 112, "Externe Daten");
+    Edit1 = new tk::Edit(this, 152, 112, 49, 21, QString());
+    Edit2 = new tk::Edit(this, 216, 112, 65, 21, QString());
+    Label26 = label(24, 144, "IV");
+    Label6 = label(40, 144, "Differenz I-II");
+    Label20 = label(152, 144, "0");
+    Label21 = label(216, 144, "0");
+    Label11 = label(24, 160, "V");
+    Label27 = label(40, 160, "Summe III+IV");
+    Label22 = label(152, 160, "0");
+    Label23 = label(216, 160, "0");
+    Label12 = label(24, 200, "VI");
+    Label5 = label(40, 200, "Velastro");
+    Edit3 = new tk::Edit(this, 152, 200, 49, 21, QString());
+    Edit4 = new tk::Edit(this, 216, 200, 65, 21, QString());
+    Label13 = label(24, 224, "VII");
+    Label7 = label(40, 224, "Differenz V-VI");
+    Label24 = label(152, 224, "0");
+    Label25 = label(216, 224, "0");
+
+    // The box on the right.
+    Label28 = label(312, 48, "Gewünschtes Ergeb.");
+    Edit5 = new tk::Edit(this, 312, 64, 65, 21, QString());
+    Label32 = label(384, 64, "Mpts");
+    Label29 = label(312, 96, "Größe der results.txt");
+    Edit6 = new tk::Edit(this, 312, 112, 65, 21, QString());
+    Label33 = label(384, 112, "Mpts");
+    Label34 = label(312, 144, "Bei Programmende");
+    Label35 = label(312, 160, "zu Gl. VI addieren?");
+    CheckBox1 = new tk::CheckBox(this, 312, 176, 97, 17, QStringLiteral("Ja"), false);
+
+    BitBtn2 = new tk::BitBtn(this, 304, 256, 73, 17, QStringLiteral("Abbrechen"), tk::BitBtn::Glyph::Cancel);
+    BitBtn1 = new tk::BitBtn(this, 376, 256, 41, 17, QStringLiteral("OK"), tk::BitBtn::Glyph::Ok);
+    SetDefaultButton(BitBtn1);
+    SetCancelButton(BitBtn2);
+}
+
+void TForm3::WireHandlers()
+{
+    OnShow = [this] { FormShow(); };
+    Button3->OnClick = [this] { Button3Click(); };
+    BitBtn1->OnClick = [this] { BitBtn1Click(); };
+    BitBtn2->OnClick = [this] { BitBtn2Click(); };
+    Edit1->OnKeyPress = [this](char& key) { Edit1KeyPress(key); };
+    Edit2->OnKeyPress = [this](char& key) { Edit2KeyPress(key); };
+    Edit3->OnKeyPress = [this](char& key) { Edit3KeyPress(key); };
+    Edit4->OnKeyPress = [this](char& key) { Edit4KeyPress(key); };
+    Edit5->OnKeyPress = [this](char& key) { Edit5KeyPress(key); };
+    Edit6->OnKeyPress = [this](char& key) { Edit6KeyPress(key); };
+    Edit5->OnChange = [this] { Edit5Change(); };
+    Edit6->OnChange = [this] {
+        if (!settingTarget_)
+            Edit6Change();
+    };
+}
+
+void TForm3::FormCreate() { Label2->SetCaption(main_.Label1->Caption()); }
+
+void TForm3::Open()
+{
+    SetLeft(main_.Left());
+    SetTop(main_.Top());
+    SetHeight(main_.Height());
+    SetWidth(main_.Width());
+    Panel2->SetColor(main_.Panel2->Color());
+    SetColor(main_.Color());
+    SetBorderStyle(main_.GetBorderStyle());
+    Button3->setVisible(main_.Button3->isVisibleTo(&main_));
+    Button6->setVisible(main_.Button6->isVisibleTo(&main_));
+    Show(); // FormShow runs as the window becomes visible
+}
+
+void TForm3::FormShow()
+{
+    // Row I: the results.dat figures as the main window shows them.
+    Label16->SetCaption(main_.Label9->Caption());
+    Label17->SetCaption(main_.Label11->Caption());
+
+    // Row II: results.txt and the bunker together.
+    const int32_t c2 = CheckedAdd(WholeOf(main_.Label13->Caption()), WholeOf(main_.Label17->Caption()));
+    const int32_t p2 = RoundToTenths(DecimalOf(main_.Label19->Caption()) + DecimalOf(main_.Label15->Caption()));
+    Label18->SetCaption(CountText(c2));
+    Label19->SetCaption(TenthsText(p2));
+
+    // Rows III and VI from the stored figures; the rows below read them back
+    // from these texts.
+    Edit1->SetText(CountText(main_.Settings.ExternResults));
+    Edit2->SetText(TenthsText(main_.Settings.ExternPoints));
+    Edit3->SetText(CountText(main_.Settings.ServerResults));
+    Edit4->SetText(TenthsText(main_.Settings.ServerPoints));
+
+    // Row IV = I - II.
+    const int32_t c4 = CheckedSub(WholeOf(Label16->Caption()), c2);
+    const int32_t p4 = CheckedSub(TenthsOf(Label17->Caption()), p2);
+    Label20->SetCaption(CountText(c4));
+    Label21->SetCaption(TenthsText(p4));
+
+    // Row V = III + IV.
+    const int32_t c5 = CheckedAdd(c4, WholeOf(Edit1->Text()));
+    const int32_t p5 = CheckedAdd(p4, TenthsOf(Edit2->Text()));
+    Label22->SetCaption(CountText(c5));
+    Label23->SetCaption(TenthsText(p5));
+
+    // Row VII = V - VI; the points in 64 bits, so that they stay exact
+    // however far apart rows V and VI lie.
+    const int32_t c7 = CheckedSub(c5, WholeOf(Edit3->Text()));
+    const int64_t p7 = static_cast<int64_t>(p5) - static_cast<int64_t>(TenthsOf(Edit4->Text()));
+    Label24->SetCaption(CountText(c7));
+    Label25->SetCaption(TenthsText(p7));
+
+    // The size of the next results.txt is the main window's target. Edit6's
+    // rule runs here rather than from its change event, so that an error in
+    // it ends the opening with a single report.
+    const QString target = main_.Edit1->Text();
+    if (Edit6->Text() != target) {
+        {
+            const QScopedValueRollback<bool> quiet(settingTarget_, true);
+            Edit6->SetText(target);
+        }
+        Edit6Change();
+    }
+
+    Edit5->SetText(Q(FormatGeneral(DecimalOf(Edit6->Text()) + DecimalOf(Edit4->Text()))));
+}
+
+void TForm3::WritePartner(tk::Edit* partner, const QString& text)
+{
+    // Each write may start the partner's rule; the exchange ends when a
+    // computed text equals the one already there. The depth limit only
+    // guards against texts that never settle.
+    if (exchangeDepth_ >= kMaxExchangeDepth)
+        return;
+    const QScopedValueRollback<int> nested(exchangeDepth_, exchangeDepth_ + 1);
+    partner->SetText(text);
+}
+
+void TForm3::Edit5Change()
+{
+    if (Edit5->Text().isEmpty() || Edit6->Text().isEmpty())
+        return;
+    const double size = DecimalOf(Edit5->Text()) - DecimalOf(Edit4->Text());
+    WritePartner(Edit6, Q(FormatGeneral(size)));
+}
+
+void TForm3::Edit6Change()
+{
+    if (Edit5->Text().isEmpty() || Edit6->Text().isEmpty())
+        return;
+    const double total = DecimalOf(Edit4->Text()) + DecimalOf(Edit6->Text());
+    WritePartner(Edit5, Q(FormatGeneral(total)));
+}
+
+void TForm3::BitBtn1Click()
+{
+    // Each figure is stored as soon as it converts; a bad field leaves the
+    // ones before it stored and the window open.
+    main_.Settings.ExternResults = WholeOf(Edit1->Text());
+    main_.Settings.ExternPoints = TenthsOf(Edit2->Text());
+    main_.Settings.ServerResults = WholeOf(Edit3->Text());
+    main_.Settings.ServerPoints = TenthsOf(Edit4->Text());
+    main_.Edit1->SetText(Edit6->Text());
+    Hide();
+}
+
+void TForm3::BitBtn2Click() { Hide(); }
+
+void TForm3::Button3Click() { Hide(); }
+
+namespace {
+
+void FilterKey(const KeyRule& rule, tk::Edit* edit, char& key, const std::function<void()>& toggleSign)
+{
+    if (rule.pointIsComma && key == '.')
+        key = ',';
+    if (key == '-' && rule.sign != SignKey::Rejected)
+        toggleSign(); // the "-" itself does not pass below
+    else if (rule.commaRules)
+        ApplyCommaRules(edit->Text(), key);
+    if (!Passes(rule, key))
+        key = tk::kRejected;
+}
+
+} // namespace
+
+void TForm3::ToggleSign(tk::Edit* edit, bool negative)
+{
+    const QString text = edit->Text();
+    edit->SetText(negative ? text.mid(1) : QLatin1Char('-') + text);
+}
+
+void TForm3::Edit1KeyPress(char& key)
+{
+    FilterKey(kSignedCountRule, Edit1, key, [this] { ToggleSign(Edit1, WholeOf(Edit1->Text()) < 0); });
+}
+
+void TForm3::Edit2KeyPress(char& key)
+{
+    FilterKey(kSignedMptsRule, Edit2, key, [this] { ToggleSign(Edit2, DecimalOf(Edit2->Text()) < 0); });
+}
+
+void TForm3::Edit3KeyPress(char& key) { FilterKey(kCountRule, Edit3, key, {}); }
+void TForm3::Edit4KeyPress(char& key) { FilterKey(kMptsRule, Edit4, key, {}); }
+void TForm3::Edit5KeyPress(char& key) { FilterKey(kMptsRule, Edit5, key, {}); }
+void TForm3::Edit6KeyPress(char& key) { FilterKey(kMptsRule, Edit6, key, {}); }

@@ -46,5 +46,17 @@ public:
     tk::BitBtn *BitBtn2, *BitBtn1;
 
 private:
+    void CreateControls();
+    void WireHandlers();
+    // The sign key of the row III fields: "-" in front, or the first
+    // character off when the value is negative.
+    void ToggleSign(tk::Edit* edit, bool negative);
+    // Writes the partner field of the Edit5/Edit6 pair.
+    void WritePartner(tk::Edit* partner, const QString& text);
+
     TForm1& main_;
+    // While set, Edit6's change event leaves its rule to the caller.
+    bool settingTarget_ = false;
+    // How deep the Edit5/Edit6 exchange is nested; stops a runaway exchange.
+    int exchangeDepth_ = 0;
 };

@@ -27,8 +27,12 @@ void Form::ApplyFlags()
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
     setWindowFlags(flags);
     move(at);
-    if (wasVisible)
+    if (wasVisible) {
+        // New flags hide the window; showing it again is no new showing.
+        reshowing_ = true;
         show();
+        reshowing_ = false;
+    }
 }
 
 void Form::SetBorderStyle(BorderStyle style)
@@ -92,7 +96,7 @@ void Form::Show()
 void Form::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (OnShow && !event->spontaneous())
+    if (OnShow && !event->spontaneous() && !reshowing_)
         Dispatch(OnShow);
 }
 

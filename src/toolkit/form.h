@@ -56,6 +56,7 @@ private:
     void ApplyFlags();
     void ApplySize();
     BorderStyle border_ = BorderStyle::None;
+    bool reshowing_ = false;
     int outerWidth_ = 0;
     int outerHeight_ = 0;
     int32_t color_ = 0;

@@ -45,6 +45,10 @@ void WriteFileSafely(const QString& path, const std::function<void(kalvimo::Byte
         Fail(path, file.errorString());
     SaveFileSink sink(file, path);
     produce(sink); // an exception here discards the temporary file
+    // QSaveFile::commit() does not see an error of the last buffered write
+    // (a full disk, a file size limit), so the buffer is flushed here first.
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        Fail(path, file.errorString());
     if (!file.commit())
         Fail(path, file.errorString());
 }
