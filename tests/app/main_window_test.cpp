@@ -234,6 +234,29 @@ TEST_F(MainWindowTest, XClosesTheWindowAndWritesTheSettingsFile)
     EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
 }
 
+// "X" is not guarded: pressed while a command waits on its box, the settings
+// file is written at once; the command still runs to its end.
+TEST_F(MainWindowTest, XDuringARunningCommandWritesTheSettingsAtOnce)
+{
+    WriteResults("results.txt", {{"a", wt::Score(12.5, 11)}, {"b", wt::Score(11.5, 12)}});
+    Read();
+    Form1->show();
+    const std::string before = wt::EnabledCommands(*Form1);
+    bool closed = false;
+    QObject::connect(Form1, &TForm1::Closed, [&] { closed = true; });
+    bool writtenWhileOpen = false;
+    boxes.OnNextBox([&] {
+        Form1->Button3->click();
+        writtenWhileOpen = wt::Exists(Path("mervo.rc"));
+    });
+    Press(Form1->Btn_genResults);
+    EXPECT_TRUE(writtenWhileOpen);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(wt::EnabledCommands(*Form1), before);
+    EXPECT_EQ(Store().BunkerCount, 2);
+    EXPECT_EQ(wt::Text(Form1->Label13), "0");
+}
+
 TEST_F(MainWindowTest, UnderscoreMinimizesTheShownWindows)
 {
     Form1->show();

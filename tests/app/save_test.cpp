@@ -221,7 +221,7 @@ TEST_F(SaveTest, EmptyTableDeletesItsFileOnlyWhenReadAndEmptied)
     }
 }
 
-TEST_F(SaveTest, ReadAndEmptiedTableWithoutADestinationFileDeletesNothing)
+TEST_F(SaveTest, ReadAndEmptiedTableWithoutADestinationFileCreatesNone)
 {
     ReadThree();
     Press(Form1->Btn_genResults);
