@@ -89,19 +89,9 @@ void TForm1::Button2Click()
             }
             const int32_t n = s.DatCount;
             RankTable(s.DatTable, n, SortKey::Points, 2, &removed);
-            s.DatCount = n - m;
+            s.DatCount = KeepUnmarked(s.DatTable, n, removed);
             s.DatPoints = CheckedSub(s.DatPoints, removedPoints);
-            s.DatBest = 0.0;
-            int32_t kept = 0;
-            for (int32_t k = 1; k <= n; ++k) {
-                if (removed[static_cast<size_t>(k)])
-                    continue;
-                ++kept;
-                if (kept != k)
-                    std::swap(s.DatTable[kept], s.DatTable[k]);
-                if (s.DatTable[kept].Percent > s.DatBest)
-                    s.DatBest = s.DatTable[kept].Percent;
-            }
+            s.DatBest = GreatestPercent(s.DatTable, s.DatCount);
             // What is left to remove is what a scan of the table as it now
             // stands finds; the indexes of the old scan point elsewhere now.
             FindDuplicates(s, DupKey::Points);

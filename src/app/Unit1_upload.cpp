@@ -17,14 +17,6 @@ const char* const kTooLittle = "Zu wenig Daten im Bunker";
 const char* const kBunkerFull = "Der Bunker fasst höchstens 100000 Results; results.txt passt nicht mehr hinein.";
 const char* const kTargetTooLarge = "Das Ziel '%1' Mpts ist zu groß.";
 
-double GreatestPercent(const ResultTable& table, int32_t count)
-{
-    double best = 0.0;
-    for (int32_t k = 1; k <= count; ++k)
-        if (table[k].Percent > best)
-            best = table[k].Percent;
-    return best;
-}
 } // namespace
 
 void TForm1::Btn_genResultsClick()
@@ -125,15 +117,7 @@ void TForm1::Btn_genResultsClick()
         s.TxtBest = GreatestPercent(s.TxtTable, s.TxtCount);
 
         RankTable(s.BunkerTable, n, SortKey::Points, 6, &taken);
-        int32_t kept = 0;
-        for (int32_t k = 1; k <= n; ++k) {
-            if (taken[static_cast<size_t>(k)])
-                continue;
-            ++kept;
-            if (kept != k)
-                std::swap(s.BunkerTable[kept], s.BunkerTable[k]);
-        }
-        s.BunkerCount = n - s.TxtCount;
+        s.BunkerCount = KeepUnmarked(s.BunkerTable, n, taken);
         s.BunkerBest = GreatestPercent(s.BunkerTable, s.BunkerCount);
         s.BunkerPoints = CheckedSub(s.BunkerPoints, s.TxtPoints);
 

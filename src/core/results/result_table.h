@@ -3,6 +3,7 @@
 // capacity for the whole run; entries above a table's count keep what they hold.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "results/result.h"
@@ -73,5 +74,13 @@ struct ResultStore {
 void CopyToWorkTable(ResultStore& store, const ResultTable& table, int32_t n);
 // table[k] := WorkTable[k] for k = 1..n; nothing for n <= 0.
 void CopyFromWorkTable(ResultStore& store, ResultTable& table, int32_t n);
+
+// Moves the entries k of table[1..n] whose marked[k] is 0 to the front, in
+// their order, and returns how many there are; the marked entries end above
+// that count. marked is indexed 1..n.
+int32_t KeepUnmarked(ResultTable& table, int32_t n, std::span<const uint8_t> marked);
+
+// The highest Percent of table[1..count], or 0 when none is above 0.
+double GreatestPercent(const ResultTable& table, int32_t count);
 
 } // namespace kalvimo
