@@ -1,8 +1,9 @@
 #include "ranking/duplicates.h"
 
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
-#include <functional>
 #include <vector>
 
 namespace kalvimo {
@@ -12,6 +13,29 @@ namespace {
 // Runs up to this length are searched pair by pair; longer ones through a hash
 // table of score lines, so that a run costs time linear in its length.
 constexpr int32_t kShortRun = 24;
+constexpr int32_t kPrefetchAhead = 32;
+
+// A quick hash for short lines: eight bytes at a time, multiplied and folded.
+uint64_t HashLine(std::string_view line)
+{
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    uint64_t h = line.size() * kMul;
+    const char* p = line.data();
+    size_t left = line.size();
+    for (; left >= 8; p += 8, left -= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        h = (h ^ word) * kMul;
+        h ^= h >> 29;
+    }
+    if (left > 0) {
+        uint64_t word = 0;
+        std::memcpy(&word, p, left);
+        h = (h ^ word) * kMul;
+    }
+    h ^= h >> 32;
+    return h * kMul;
+}
 
 class Scan {
 public:
@@ -81,10 +105,12 @@ private:
         slots_.assign(slots, Slot{});
         next_.assign(length, 0);
 
-        const std::hash<std::string_view> hashOf;
         for (int32_t k = last; k >= first; --k) {
+            // The lines live scattered on the heap: fetch a few ahead.
+            if (k - kPrefetchAhead >= first)
+                __builtin_prefetch(table[k - kPrefetchAhead].ScoreLine.data());
             const std::string_view line = table[k].ScoreLine;
-            const size_t hash = hashOf(line);
+            const uint32_t hash = static_cast<uint32_t>(HashLine(line) >> 32);
             for (size_t at = hash & mask;; at = (at + 1) & mask) {
                 Slot& slot = slots_[at];
                 if (slot.entry == 0) {
@@ -104,7 +130,7 @@ private:
     }
 
     struct Slot {
-        size_t hash = 0;
+        uint32_t hash = 0; // the upper half of the line's hash
         int32_t entry = 0; // 0: free
     };
 
