@@ -8,10 +8,6 @@
 
 using namespace kalvimo;
 
-QString CountText(int32_t count) { return tk::Q(IntToStr(count)); }
-QString BestText(double best) { return tk::Q(FormatGeneral(best)); }
-QString PointsText(int32_t tenths) { return tk::Q(FormatTenths(tenths)); }
-
 TForm1::Row TForm1::RowAt(int index)
 {
     ResultStore& s = *store_;
@@ -31,9 +27,9 @@ TForm1::Row TForm1::RowAt(int index)
 void TForm1::ShowFigures(int index)
 {
     const Row row = RowAt(index);
-    row.countLabel->SetCaption(CountText(*row.count));
+    row.countLabel->SetCaption(WholeText(*row.count));
     row.bestLabel->SetCaption(BestText(*row.best));
-    row.pointsLabel->SetCaption(PointsText(*row.points));
+    row.pointsLabel->SetCaption(TenthsText(*row.points));
 }
 
 namespace {

@@ -41,7 +41,7 @@ void TForm1::SortCommand(SortKey key)
             (byPoints ? row.percentMark : row.pointsMark)->hide();
             row.box->SetCaptionColor(tk::kRed);
             if (index == RowDat) {
-                Label12->SetCaption(CountText(s.DupCount));
+                Label12->SetCaption(WholeText(s.DupCount));
                 if (s.DupCount > 0)
                     s.CommandEnabled[CmdButton2] = true;
             }
@@ -102,7 +102,7 @@ void TForm1::Button2Click()
             throw;
         }
         ShowFigures(RowDat);
-        Label12->SetCaption(CountText(s.DupCount));
+        Label12->SetCaption(WholeText(s.DupCount));
         Gauge2->hide();
         Label3->show();
         CheckBox1->SetCaptionColor(tk::kRed);

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "Unit1.h"
+#include "figure_text.h"
 #include "host.h"
 #include "toolkit/application.h"
 #include "toolkit/text.h"
@@ -43,8 +44,3 @@ public:
 private:
     tk::Gauge* gauge_;
 };
-
-// The display rule of the grid's figures.
-QString CountText(int32_t count);
-QString BestText(double best);
-QString PointsText(int32_t tenths);

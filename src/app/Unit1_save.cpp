@@ -23,7 +23,7 @@ void TForm1::Button8Click()
         // The grid must still show what the tables hold.
         for (int index = RowDat; index <= RowBunker; ++index) {
             const Row row = RowAt(index);
-            if (CountText(*row.count) != row.countLabel->Caption()) {
+            if (WholeText(*row.count) != row.countLabel->Caption()) {
                 tk::Application::Boxes().MessageBox(this, tk::Q(kMismatchMessage), QStringLiteral("Fehler"),
                                                     tk::MsgIcon::Error);
                 Button1->setEnabled(true);
@@ -79,7 +79,7 @@ void TForm1::Button7Click()
             Gauge1->hide();
             Label2->show();
             Label3->hide();
-            Label12->SetCaption(CountText(s.DupCount));
+            Label12->SetCaption(WholeText(s.DupCount));
             CheckBox1->SetCaptionColor(tk::kRed);
             if (s.DupCount > 0)
                 s.CommandEnabled[CmdButton2] = true;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "Unit1.h"
+#include "figure_text.h"
 #include "numbers/convert.h"
 #include "settings/styles.h"
 #include "toolkit/application.h"
@@ -25,8 +26,6 @@ tk::BorderStyle ToBorder(WindowBorder border)
 {
     return border == WindowBorder::SingleFixed ? tk::BorderStyle::Single : tk::BorderStyle::None;
 }
-
-QString Number(int64_t value) { return tk::Q(IntToStr(value)); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -117,10 +116,10 @@ void TForm2::FormCreate()
     const QString workingFolder = QDir::toNativeSeparators(QDir::currentPath());
     Edit1->SetText(workingFolder);
     Edit2->SetText(workingFolder);
-    Edit3->SetText(Number(main_.Left()));
-    Edit4->SetText(Number(main_.Top()));
-    Edit5->SetText(Number(main_.Settings.PanelColor));
-    Edit6->SetText(Number(main_.Settings.BackgroundColor));
+    Edit3->SetText(WholeText(main_.Left()));
+    Edit4->SetText(WholeText(main_.Top()));
+    Edit5->SetText(WholeText(main_.Settings.PanelColor));
+    Edit6->SetText(WholeText(main_.Settings.BackgroundColor));
     SetStyleChoice(main_.Settings.StyleIndex);
     Label2->SetCaption(main_.Label1->Caption());
 }
@@ -133,9 +132,9 @@ void TForm2::SetStyleChoice(int32_t styleIndex)
 void TForm2::Open()
 {
     SetLeft(main_.Left());
-    Edit3->SetText(Number(main_.Left()));
+    Edit3->SetText(WholeText(main_.Left()));
     SetTop(main_.Top());
-    Edit4->SetText(Number(main_.Top()));
+    Edit4->SetText(WholeText(main_.Top()));
 
     SetHeight(main_.Height());
     SetWidth(main_.Width());
@@ -204,7 +203,7 @@ void TForm2::PickColorInto(tk::Panel* swatch, tk::Edit* number)
         return;
     dialogColor_ = *picked;
     swatch->SetColor(*picked);
-    number->SetText(Number(*picked));
+    number->SetText(WholeText(*picked));
     SetStyleChoice(kLastStyle);
 }
 

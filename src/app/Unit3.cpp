@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "Unit1.h"
+#include "figure_text.h"
 #include "numbers/convert.h"
 #include "toolkit/dispatch.h"
 #include "toolkit/fonts.h"
@@ -15,7 +16,6 @@
 
 using namespace kalvimo;
 using tk::Q;
-using tk::S;
 
 namespace {
 
@@ -54,12 +54,6 @@ bool Passes(const KeyRule& rule, char key)
 {
     return key == tk::kBackspace || (key >= '0' && key <= '9') || (rule.commaPasses && key == ',');
 }
-
-QString CountText(int64_t count) { return Q(IntToStr(count)); }
-QString TenthsText(int64_t tenths) { return Q(FormatTenths(tenths)); }
-int32_t WholeOf(const QString& text) { return StrToInt(S(text)); }
-double DecimalOf(const QString& text) { return StrToFloat(S(text)); }
-int32_t TenthsOf(const QString& text) { return StrToTenths(S(text)); }
 
 } // namespace
 
@@ -198,33 +192,33 @@ void TForm3::FormShow()
     // Row II: results.txt and the bunker together.
     const int32_t c2 = CheckedAdd(WholeOf(main_.Label13->Caption()), WholeOf(main_.Label17->Caption()));
     const int32_t p2 = RoundToTenths(DecimalOf(main_.Label19->Caption()) + DecimalOf(main_.Label15->Caption()));
-    Label18->SetCaption(CountText(c2));
+    Label18->SetCaption(WholeText(c2));
     Label19->SetCaption(TenthsText(p2));
 
     // Rows III and VI from the stored figures; the rows below read them back
     // from these texts.
-    Edit1->SetText(CountText(main_.Settings.ExternResults));
+    Edit1->SetText(WholeText(main_.Settings.ExternResults));
     Edit2->SetText(TenthsText(main_.Settings.ExternPoints));
-    Edit3->SetText(CountText(main_.Settings.ServerResults));
+    Edit3->SetText(WholeText(main_.Settings.ServerResults));
     Edit4->SetText(TenthsText(main_.Settings.ServerPoints));
 
     // Row IV = I - II.
     const int32_t c4 = CheckedSub(WholeOf(Label16->Caption()), c2);
     const int32_t p4 = CheckedSub(TenthsOf(Label17->Caption()), p2);
-    Label20->SetCaption(CountText(c4));
+    Label20->SetCaption(WholeText(c4));
     Label21->SetCaption(TenthsText(p4));
 
     // Row V = III + IV.
     const int32_t c5 = CheckedAdd(c4, WholeOf(Edit1->Text()));
     const int32_t p5 = CheckedAdd(p4, TenthsOf(Edit2->Text()));
-    Label22->SetCaption(CountText(c5));
+    Label22->SetCaption(WholeText(c5));
     Label23->SetCaption(TenthsText(p5));
 
     // Row VII = V - VI; the points in 64 bits, so that they stay exact
     // however far apart rows V and VI lie.
     const int32_t c7 = CheckedSub(c5, WholeOf(Edit3->Text()));
     const int64_t p7 = static_cast<int64_t>(p5) - static_cast<int64_t>(TenthsOf(Edit4->Text()));
-    Label24->SetCaption(CountText(c7));
+    Label24->SetCaption(WholeText(c7));
     Label25->SetCaption(TenthsText(p7));
 
     // The size of the next results.txt is the main window's target. Edit6's
