@@ -3,6 +3,7 @@
 #include "Unit1.h"
 #include "Unit1_rows.h"
 #include "Unit2.h"
+#include "border.h"
 #include "Unit3.h"
 #include "numbers/convert.h"
 #include "settings/settings_file.h"
@@ -39,7 +40,7 @@ void TForm1::ApplyStartupStyle()
 {
     const StyleStep step = StartupStyleStep(Settings);
     if (step.Border)
-        SetBorderStyle(*step.Border == WindowBorder::SingleFixed ? tk::BorderStyle::Single : tk::BorderStyle::None);
+        SetBorderStyle(ToBorder(*step.Border));
     if (step.TitleButtonsShown) {
         Button3->setVisible(*step.TitleButtonsShown);
         Button6->setVisible(*step.TitleButtonsShown);

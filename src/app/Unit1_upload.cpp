@@ -5,6 +5,7 @@
 #include "Unit1.h"
 #include "Unit1_rows.h"
 #include "errors.h"
+#include "key_filters.h"
 #include "numbers/convert.h"
 #include "toolkit/colors.h"
 #include "upload/choose_upload_set.h"
@@ -128,20 +129,4 @@ void TForm1::Btn_genResultsClick()
     });
 }
 
-void TForm1::Edit1KeyPress(char& key)
-{
-    if (key == '.')
-        key = ',';
-    const std::string text = tk::S(Edit1->Text());
-    const size_t comma = text.find(',');
-    if (comma != std::string::npos) {
-        if (key == ',')
-            key = tk::kRejected;
-        // A digit already stands behind the comma: only backspace passes.
-        if (comma + 1 < text.size() && key != tk::kBackspace)
-            key = tk::kRejected;
-    }
-    const bool passes = key == tk::kBackspace || key == ',' || (key >= '0' && key <= '9');
-    if (!passes)
-        key = tk::kRejected;
-}
+void TForm1::Edit1KeyPress(char& key) { FilterMptsKey(Edit1->Text(), key); }

@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "Unit1.h"
+#include "border.h"
 #include "figure_text.h"
+#include "key_filters.h"
 #include "numbers/convert.h"
 #include "settings/styles.h"
 #include "toolkit/application.h"
@@ -21,22 +23,6 @@ namespace {
 constexpr int32_t kWindowColor = 13285322;
 constexpr int32_t kTitlePanelColor = 12615935;
 constexpr int kLastStyle = 2; // "Selbstdefiniert"
-
-tk::BorderStyle ToBorder(WindowBorder border)
-{
-    return border == WindowBorder::SingleFixed ? tk::BorderStyle::Single : tk::BorderStyle::None;
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The window's filters: everything but backspace, the digits and the extra
-// characters given is refused.
-void PassDigits(char& key, bool dollar)
-{
-    if (key == tk::kBackspace || IsDigit(key) || (dollar && key == '$'))
-        return;
-    key = tk::kRejected;
-}
 
 } // namespace
 
@@ -210,7 +196,7 @@ void TForm2::PickColorInto(tk::Panel* swatch, tk::Edit* number)
 void TForm2::SpeedButton1Click() { PickColorInto(Panel1, Edit5); }
 void TForm2::SpeedButton2Click() { PickColorInto(Panel3, Edit6); }
 
-void TForm2::Edit3KeyPress(char& key) { PassDigits(key, false); }
-void TForm2::Edit4KeyPress(char& key) { PassDigits(key, false); }
-void TForm2::Edit5KeyPress(char& key) { PassDigits(key, true); }
-void TForm2::Edit6KeyPress(char& key) { PassDigits(key, true); }
+void TForm2::Edit3KeyPress(char& key) { PassOnly(key); }
+void TForm2::Edit4KeyPress(char& key) { PassOnly(key); }
+void TForm2::Edit5KeyPress(char& key) { PassOnly(key, "$"); }
+void TForm2::Edit6KeyPress(char& key) { PassOnly(key, "$"); }

@@ -9,6 +9,7 @@
 
 #include "Unit1.h"
 #include "figure_text.h"
+#include "key_filters.h"
 #include "numbers/convert.h"
 #include "toolkit/dispatch.h"
 #include "toolkit/fonts.h"
@@ -35,25 +36,6 @@ constexpr KeyRule kCountRule{false, false, SignKey::Rejected, false};
 constexpr KeyRule kSignedCountRule{false, false, SignKey::Whole, false};
 constexpr KeyRule kMptsRule{true, true, SignKey::Rejected, true};
 constexpr KeyRule kSignedMptsRule{true, true, SignKey::Decimal, true};
-
-// The comma rules look at the whole text, not at the caret: once a comma is
-// there a second one is refused, and once a digit follows it only backspace
-// passes.
-void ApplyCommaRules(const QString& text, char& key)
-{
-    const qsizetype comma = text.indexOf(QLatin1Char(','));
-    if (comma < 0)
-        return;
-    if (key == ',')
-        key = tk::kRejected;
-    if (comma + 1 < text.size() && key != tk::kBackspace)
-        key = tk::kRejected;
-}
-
-bool Passes(const KeyRule& rule, char key)
-{
-    return key == tk::kBackspace || (key >= '0' && key <= '9') || (rule.commaPasses && key == ',');
-}
 
 } // namespace
 
@@ -289,8 +271,7 @@ void FilterKey(const KeyRule& rule, tk::Edit* edit, char& key, const std::functi
         toggleSign(); // the "-" itself does not pass below
     else if (rule.commaRules)
         ApplyCommaRules(edit->Text(), key);
-    if (!Passes(rule, key))
-        key = tk::kRejected;
+    PassOnly(key, rule.commaPasses ? "," : "");
 }
 
 } // namespace
