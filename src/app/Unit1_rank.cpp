@@ -29,9 +29,7 @@ void TForm1::SortCommand(SortKey key)
             if (!row.box->Checked() || *row.count <= 1)
                 continue;
             tk::Gauge* gauge = byPoints ? row.pointsGauge : row.percentGauge;
-            gauge->SetProgress(0);
-            gauge->show();
-            gauge->raise();
+            gauge->ShowAtZero();
             repaint();
             RankTable(*row.table, *row.count, key, byPoints ? row.pointsCode : row.percentCode);
             if (index == RowDat)
@@ -62,9 +60,7 @@ void TForm1::Button2Click()
     RunCommand([&] {
         SaveAndDisableCommands();
         Label2->hide();
-        Gauge2->SetProgress(0);
-        Gauge2->show();
-        Gauge2->raise();
+        Gauge2->ShowAtZero();
         repaint();
         try {
             const int32_t m = std::min(s.DupCount, kDupListSize);

@@ -71,9 +71,7 @@ void TForm1::Button7Click()
         Label23->SetCaption(QStringLiteral("Saving"));
         Label23->SetFontColor(tk::kRed);
         if (Label2->isHidden()) {
-            Gauge1->SetProgress(0);
-            Gauge1->show();
-            Gauge1->raise();
+            Gauge1->ShowAtZero();
             RankTable(s.DatTable, s.DatCount, SortKey::Percent, 1);
             FindDuplicates(s, DupKey::Percent);
             Gauge1->hide();

@@ -63,9 +63,7 @@ void TForm1::Btn_genResultsClick()
         repaint();
 
         if (CheckBox3->Checked() && s.BunkerCount > 1) {
-            Gauge6->SetProgress(0);
-            Gauge6->show();
-            Gauge6->raise();
+            Gauge6->ShowAtZero();
             RankTable(s.BunkerTable, s.BunkerCount, SortKey::Points, 6);
             Label25->hide();
             Label26->show();

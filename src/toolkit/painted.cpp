@@ -88,6 +88,13 @@ void Gauge::SetProgress(int progress)
     update();
 }
 
+void Gauge::ShowAtZero()
+{
+    SetProgress(0);
+    show();
+    raise();
+}
+
 void Gauge::paintEvent(QPaintEvent*)
 {
     QPainter p(this);

@@ -40,6 +40,8 @@ public:
     Gauge(QWidget* parent, int left, int top, int width, int height);
     int Progress() const { return progress_; }
     void SetProgress(int progress);
+    // Shows the gauge at 0, above the controls it covers.
+    void ShowAtZero();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
