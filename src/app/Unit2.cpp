@@ -9,6 +9,7 @@
 #include "border.h"
 #include "figure_text.h"
 #include "key_filters.h"
+#include "title_bar.h"
 #include "numbers/convert.h"
 #include "settings/styles.h"
 #include "toolkit/application.h"
@@ -21,7 +22,6 @@ using namespace kalvimo;
 namespace {
 
 constexpr int32_t kWindowColor = 13285322;
-constexpr int32_t kTitlePanelColor = 12615935;
 constexpr int kLastStyle = 2; // "Selbstdefiniert"
 
 } // namespace
@@ -38,17 +38,12 @@ TForm2::TForm2(TForm1& main) : tk::Form(QStringLiteral("mervo - options")), main
 
 void TForm2::CreateControls()
 {
-    Panel2 = new tk::Panel(this, 0, 0, 425, 33, QString(), kTitlePanelColor);
-    Label2 = new tk::Label(Panel2, 8, 8, QString());
-    Label2->setFont(tk::SansFont(16, true));
-    Label31 = new tk::Label(Panel2, 304, 16, QStringLiteral("für Riza v4.3"));
-    Button3 = new tk::Button(Panel2, 408, 0, 17, 17, QStringLiteral("X"));
-    Button3->SetBold(true);
-    Button3->SetTabStop(false);
-    Button6 = new tk::Button(Panel2, 392, 0, 17, 17, QStringLiteral("_"));
-    Button6->SetBold(true);
-    Button6->SetTabStop(false);
-    Button6->setEnabled(false);
+    const TitleBar bar = CreateSideTitleBar(this, QString());
+    Panel2 = bar.panel;
+    Label2 = bar.title;
+    Label31 = bar.subtitle;
+    Button6 = bar.minimize;
+    Button3 = bar.close;
 
     GroupBox1 = new tk::GroupBox(this, 8, 40, 409, 65, QStringLiteral("Resultsverzeichnisse"));
     Label1 = new tk::Label(GroupBox1, 8, 23, QStringLiteral("Quelle"));

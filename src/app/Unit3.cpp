@@ -10,6 +10,7 @@
 #include "Unit1.h"
 #include "figure_text.h"
 #include "key_filters.h"
+#include "title_bar.h"
 #include "numbers/convert.h"
 #include "toolkit/dispatch.h"
 #include "toolkit/fonts.h"
@@ -64,17 +65,12 @@ void TForm3::CreateControls()
     Bevel7 = new tk::Bevel(this, 144, 48, 65, 193);
     Bevel5 = new tk::Bevel(this, 208, 48, 81, 193);
 
-    Panel2 = new tk::Panel(this, 0, 0, 425, 33, QStringLiteral("Panel2"), 12615935);
-    Label2 = new tk::Label(Panel2, 8, 8, QString());
-    Label2->setFont(tk::SansFont(16, true));
-    Label31 = new tk::Label(Panel2, 304, 16, QStringLiteral("für Riza v4.3"));
-    Button6 = new tk::Button(Panel2, 392, 0, 17, 17, QStringLiteral("_"));
-    Button6->SetBold(true);
-    Button6->SetTabStop(false);
-    Button6->setEnabled(false);
-    Button3 = new tk::Button(Panel2, 408, 0, 17, 17, QStringLiteral("X"));
-    Button3->SetBold(true);
-    Button3->SetTabStop(false);
+    const TitleBar bar = CreateSideTitleBar(this, QStringLiteral("Panel2"));
+    Panel2 = bar.panel;
+    Label2 = bar.title;
+    Label31 = bar.subtitle;
+    Button6 = bar.minimize;
+    Button3 = bar.close;
 
     Label14 = new tk::Label(this, 152, 56, QStringLiteral("Anz. Res."));
     Label15 = new tk::Label(this, 216, 56, QStringLiteral("Punkte (Mpts)"));
