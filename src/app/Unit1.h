@@ -21,7 +21,7 @@ public:
     TForm1();
     ~TForm1() override;
 
-    // The side windows, created after this one.
+    // The side windows, created after this one; set before the window is used.
     void SetSideWindows(TForm2* form2, TForm3* form3);
     TForm2* Form2() const { return form2_; }
     TForm3* Form3() const { return form3_; }

@@ -5,7 +5,6 @@
 #include "Unit2.h"
 #include "border.h"
 #include "Unit3.h"
-#include "numbers/convert.h"
 #include "settings/settings_file.h"
 #include "settings/styles.h"
 #include "toolkit/safe_file.h"
@@ -58,26 +57,19 @@ void TForm1::ApplyStartupStyle()
 
 void TForm1::FormClose()
 {
+    // Position, style and colours come from the options window's fields.
     SettingsFileFields fields;
-    if (form2_) {
-        fields.PosX = tk::S(form2_->Edit3->Text());
-        fields.PosY = tk::S(form2_->Edit4->Text());
-        fields.StyleIndex = form2_->RadioGroup1->ItemIndex();
-        fields.PanelColor = tk::S(form2_->Edit5->Text());
-        fields.BackgroundColor = tk::S(form2_->Edit6->Text());
-    } else {
-        fields.PosX = IntToStr(Left());
-        fields.PosY = IntToStr(Top());
-        fields.StyleIndex = Settings.StyleIndex;
-        fields.PanelColor = IntToStr(Settings.PanelColor);
-        fields.BackgroundColor = IntToStr(Settings.BackgroundColor);
-    }
+    fields.PosX = tk::S(form2_->Edit3->Text());
+    fields.PosY = tk::S(form2_->Edit4->Text());
+    fields.StyleIndex = form2_->RadioGroup1->ItemIndex();
+    fields.PanelColor = tk::S(form2_->Edit5->Text());
+    fields.BackgroundColor = tk::S(form2_->Edit6->Text());
     fields.SourceDir = Settings.SourceDir;
     fields.DestDir = Settings.DestDir;
     fields.ExternResults = Settings.ExternResults;
     fields.ExternPoints = Settings.ExternPoints;
     ServerFigures server{Settings.ServerResults, Settings.ServerPoints};
-    if (form3_ && form3_->CheckBox1->Checked())
+    if (form3_->CheckBox1->Checked())
         server = AddShownTxtFigures(server.Results, server.Points, tk::S(Label13->Caption()), tk::S(Label15->Caption()));
     fields.ServerResults = server.Results;
     fields.ServerPoints = server.Points;
@@ -91,14 +83,6 @@ void TForm1::FormClose()
     Settings.ServerPoints = server.Points;
 }
 
-void TForm1::Btn_OptionsClick()
-{
-    if (form2_)
-        form2_->Open();
-}
+void TForm1::Btn_OptionsClick() { form2_->Open(); }
 
-void TForm1::Button9Click()
-{
-    if (form3_)
-        form3_->Open();
-}
+void TForm1::Button9Click() { form3_->Open(); }

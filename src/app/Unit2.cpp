@@ -14,7 +14,6 @@
 #include "settings/styles.h"
 #include "toolkit/application.h"
 #include "toolkit/dispatch.h"
-#include "toolkit/fonts.h"
 #include "toolkit/text.h"
 
 using namespace kalvimo;
