@@ -10,104 +10,17 @@
 
 #include "errors.h"
 #include "numbers/convert.h"
+#include "text_file.h"
 
 namespace kalvimo {
 
 namespace {
-
-// The whole file, read in one piece; released when it goes out of scope.
-struct FileBytes {
-    std::unique_ptr<char[]> data;
-    size_t size = 0;
-};
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 std::string FileName(const std::string& path)
 {
     const size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-
-[[noreturn]] void ThrowIo(const char* what, const std::string& path, int error)
-{
-    throw IoError("Datei '" + path + "' kann nicht " + what + ": " + std::strerror(error));
-}
-
-FileBytes ReadWholeFile(const std::string& path)
-{
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        ThrowIo("geöffnet werden", path, errno);
-
-    FileBytes bytes;
-    std::error_code sizeError;
-    const std::uintmax_t expected = std::filesystem::file_size(path, sizeError);
-    size_t capacity = sizeError ? 64 * 1024 : static_cast<size_t>(expected);
-    // One more byte than the expected size, so that reaching the end needs no
-    // second buffer; a file that grows meanwhile (or whose size is unknown)
-    // is read on in doubled steps.
-    capacity += 1;
-    bytes.data.reset(new char[capacity]);
-    for (;;) {
-        bytes.size += std::fread(bytes.data.get() + bytes.size, 1, capacity - bytes.size, file.get());
-        if (std::ferror(file.get()))
-            ThrowIo("gelesen werden", path, errno);
-        if (bytes.size < capacity)
-            break;
-        const size_t larger = capacity * 2;
-        std::unique_ptr<char[]> grown(new char[larger]);
-        std::memcpy(grown.get(), bytes.data.get(), bytes.size);
-        bytes.data = std::move(grown);
-        capacity = larger;
-    }
-    return bytes;
-}
-
-// Walks the lines of a buffer. A line ends at CR LF, a lone LF or a lone CR;
-// a line end at the very end of the buffer does not start a further line.
-// The next CR and LF are looked up with memchr and remembered, so every byte
-// is searched once per kind even when a file uses only one of them.
-class LineCursor {
-public:
-    LineCursor(const char* data, size_t size)
-        : p_(data), end_(data + size), nextCr_(Find('\r')), nextLf_(Find('\n'))
-    {
-    }
-
-    bool Next(std::string_view& line)
-    {
-        if (p_ == end_)
-            return false;
-        if (nextCr_ < p_)
-            nextCr_ = Find('\r');
-        if (nextLf_ < p_)
-            nextLf_ = Find('\n');
-        const char* stop = std::min(nextCr_, nextLf_);
-        line = std::string_view(p_, static_cast<size_t>(stop - p_));
-        if (stop == end_)
-            p_ = end_;
-        else if (*stop == '\r' && stop + 1 < end_ && stop[1] == '\n')
-            p_ = stop + 2;
-        else
-            p_ = stop + 1;
-        return true;
-    }
-
-private:
-    const char* Find(char c) const
-    {
-        const void* hit = std::memchr(p_, c, static_cast<size_t>(end_ - p_));
-        return hit ? static_cast<const char*>(hit) : end_;
-    }
-
-    const char* p_;
-    const char* end_;
-    const char* nextCr_;
-    const char* nextLf_;
-};
 
 int64_t CountLines(const FileBytes& bytes)
 {

@@ -1,63 +1,26 @@
 #include "settings/settings_file.h"
 
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <memory>
 #include <vector>
 
 #include "errors.h"
 #include "numbers/convert.h"
+#include "text_file.h"
 
 namespace kalvimo {
 namespace {
 
-// The first maxLines lines of bytes. A line ends at CR LF, a lone LF or a
-// lone CR; a last line without line end counts when it is not empty.
+// The first maxLines lines of bytes.
 std::vector<std::string_view> SplitLines(std::string_view bytes, size_t maxLines)
 {
     std::vector<std::string_view> lines;
-    size_t pos = 0;
-    while (pos < bytes.size() && lines.size() < maxLines) {
-        const size_t end = bytes.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) {
-            lines.push_back(bytes.substr(pos));
-            break;
-        }
-        lines.push_back(bytes.substr(pos, end - pos));
-        pos = (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? end + 2 : end + 1;
-    }
+    LineCursor cursor(bytes.data(), bytes.size());
+    std::string_view line;
+    while (lines.size() < maxLines && cursor.Next(line))
+        lines.push_back(line);
     return lines;
 }
-
-// Counts line ends over a byte stream that arrives in pieces; a CR LF split
-// between two pieces counts once.
-class LineEndCounter {
-public:
-    void Feed(std::string_view piece)
-    {
-        for (const char c : piece) {
-            if (afterCr_) {
-                afterCr_ = false;
-                if (c == '\n')
-                    continue;
-            }
-            if (c == '\r') {
-                ++ends_;
-                afterCr_ = true;
-            } else if (c == '\n') {
-                ++ends_;
-            }
-        }
-    }
-    size_t Ends() const noexcept { return ends_; }
-
-private:
-    size_t ends_ = 0;
-    bool afterCr_ = false;
-};
 
 // A points line: decimal number with a comma, times ten, rounded half to even.
 // Tenths outside int32 make it a line that does not convert, like any other
@@ -85,15 +48,6 @@ const std::array<const char*, 11> kKeys = {
     "Velastro (number of results)",
     "Velastro (Mpts)",
 };
-
-struct FileCloser {
-    void operator()(std::FILE* f) const noexcept { std::fclose(f); }
-};
-
-std::string ErrnoText(int err)
-{
-    return err != 0 ? std::string(std::strerror(err)) : std::string("E/A-Fehler");
-}
 
 } // namespace
 
@@ -143,33 +97,9 @@ SettingsReadResult ReadSettingsFile(const std::string& path)
         return result;
     }
 
-    std::string bytes;
-    {
-        errno = 0;
-        std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-        if (!file)
-            throw IoError(ErrnoText(errno));
-        // The file is read to its end, but only what holds the first 33 lines
-        // is kept: once a 34th line end has been seen they are complete.
-        LineEndCounter counter;
-        std::array<char, 64 * 1024> chunk;
-        for (;;) {
-            errno = 0;
-            const size_t n = std::fread(chunk.data(), 1, chunk.size(), file.get());
-            if (n > 0 && counter.Ends() <= static_cast<size_t>(kSettingsFileLines)) {
-                const std::string_view piece(chunk.data(), n);
-                bytes.append(piece);
-                counter.Feed(piece);
-            }
-            if (n < chunk.size()) {
-                if (std::ferror(file.get()))
-                    throw IoError(ErrnoText(errno));
-                break;
-            }
-        }
-    } // closed here, before a deletion
-
-    SettingsReadResult result = ParseSettings(bytes);
+    // The file is small; it is read whole and closed before a deletion.
+    const FileBytes bytes = ReadWholeFile(path);
+    SettingsReadResult result = ParseSettings(std::string_view(bytes.data.get(), bytes.size));
     if (result.Outcome == SettingsOutcome::TooShort) {
         std::error_code removeError;
         std::filesystem::remove(path, removeError);

@@ -1,0 +1,66 @@
+#pragma once
+// Text files read whole, and the lines of such a file: a line ends at CR LF,
+// a lone LF or a lone CR, and a line end at the very end of the file does not
+// start a further line.
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kalvimo {
+
+// The whole file, read in one piece; released when it goes out of scope.
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    size_t size = 0;
+};
+
+// Throws IoError naming the path when the file cannot be opened or read.
+FileBytes ReadWholeFile(const std::string& path);
+
+// Walks the lines of a buffer. A line ends at CR LF, a lone LF or a lone CR;
+// a line end at the very end of the buffer does not start a further line.
+// The next CR and LF are looked up with memchr and remembered, so every byte
+// is searched once per kind even when a file uses only one of them.
+class LineCursor {
+public:
+    LineCursor(const char* data, size_t size)
+        : p_(data), end_(data + size), nextCr_(Find('\r')), nextLf_(Find('\n'))
+    {
+    }
+
+    bool Next(std::string_view& line)
+    {
+        if (p_ == end_)
+            return false;
+        if (nextCr_ < p_)
+            nextCr_ = Find('\r');
+        if (nextLf_ < p_)
+            nextLf_ = Find('\n');
+        const char* stop = std::min(nextCr_, nextLf_);
+        line = std::string_view(p_, static_cast<size_t>(stop - p_));
+        if (stop == end_)
+            p_ = end_;
+        else if (*stop == '\r' && stop + 1 < end_ && stop[1] == '\n')
+            p_ = stop + 2;
+        else
+            p_ = stop + 1;
+        return true;
+    }
+
+private:
+    const char* Find(char c) const
+    {
+        const void* hit = std::memchr(p_, c, static_cast<size_t>(end_ - p_));
+        return hit ? static_cast<const char*>(hit) : end_;
+    }
+
+    const char* p_;
+    const char* end_;
+    const char* nextCr_;
+    const char* nextLf_;
+};
+
+} // namespace kalvimo
