@@ -15,6 +15,8 @@ namespace {
 std::vector<std::string_view> SplitLines(std::string_view bytes, size_t maxLines)
 {
     std::vector<std::string_view> lines;
+    if (bytes.empty())
+        return lines; // a view of nothing may have no data pointer to search
     LineCursor cursor(bytes.data(), bytes.size());
     std::string_view line;
     while (lines.size() < maxLines && cursor.Next(line))
