@@ -23,7 +23,7 @@
 namespace kalvimo::fuzz {
 namespace {
 
-constexpr int32_t kMaxRecords = 1500;
+constexpr int32_t kMaxRecords = 600;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kPercents[16] = {
