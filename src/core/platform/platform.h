@@ -56,4 +56,26 @@ int FolderNames(const std::string& folder, std::vector<std::string>& names);
 // without a text of its own).
 std::string SystemErrorText(int error);
 
+// --- Process: signals and locks
+
+// Lets a write past the process's file-size limit (ulimit -f) fail with an
+// error number like any other failed write, instead of the signal that ends
+// the process by default.
+void IgnoreFileSizeSignal();
+
+enum class LockOutcome {
+    Taken,    // this process now holds the lock
+    Held,     // another process holds it
+    NoLock,   // the lock file can be neither created nor opened
+};
+
+// Takes an exclusive lock on the file at path without waiting, creating the
+// file when it is missing. The lock lasts until UnlockFile or the end of the
+// process, however it ends: the system drops it with the process, so a copy
+// that crashed leaves nothing stuck. handle receives the open lock file
+// (-1 unless Taken). The file itself stays: removing it would let a later
+// copy lock a new file while an earlier one still holds the old.
+LockOutcome LockFile(const std::string& path, int& handle);
+void UnlockFile(int handle);
+
 } // namespace kalvimo::platform
