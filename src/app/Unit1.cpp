@@ -152,7 +152,7 @@ void TForm1::WireHandlers()
     Button8->OnClick = [this] { Button8Click(); };
     Button7->OnClick = [this] { Button7Click(); };
     Btn_genResults->OnClick = [this] { Btn_genResultsClick(); };
-    Edit1->OnKeyPress = [this](char& key) { Edit1KeyPress(key); };
+    Edit1->OnKeyPress = [this](tk::KeyChar& key) { Edit1KeyPress(key); };
     Button9->OnClick = [this] { Button9Click(); };
     Btn_Options->OnClick = [this] { Btn_OptionsClick(); };
     Btn_Help->OnClick = [this] { Btn_HelpClick(); };

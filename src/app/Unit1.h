@@ -52,7 +52,7 @@ public:
     void Button8Click();        // "Daten sichern"
     void Button7Click();        // "Top1k sichern"
     void Btn_genResultsClick(); // "results.txt"
-    void Edit1KeyPress(char& key);
+    void Edit1KeyPress(tk::KeyChar& key);
     void Button9Click();        // "Rechner"
     void Btn_OptionsClick();    // "Optionen"
     void Btn_HelpClick();       // "Hilfe"

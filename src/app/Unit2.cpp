@@ -85,10 +85,10 @@ void TForm2::WireHandlers()
     Button3->OnClick = [this] { Button3Click(); };
     SpeedButton1->OnClick = [this] { SpeedButton1Click(); };
     SpeedButton2->OnClick = [this] { SpeedButton2Click(); };
-    Edit3->OnKeyPress = [this](char& key) { Edit3KeyPress(key); };
-    Edit4->OnKeyPress = [this](char& key) { Edit4KeyPress(key); };
-    Edit5->OnKeyPress = [this](char& key) { Edit5KeyPress(key); };
-    Edit6->OnKeyPress = [this](char& key) { Edit6KeyPress(key); };
+    Edit3->OnKeyPress = [this](tk::KeyChar& key) { Edit3KeyPress(key); };
+    Edit4->OnKeyPress = [this](tk::KeyChar& key) { Edit4KeyPress(key); };
+    Edit5->OnKeyPress = [this](tk::KeyChar& key) { Edit5KeyPress(key); };
+    Edit6->OnKeyPress = [this](tk::KeyChar& key) { Edit6KeyPress(key); };
 }
 
 void TForm2::FormCreate()
@@ -222,7 +222,7 @@ void TForm2::PickColorInto(tk::Panel* swatch, tk::Edit* number)
 void TForm2::SpeedButton1Click() { PickColorInto(Panel1, Edit5); }
 void TForm2::SpeedButton2Click() { PickColorInto(Panel3, Edit6); }
 
-void TForm2::Edit3KeyPress(char& key) { PassOnly(key); }
-void TForm2::Edit4KeyPress(char& key) { PassOnly(key); }
-void TForm2::Edit5KeyPress(char& key) { PassOnly(key, "$"); }
-void TForm2::Edit6KeyPress(char& key) { PassOnly(key, "$"); }
+void TForm2::Edit3KeyPress(tk::KeyChar& key) { PassOnly(key); }
+void TForm2::Edit4KeyPress(tk::KeyChar& key) { PassOnly(key); }
+void TForm2::Edit5KeyPress(tk::KeyChar& key) { PassOnly(key, "$"); }
+void TForm2::Edit6KeyPress(tk::KeyChar& key) { PassOnly(key, "$"); }

@@ -23,10 +23,10 @@ public:
     void Button3Click();      // X
     void SpeedButton1Click(); // panel colour
     void SpeedButton2Click(); // background colour
-    void Edit3KeyPress(char& key);
-    void Edit4KeyPress(char& key);
-    void Edit5KeyPress(char& key);
-    void Edit6KeyPress(char& key);
+    void Edit3KeyPress(tk::KeyChar& key);
+    void Edit4KeyPress(tk::KeyChar& key);
+    void Edit5KeyPress(tk::KeyChar& key);
+    void Edit6KeyPress(tk::KeyChar& key);
 
     tk::Panel* Panel2;
     tk::Label *Label2, *Label31;
