@@ -1,5 +1,6 @@
 #include "toolkit/dialogs.h"
 
+#include <QAbstractButton>
 #include <QColorDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -11,6 +12,14 @@
 namespace tk {
 
 namespace {
+
+int g_errorBoxes = 0;
+
+void CountError(MsgIcon icon)
+{
+    if (icon == MsgIcon::Error)
+        ++g_errorBoxes;
+}
 
 QMessageBox::Icon ToQt(MsgIcon icon)
 {
@@ -37,6 +46,8 @@ void RunBox(QWidget* owner, const QString& text, const QString& caption, MsgIcon
 
 } // namespace
 
+int ErrorBoxesShown() { return g_errorBoxes; }
+
 void QtDialogs::ShowMessage(const QString& text)
 {
     RunBox(nullptr, text, Application::Title(), MsgIcon::None, true);
@@ -44,11 +55,13 @@ void QtDialogs::ShowMessage(const QString& text)
 
 void QtDialogs::MessageBox(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon)
 {
+    CountError(icon);
     RunBox(owner, text, caption, icon, false);
 }
 
 void QtDialogs::ShowErrorReport(const QString& message)
 {
+    CountError(MsgIcon::Error);
     RunBox(nullptr, ErrorReportText(message), Application::Title(), MsgIcon::Error, true);
 }
 
@@ -58,6 +71,16 @@ std::optional<int32_t> QtDialogs::PickColor(QWidget* owner, int32_t current)
     if (!picked.isValid())
         return std::nullopt;
     return ToWinColor(picked);
+}
+
+bool QtDialogs::Ask(QWidget* owner, const QString& text, const QString& caption)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, owner);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Ja"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Nein"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void RecordingDialogs::RunAction()
@@ -77,12 +100,14 @@ void RecordingDialogs::ShowMessage(const QString& text)
 
 void RecordingDialogs::MessageBox(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon)
 {
+    CountError(icon);
     entries.push_back({Kind::Box, text, caption, icon, owner});
     RunAction();
 }
 
 void RecordingDialogs::ShowErrorReport(const QString& message)
 {
+    CountError(MsgIcon::Error);
     entries.push_back({Kind::ErrorReport, ErrorReportText(message), Application::Title(), MsgIcon::Error, nullptr});
     RunAction();
 }
@@ -95,6 +120,17 @@ std::optional<int32_t> RecordingDialogs::PickColor(QWidget* owner, int32_t curre
         return std::nullopt;
     auto answer = colors_.front();
     colors_.pop_front();
+    return answer;
+}
+
+bool RecordingDialogs::Ask(QWidget* owner, const QString& text, const QString& caption)
+{
+    bool answer = true;
+    if (!answers_.empty()) {
+        answer = answers_.front();
+        answers_.pop_front();
+    }
+    questions.push_back({text, caption, owner, answer});
     return answer;
 }
 

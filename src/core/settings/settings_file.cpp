@@ -109,6 +109,21 @@ SettingsReadResult ReadSettingsFile(const std::string& path)
     return result;
 }
 
+bool IsWholeNumberText(std::string_view text)
+{
+    try {
+        StrToInt(text);
+        return true;
+    } catch (const ConvertError&) {
+        return false;
+    }
+}
+
+std::string WholeFieldValueLine(std::string_view text, int32_t inEffect)
+{
+    return IsWholeNumberText(text) ? std::string(text) : IntToStr(inEffect);
+}
+
 std::string BuildSettingsFile(const SettingsFileFields& f)
 {
     const std::array<std::string, 11> values = {
