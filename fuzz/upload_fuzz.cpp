@@ -1,8 +1,9 @@
 // Fuzz target: the upload set search on arbitrary points and targets,
-// negative ones included. The set must name every position in range and at
-// most once, its sum must be that of the listed points and never above the
-// target; and where every entry is at most the target, the set must be the
-// one that a plain transcription of the search finds.
+// negative ones included. A target below 0 is refused with a RangeError.
+// Otherwise the set must name every position in range and at most once, its
+// sum must be that of the listed points and never above the target; and
+// where every entry is at most the target, the set must be the one that a
+// plain transcription of the search finds.
 //
 // Input: bytes 0-3 the target in tenths (little-endian); then one byte per
 // position: below 0xF8 it gives (byte - 64) * 10 tenths, from 0xF8 on the
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "errors.h"
 #include "fuzz_check.h"
 #include "upload/choose_upload_set.h"
 
@@ -165,6 +167,17 @@ void CheckUploadSet(const uint8_t* data, size_t size)
 {
     const Input in = Decode(data, size);
     UploadSearchStats stats;
+    if (in.target < 0) {
+        // Not even the empty set stays within such a target: refused.
+        bool refused = false;
+        try {
+            ChooseUploadSet(in.points, in.target, stats);
+        } catch (const Error& e) {
+            refused = e.Kind() == ErrorKind::Range;
+        }
+        FUZZ_CHECK(refused);
+        return;
+    }
     const UploadSet set = ChooseUploadSet(in.points, in.target, stats);
     FUZZ_CHECK(stats.attempts >= 0 && stats.attempts <= kMaxAttempts);
 
@@ -178,8 +191,7 @@ void CheckUploadSet(const uint8_t* data, size_t size)
         sum += in.points[static_cast<size_t>(j) - 1];
     }
     FUZZ_CHECK(set.sum == sum);
-    // Below a target under 0 the search answers with the empty set (sum 0).
-    FUZZ_CHECK(set.sum <= in.target || (in.target < 0 && set.positions.empty()));
+    FUZZ_CHECK(set.sum <= in.target);
 
     const bool allFit = std::all_of(in.points.begin(), in.points.end(), [&](int32_t p) { return p <= in.target; });
     if (allFit) {
