@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "compiler.h"
 #include "errors.h"
 
 namespace kalvimo {
@@ -292,7 +293,7 @@ std::string IntToStr(int64_t v)
 int32_t CheckedAdd(int32_t a, int32_t b)
 {
     int32_t result;
-    if (__builtin_add_overflow(a, b, &result))
+    if (AddOverflows(a, b, &result))
         throw RangeError();
     return result;
 }
@@ -300,7 +301,7 @@ int32_t CheckedAdd(int32_t a, int32_t b)
 int32_t CheckedSub(int32_t a, int32_t b)
 {
     int32_t result;
-    if (__builtin_sub_overflow(a, b, &result))
+    if (SubOverflows(a, b, &result))
         throw RangeError();
     return result;
 }
