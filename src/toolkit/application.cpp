@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QWidget>
 
 #include "toolkit/fonts.h"
@@ -15,6 +18,16 @@ QtDialogs g_qtDialogs;
 Dialogs* g_dialogs = nullptr;
 QElapsedTimer g_sinceProcessed;
 constexpr qint64 kProcessIntervalMs = 25;
+
+// Qt's own texts (standard buttons, the colour dialog) in German, as the
+// rest of the program speaks; without the translation they stay English.
+void InstallGermanTranslation()
+{
+    static QTranslator translator;
+    if (translator.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
+}
 } // namespace
 
 void Application::Initialize(const QString& title)
@@ -25,6 +38,7 @@ void Application::Initialize(const QString& title)
     QApplication::setApplicationName(title);
     QApplication::setStyle(new CompactStyle);
     InstallFonts();
+    InstallGermanTranslation();
     g_sinceProcessed.start();
 }
 
