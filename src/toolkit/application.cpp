@@ -1,7 +1,9 @@
 #include "toolkit/application.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFont>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -28,6 +30,17 @@ void InstallGermanTranslation()
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&translator);
 }
+
+// The program's icon: every picture in the resource folder ":/icon", one per size.
+void InstallIcon()
+{
+    QIcon icon;
+    const QDir folder(QStringLiteral(":/icon"));
+    for (const QString& name : folder.entryList({QStringLiteral("*.png")}, QDir::Files))
+        icon.addFile(folder.filePath(name));
+    if (!icon.isNull())
+        QApplication::setWindowIcon(icon);
+}
 } // namespace
 
 void Application::Initialize(const QString& title)
@@ -39,6 +52,7 @@ void Application::Initialize(const QString& title)
     QApplication::setStyle(new CompactStyle);
     InstallFonts();
     InstallGermanTranslation();
+    InstallIcon();
     g_sinceProcessed.start();
 }
 
