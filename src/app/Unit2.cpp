@@ -209,11 +209,11 @@ void TForm2::ReportFieldsKept()
 
 void TForm2::PickColorInto(tk::Panel* swatch, tk::Edit* number)
 {
-    // A dialog closed without a choice changes nothing.
-    const std::optional<int32_t> picked = tk::Application::Boxes().PickColor(this, dialogColor_);
+    // The dialog opens on the swatch's colour; closed without a choice, it
+    // changes nothing.
+    const std::optional<int32_t> picked = tk::Application::Boxes().PickColor(this, swatch->Color());
     if (!picked)
         return;
-    dialogColor_ = *picked;
     swatch->SetColor(*picked);
     number->SetText(WholeText(*picked));
     SetStyleChoice(kLastStyle);

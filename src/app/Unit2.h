@@ -60,5 +60,4 @@ private:
     void PickColorInto(tk::Panel* swatch, tk::Edit* number);
 
     TForm1& main_;
-    int32_t dialogColor_ = 0; // the colour dialog opens on the colour last picked
 };

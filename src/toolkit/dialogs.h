@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
+
+class QColorDialog;
 
 namespace tk {
 
@@ -16,8 +19,7 @@ enum class MsgIcon { None, Information, Error };
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
-    // Plain message: application title as caption, no icon, one OK button,
-    // centred on the screen.
+    // Plain message: application title as caption, no icon, one OK button.
     virtual void ShowMessage(const QString& text) = 0;
     // A box owned by a window, with caption and icon, one OK button.
     virtual void MessageBox(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon) = 0;
@@ -36,7 +38,16 @@ public:
 // error was shown in between.
 int ErrorBoxesShown();
 
-// Real boxes on the screen.
+// The window a box stands over: the owner's window; for boxes without an
+// owner the active window, else the program's first window on screen.
+QWidget* BoxOwner(QWidget* owner);
+// Where a box of this size stands centred over the window, kept on its screen.
+QPoint CentredOver(const QWidget* window, const QSize& size);
+// The colour chooser opened on `current`: Qt's own, every control reachable
+// with Tab.
+std::unique_ptr<QColorDialog> NewColorDialog(QWidget* owner, int32_t current);
+
+// Real boxes on the screen, centred over their window.
 class QtDialogs : public Dialogs {
 public:
     void ShowMessage(const QString& text) override;

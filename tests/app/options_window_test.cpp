@@ -543,14 +543,14 @@ TEST_F(OptionsWindowTest, ColourButtonsFillSwatchAndNumberAndChooseSelbstdefinie
     }
 }
 
-TEST_F(OptionsWindowTest, TheColourDialogOpensOnTheColourLastPicked)
+TEST_F(OptionsWindowTest, TheColourDialogOpensOnTheSwatchColour)
 {
     StartCustomColours();
     Form2->Open();
-    boxes.QueueColor(111);          // panel: opens on black
-    boxes.QueueColor(222);          // background: opens on 111
-    boxes.QueueColor(std::nullopt); // panel: opens on 222, cancelled
-    boxes.QueueColor(333);          // background: still opens on 222
+    boxes.QueueColor(111);          // panel: opens on the panel colour
+    boxes.QueueColor(222);          // background: opens on the background colour
+    boxes.QueueColor(std::nullopt); // panel: opens on 111, cancelled
+    boxes.QueueColor(333);          // background: opens on 222
     Form2->SpeedButton1->click();
     Form2->SpeedButton2->click();
     Form2->SpeedButton1->click();
@@ -558,8 +558,8 @@ TEST_F(OptionsWindowTest, TheColourDialogOpensOnTheColourLastPicked)
     // Closing and opening the window does not forget it.
     Form2->BitBtn2->click();
     Form2->Open();
-    Form2->SpeedButton1->click(); // nothing queued: cancelled
-    EXPECT_EQ(boxes.colorRequests, (std::vector<int32_t>{tk::kBlack, 111, 222, 222, 333}));
+    Form2->SpeedButton1->click(); // the swatch has its colour from the settings again; cancelled
+    EXPECT_EQ(boxes.colorRequests, (std::vector<int32_t>{kCustomPanel, kCustomBackground, 111, 222, kCustomPanel}));
     EXPECT_EQ(wt::Text(Form2->Edit5->Text()), "111");
     EXPECT_EQ(wt::Text(Form2->Edit6->Text()), "333");
 }
