@@ -35,6 +35,14 @@ bool SameFile(const std::string& a, const std::string& b) { return FullPath(a) =
 
 Session::Session() : store_(std::make_unique<kalvimo::ResultStore>()) {}
 
+Session::~Session()
+{
+    // Still reachable through this pointer when the program ends.
+    static kalvimo::ResultStore* keptUntilExit = nullptr;
+    delete keptUntilExit; // a second session of the same run frees the first one's
+    keptUntilExit = store_.release();
+}
+
 TableRef Session::Table(TableKind kind)
 {
     kalvimo::ResultStore& s = *store_;

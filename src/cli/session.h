@@ -28,6 +28,11 @@ struct TableRef {
 class Session {
 public:
     Session();
+    // The tables are not taken apart: the program ends right after, and
+    // freeing a million texts one by one would only cost time.
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
     kalvimo::ResultStore& Store() { return *store_; }
     TerminalHost& Host() { return host_; }
