@@ -154,7 +154,7 @@ TEST_F(CliTest, FileChangedSinceItWasReadIsNotReplaced)
         if (run.status == 0)
             continue;
         EXPECT_EQ(run.status, 1);
-        EXPECT_NE(run.err.find("results.dat' hat sich seit dem Lesen geändert"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("results.dat' wurde geändert"), std::string::npos) << run.err;
         EXPECT_EQ(clitest::ReadFile(Path("results.dat")), original + appended);
         EXPECT_FALSE(std::filesystem::exists(Path("results.dup")));
         EXPECT_EQ(clitest::Snapshot(folder_).size(), 1u);
