@@ -36,7 +36,7 @@ InOut OneFileAndOut(const Args& args)
     return {args.words[0], args.Required("-o")};
 }
 
-OutputFile TableFile(const std::string& path, const ResultTable& table, int32_t count, Host* host)
+SaveItem TableFile(const std::string& path, const ResultTable& table, int32_t count, Host* host)
 {
     return {path, [&table, count, host](ByteSink& sink) { WriteResults(table, count, sink, host); }};
 }

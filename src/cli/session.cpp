@@ -35,6 +35,14 @@ bool SameFile(const std::string& a, const std::string& b) { return FullPath(a) =
 
 Session::Session() : store_(std::make_unique<kalvimo::ResultStore>()) {}
 
+Session::~Session()
+{
+    // Still reachable through this pointer when the program ends.
+    static kalvimo::ResultStore* keptUntilExit = nullptr;
+    delete keptUntilExit; // a second session of the same run frees the first one's
+    keptUntilExit = store_.release();
+}
+
 TableRef Session::Table(TableKind kind)
 {
     kalvimo::ResultStore& s = *store_;
@@ -51,9 +59,10 @@ TableRef Session::Load(const std::string& path, TableKind kind, bool missingIsEm
     t.count = 0;
     t.best = 0.0;
     t.points = 0;
-    const FileStamp stamp = StampOf(path);
-    read_[FullPath(path)] = stamp;
-    if (!stamp.exists && missingIsEmpty)
+    RecoverFolderOf(path);
+    seen_.RememberBeforeRead(path);
+    std::error_code ignored;
+    if (missingIsEmpty && !std::filesystem::exists(path, ignored))
         return t;
     host_.Begin("Lese " + path);
     try {
@@ -72,15 +81,22 @@ TableRef Session::Load(const std::string& path, TableKind kind, bool missingIsEm
     return t;
 }
 
-void Session::Save(const std::vector<OutputFile>& files)
+void Session::RecoverFolderOf(const std::string& path)
 {
-    for (const OutputFile& f : files) {
-        const auto seen = read_.find(FullPath(f.path));
-        if (seen != read_.end())
-            CheckUnchanged(f.path, seen->second);
-    }
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    if (!recovered_.insert(FullPath(folder.empty() ? "." : folder)).second)
+        return;
+    const std::string message = kalvimo::RecoverInterruptedSave(folder);
+    if (!message.empty())
+        host_.ShowMessage(message);
+}
+
+void Session::Save(const std::vector<kalvimo::SaveItem>& files)
+{
+    for (const kalvimo::SaveItem& f : files)
+        RecoverFolderOf(f.path);
     host_.Begin("Schreibe " + files.front().path);
-    WriteAsWhole(files);
+    kalvimo::SaveAsWhole(files, &host_, &seen_);
     host_.End();
 }
 

@@ -21,7 +21,8 @@ enum class WriteStep {
 
 struct FaultPoint {
     WriteStep step;
-    std::string path; // the file or folder the step works on
+    // The file the step is for (a temporary file's target) or the folder.
+    std::string path;
 };
 
 // Returns 0 to let the step go ahead, or the error number it is to fail with.

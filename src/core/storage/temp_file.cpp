@@ -52,6 +52,11 @@ bool IsTemporaryName(const std::string& name)
     return true;
 }
 
+std::string NewTemporaryName(const std::string& target)
+{
+    return FolderOf(target) + "." + NameOf(target) + kTempMark + RandomSuffix();
+}
+
 std::string WriteTarget(const std::string& path)
 {
     // A link is written through: the file it names is replaced and the link
@@ -85,13 +90,12 @@ void CheckWritableTarget(const std::string& shownPath, const std::string& target
         ThrowCannotWrite(shownPath, status.directory ? EISDIR : EINVAL);
 }
 
-TempFile::TempFile(const std::string& target, const std::string& shownPath) : shown_(shownPath)
+TempFile::TempFile(const std::string& target, const std::string& shownPath) : target_(target), shown_(shownPath)
 {
     const platform::FileStatus old = platform::StatusOf(target);
-    const std::string stem = FolderOf(target) + "." + NameOf(target) + kTempMark;
     for (int attempt = 0;; ++attempt) {
-        const std::string candidate = stem + RandomSuffix();
-        const int error = Step(WriteStep::Create, candidate,
+        const std::string candidate = NewTemporaryName(target);
+        const int error = Step(WriteStep::Create, target_,
                                [&] { return platform::CreateNewFile(candidate, 0666, handle_); });
         if (error == EEXIST && attempt < 100)
             continue;
@@ -115,7 +119,7 @@ TempFile::~TempFile()
 
 void TempFile::Write(const char* data, size_t size)
 {
-    if (const int fault = FaultAt(WriteStep::Write, path_)) {
+    if (const int fault = FaultAt(WriteStep::Write, target_)) {
         // A failing write has put part of the bytes down.
         (void)platform::WriteAll(handle_, data, size / 2);
         ThrowCannotWrite(shown_, fault);
@@ -127,9 +131,9 @@ void TempFile::Write(const char* data, size_t size)
 
 void TempFile::Finish()
 {
-    if (const int error = Step(WriteStep::Sync, path_, [&] { return platform::SyncFile(handle_); }))
+    if (const int error = Step(WriteStep::Sync, target_, [&] { return platform::SyncFile(handle_); }))
         ThrowCannotWrite(shown_, error);
-    const int fault = FaultAt(WriteStep::Close, path_);
+    const int fault = FaultAt(WriteStep::Close, target_);
     const int error = platform::CloseFile(handle_);
     handle_ = platform::kNoFile;
     if (fault || error)

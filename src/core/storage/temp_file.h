@@ -21,6 +21,8 @@ std::string FolderForSystem(const std::string& folder);
 // Temporary files are named ".<name>.kalvimo-<6 letters or digits>" in the
 // target's folder.
 bool IsTemporaryName(const std::string& name);
+// A fresh temporary name beside target (the file is not created).
+std::string NewTemporaryName(const std::string& target);
 
 // Where a write to path really goes: the target of a symbolic link, else path.
 std::string WriteTarget(const std::string& path);
@@ -52,6 +54,7 @@ public:
 
 private:
     std::string path_;
+    std::string target_;
     std::string shown_;
     platform::FileHandle handle_ = platform::kNoFile;
     ContentHash hash_;
