@@ -58,6 +58,7 @@ void TForm1::Btn_genResultsClick()
         if (s.TxtBest > s.BunkerBest)
             s.BunkerBest = s.TxtBest;
         s.TxtBest = 0.0;
+        MarkTxtAndBunkerLinked();
         ShowFigures(RowTxt);
         ShowFigures(RowBunker);
         repaint();
