@@ -172,8 +172,6 @@ void TForm1::SaveAndDisableCommands()
         store_->CommandEnabled[k] = buttons[k]->isEnabled();
     for (tk::Button* b : buttons)
         b->setEnabled(false);
-    statesAtStart_ = store_->CommandEnabled;
-    guardEngaged_ = true;
 }
 
 void TForm1::RestoreCommands()
@@ -181,7 +179,12 @@ void TForm1::RestoreCommands()
     const auto buttons = CommandButtons();
     for (size_t k = 0; k < buttons.size(); ++k)
         buttons[k]->setEnabled(store_->CommandEnabled[k]);
-    guardEngaged_ = false;
+}
+
+void TForm1::ClearStatus()
+{
+    Label23->SetCaption(QString());
+    Label16->SetCaption(QString());
 }
 
 void TForm1::RunCommand(const std::function<void()>& body)
@@ -194,12 +197,6 @@ void TForm1::RunCommand(const std::function<void()>& body)
         --commandsRunning_;
         // The error is reported next; a close asked for meanwhile is dropped.
         closeAsked_ = false;
-        if (guardEngaged_) {
-            store_->CommandEnabled = statesAtStart_;
-            RestoreCommands();
-            Label23->SetCaption(QString());
-            Label16->SetCaption(QString());
-        }
         throw;
     }
     --commandsRunning_;
