@@ -123,7 +123,7 @@ void SaveAsWhole(const std::vector<SaveItem>& items, Host* host, SeenFiles* seen
             return;
         const std::string change = seen->FirstChange(shownPaths);
         if (!change.empty())
-            throw IoError(change);
+            throw ChangedOnDiskError(change);
     };
 
     checkUnchanged();
