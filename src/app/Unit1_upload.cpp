@@ -38,7 +38,6 @@ void TForm1::Btn_genResultsClick()
 
         PourTxtIntoBunker(s);
         MarkTxtAndBunkerLinked();
-
         ShowFigures(RowTxt);
         ShowFigures(RowBunker);
         repaint();
