@@ -230,7 +230,8 @@ bool TForm1::MayDropUnsaved(const QStringList& files, const QString& question)
 {
     if (files.isEmpty())
         return true;
-    const QString text = QStringLiteral("Nicht gesicherte Änderungen in %1.\r\n%2").arg(files.join(QStringLiteral(", ")), question);
+    const QString text =
+        QStringLiteral("Nicht gesicherte Änderungen in %1.\r\n%2").arg(files.join(QStringLiteral(", ")), question);
     return tk::Application::Boxes().Ask(this, text, tk::Application::Title());
 }
 
