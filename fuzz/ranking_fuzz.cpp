@@ -8,8 +8,9 @@
 // of the first pick the percentage, the high four the points, the second
 // byte the score line.
 #include <algorithm>
-#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -73,12 +74,12 @@ Key KeyOf(const TResult& r)
 }
 
 // The selection sort as written: the first strictly largest key of i..n
-// goes to i through one exchange.
+// goes to i through one exchange. Stops after the given number of passes.
 template <typename Key>
-std::vector<TResult> PlainSelectionSort(std::vector<TResult> t)
+std::vector<TResult> PlainSelectionSort(std::vector<TResult> t, size_t passes = SIZE_MAX)
 {
     const size_t n = t.size();
-    for (size_t i = 0; i + 1 < n; ++i) {
+    for (size_t i = 0; i + 1 < n && i < passes; ++i) {
         Key best = KeyOf<Key>(t[i]);
         size_t at = i;
         for (size_t j = i + 1; j < n; ++j) {
@@ -176,13 +177,19 @@ std::vector<TResult> CheckSort(const Input& in, Sort sort)
 {
     const auto n = static_cast<int32_t>(in.records.size());
     const std::vector<TResult> expected = PlainSelectionSort<Key>(in.records);
+    // The host calls of each pass, at its start: the gauge when it changes,
+    // then every 10th pass the message processing.
     std::vector<int> expectedProgress;
     int expectedProcessed = 0;
+    int32_t throwingPass = 0; // the pass whose host call throws, 0 for none
     for (int32_t i = 1; i <= n - 1; ++i) {
         const int gauge = static_cast<int>(std::nearbyint(static_cast<double>(i) / n * 100.0));
         if (expectedProgress.empty() || expectedProgress.back() != gauge)
             expectedProgress.push_back(gauge);
         expectedProcessed += i % 10 == 0;
+        if (throwingPass == 0 && in.throwAt > 0 &&
+            static_cast<int>(expectedProgress.size()) + expectedProcessed >= in.throwAt)
+            throwingPass = i;
     }
 
     ResultTable table(std::max(n, 1));
@@ -210,8 +217,15 @@ std::vector<TResult> CheckSort(const Input& in, Sort sort)
         } catch (const HostThrows&) {
             thrown = true;
         }
-        FUZZ_CHECK(thrown == (in.throwAt <= static_cast<int>(expectedProgress.size()) + expectedProcessed));
+        FUZZ_CHECK(thrown == (throwingPass > 0));
         CheckSameRecords(table, companion, in.records);
+        // A throw leaves the table as the passes before the throwing one have it.
+        if (thrown) {
+            const std::vector<TResult> partial =
+                PlainSelectionSort<Key>(in.records, static_cast<size_t>(throwingPass) - 1);
+            for (int32_t k = 1; k <= n; ++k)
+                FUZZ_CHECK(SameRecord(table[k], partial[static_cast<size_t>(k) - 1]));
+        }
     }
     return expected;
 }
