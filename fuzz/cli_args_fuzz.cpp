@@ -18,11 +18,7 @@ namespace {
 
 // The option sets with a value of the commands (stats, rank, dedupe, top1k, upload).
 const std::set<std::string> kOptionSets[] = {
-    {},
-    {"--by", "-o"},
-    {"-o", "--dups"},
-    {"-o"},
-    {"--txt", "--bunker", "--target"},
+    {}, {"--by", "-o"}, {"-o", "--dups"}, {"-o"}, {"--txt", "--bunker", "--target"},
 };
 
 // Words of the line, the program and command name in front as argv holds them.

@@ -28,14 +28,40 @@ constexpr int32_t kMaxRecords = 600;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kPercents[16] = {
-    0.0, -0.0, std::numeric_limits<double>::quiet_NaN(), kInf, -kInf, 1.0, 2.0, 2.0,
-    -1.0, std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(), 12.345678,
-    7.5, 7.5, -std::numeric_limits<double>::max(), 99.999999,
+    0.0,
+    -0.0,
+    std::numeric_limits<double>::quiet_NaN(),
+    kInf,
+    -kInf,
+    1.0,
+    2.0,
+    2.0,
+    -1.0,
+    std::numeric_limits<double>::max(),
+    std::numeric_limits<double>::denorm_min(),
+    12.345678,
+    7.5,
+    7.5,
+    -std::numeric_limits<double>::max(),
+    99.999999,
 };
 const int32_t kPoints[16] = {
-    0, 0, 1, -1, 5, 5, 7, 45,
-    std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), 1234, -7,
-    100, 2, std::numeric_limits<int32_t>::min() + 1, std::numeric_limits<int32_t>::max() - 1,
+    0,
+    0,
+    1,
+    -1,
+    5,
+    5,
+    7,
+    45,
+    std::numeric_limits<int32_t>::min(),
+    std::numeric_limits<int32_t>::max(),
+    1234,
+    -7,
+    100,
+    2,
+    std::numeric_limits<int32_t>::min() + 1,
+    std::numeric_limits<int32_t>::max() - 1,
 };
 
 struct Input {
@@ -159,7 +185,8 @@ bool SameRecord(const TResult& a, const TResult& b)
 }
 
 // Every record of the input once, unchanged, and the companion moved with it.
-void CheckSameRecords(const ResultTable& table, const std::vector<uint8_t>& companion, const std::vector<TResult>& records)
+void CheckSameRecords(const ResultTable& table, const std::vector<uint8_t>& companion,
+                      const std::vector<TResult>& records)
 {
     const auto n = static_cast<int32_t>(records.size());
     std::vector<bool> seen(records.size() + 1, false);
@@ -256,12 +283,10 @@ void CheckScan(const std::vector<TResult>& records, DupKey mode)
 void CheckRanking(const uint8_t* data, size_t size)
 {
     const Input in = Decode(data, size);
-    const auto byPercent = CheckSort<double>(in, [](ResultTable& t, int32_t n, Host* h, std::span<uint8_t> c) {
-        SortByPercent(t, n, h, c);
-    });
-    const auto byPoints = CheckSort<int32_t>(in, [](ResultTable& t, int32_t n, Host* h, std::span<uint8_t> c) {
-        SortByPoints(t, n, h, c);
-    });
+    const auto byPercent = CheckSort<double>(
+        in, [](ResultTable& t, int32_t n, Host* h, std::span<uint8_t> c) { SortByPercent(t, n, h, c); });
+    const auto byPoints = CheckSort<int32_t>(
+        in, [](ResultTable& t, int32_t n, Host* h, std::span<uint8_t> c) { SortByPoints(t, n, h, c); });
     CheckScan(byPercent, DupKey::Percent);
     CheckScan(byPoints, DupKey::Points);
     CheckScan(in.records, in.unrankedMode);

@@ -179,7 +179,8 @@ void CheckResultFile(std::string_view bytes)
     Outcome expected = start;
     std::vector<TResult> taken;
     for (int32_t k = 1; k <= results && !expected.error; ++k) {
-        TResult r{lines[2 * (k - 1)], lines[2 * (k - 1) + 1]};
+        const auto design = 2 * static_cast<size_t>(k - 1);
+        TResult r{lines[design], lines[design + 1]};
         expected.error = PlainScore(r.ScoreLine, r, expected.sum, expected.best);
         taken.push_back(r);
     }

@@ -52,8 +52,7 @@ class PlainSearch {
 public:
     PlainSearch(const std::vector<int32_t>& points, int32_t target)
         : p_(points), n_(static_cast<int64_t>(points.size())), t_(target)
-    {
-    }
+    {}
 
     UploadSet Run() { return t_ <= 50000 ? Small() : Large(); }
     int Attempts() const { return attempts_; }
