@@ -78,4 +78,4 @@ void TForm1::Btn_genResultsClick()
     });
 }
 
-void TForm1::Edit1KeyPress(char& key) { FilterMptsKey(Edit1->Text(), key); }
+void TForm1::Edit1KeyPress(tk::KeyChar& key) { FilterMptsKey(Edit1->Text(), key); }

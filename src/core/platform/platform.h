@@ -3,6 +3,7 @@
 // systems sits behind these functions, so that a port touches only the
 // platform source beside this header. Results are plain values; a failing
 // call returns the system's error number (0 when it worked).
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,5 +56,57 @@ int FolderNames(const std::string& folder, std::vector<std::string>& names);
 // The German text of a system error number ("Systemfehler N" for one
 // without a text of its own).
 std::string SystemErrorText(int error);
+
+// --- Process: signals and locks
+
+// Lets a write past the process's file-size limit (ulimit -f) fail with an
+// error number like any other failed write, instead of the signal that ends
+// the process by default.
+void IgnoreFileSizeSignal();
+
+enum class LockOutcome {
+    Taken,    // this process now holds the lock
+    Held,     // another process holds it
+    NoLock,   // the lock file can be neither created nor opened
+};
+
+// Takes an exclusive lock on the file at path without waiting, creating the
+// file when it is missing. The lock lasts until UnlockFile or the end of the
+// process, however it ends: the system drops it with the process, so a copy
+// that crashed leaves nothing stuck. handle receives the open lock file
+// (-1 unless Taken). The file itself stays: removing it would let a later
+// copy lock a new file while an earlier one still holds the old.
+LockOutcome LockFile(const std::string& path, int& handle);
+void UnlockFile(int handle);
+
+// --- Reading files
+
+// What stands at a path that was opened for reading.
+enum class FileKind { Regular, Directory, Fifo, CharDevice, BlockDevice, Socket, Other };
+
+struct OpenedFile {
+    int handle = -1;     // >= 0 only for a regular file, which the caller closes
+    int error = 0;       // errno of a failed open, 0 otherwise
+    FileKind kind = FileKind::Other;
+    uint64_t size = 0;   // size of a regular file when it was opened
+};
+
+// Opens path for reading without waiting (a FIFO without a writer or a
+// device does not block) and looks at what it is; anything but a regular
+// file is closed again at once and only its kind is returned.
+OpenedFile OpenRegularForReading(const std::string& path);
+// Reads up to size bytes; returns the number read, 0 at the end, -1 on an
+// error (then *error holds its errno). Retries after interruptions.
+int64_t ReadBytes(int handle, char* into, size_t size, int* error);
+
+// Zeroed memory of the given size whose pages the system hands out only
+// when they are first written; nullptr when it cannot be reserved.
+void* ReserveZeroed(size_t bytes);
+void FreeReserved(void* memory, size_t bytes);
+// Gives the pages of a reserved range back; they read as zero afterwards.
+void DiscardPages(void* memory, size_t bytes);
+// Memory for a large buffer that huge pages may back; nullptr on failure.
+void* AllocateLarge(size_t bytes);
+void FreeLarge(void* memory, size_t bytes);
 
 } // namespace kalvimo::platform

@@ -59,11 +59,18 @@ std::string NewTemporaryName(const std::string& target)
 
 std::string WriteTarget(const std::string& path)
 {
+    // A link is written through: the file it names is replaced and the link
+    // stays. A link whose target is missing names that missing place, so the
+    // write fails there instead of replacing the link with a file.
     std::error_code ec;
-    if (!std::filesystem::is_symlink(path, ec))
-        return path;
-    const std::filesystem::path target = std::filesystem::canonical(path, ec);
-    return ec ? path : target.string();
+    std::filesystem::path at = path;
+    for (int depth = 0; depth < 40 && std::filesystem::is_symlink(at, ec); ++depth) {
+        const std::filesystem::path next = std::filesystem::read_symlink(at, ec);
+        if (ec)
+            break;
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return at.string();
 }
 
 std::string CannotWrite(const std::string& path, int error)
