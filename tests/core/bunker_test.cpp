@@ -76,6 +76,35 @@ TEST_F(BunkerTest, PouringThatCannotFitChangesNothing)
     EXPECT_EQ(s->TxtTable[1].DesignLine, "t1");
 }
 
+// The refusals before anything changes, in their order; a target that is no
+// number is left to the step that takes it.
+TEST_F(BunkerTest, RefusalsBeforePouring)
+{
+    struct Case {
+        const char* name;
+        int32_t bunker, txt;
+        const char* target;
+        UploadRefusal refusal;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"nothing read", 0, 0, "-5", UploadRefusal::NoData, kNoDataMessage},
+        {"bunker full", kBunkerCapacity - 1, 2, "-5", UploadRefusal::BunkerFull, BunkerFullMessage()},
+        {"target below 0", 5, 2, "-5", UploadRefusal::BadTarget, "Das Ziel '-5' Mpts ist kleiner als 0."},
+        {"target too large", 5, 0, "214748364,8", UploadRefusal::BadTarget, "Das Ziel '214748364,8' Mpts ist zu groß."},
+        {"target no number", 0, 2, "abc", UploadRefusal::None, ""},
+        {"good target", kBunkerCapacity - 2, 2, "5000", UploadRefusal::None, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s->BunkerCount = c.bunker;
+        s->TxtCount = c.txt;
+        const UploadCheck check = CheckBeforePouring(*s, c.target);
+        EXPECT_EQ(check.refusal, c.refusal);
+        EXPECT_EQ(check.message, c.message);
+    }
+}
+
 // At least 20 results, enough points for the target, and a target not below
 // the points of the last eleven.
 TEST_F(BunkerTest, CheckAtItsBoundaries)
