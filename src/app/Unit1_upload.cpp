@@ -47,7 +47,8 @@ void TForm1::Btn_genResultsClick()
         try {
             target = ParseTarget(tk::S(Edit1->Text()));
         } catch (const Error& e) {
-            tk::Application::Boxes().MessageBox(this, QStringLiteral("%1\r\n%2").arg(tk::Q(e.KindName()), tk::Q(e.what())),
+            tk::Application::Boxes().MessageBox(this,
+                                                QStringLiteral("%1\r\n%2").arg(tk::Q(e.KindName()), tk::Q(e.what())),
                                                 QStringLiteral("Fehler"), tk::MsgIcon::Error);
             RestoreCommands();
             return;

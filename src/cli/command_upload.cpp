@@ -26,7 +26,8 @@ std::string TargetText(std::string text)
             c = ',';
     if (!IsTargetFieldText(text))
         throw UsageError("--target erwartet Mpts wie im Zielfeld (Ziffern, höchstens ein Komma und eine Ziffer "
-                         "dahinter), nicht '" + text + "'");
+                         "dahinter), nicht '" +
+                         text + "'");
     return text;
 }
 

@@ -17,8 +17,8 @@ protected:
     // Entries b1, b2, ... in the bunker and t1, t2, ... in results.txt.
     void Fill(const std::vector<int32_t>& bunker, const std::vector<int32_t>& txt)
     {
-        auto put = [](ResultTable& table, int32_t& count, int32_t& sum, double& best, const std::vector<int32_t>& points,
-                      const char* prefix) {
+        auto put = [](ResultTable& table, int32_t& count, int32_t& sum, double& best,
+                      const std::vector<int32_t>& points, const char* prefix) {
             for (size_t k = 0; k < points.size(); ++k) {
                 const double percent = 10.0 + static_cast<double>((k * 7) % 23);
                 table[++count] = TResult{prefix + std::to_string(k + 1), "s", percent, points[k]};
@@ -115,8 +115,8 @@ TEST_F(BunkerTest, CheckAtItsBoundaries)
         bool enough;
     };
     const Case cases[] = {
-        {20, 412, true}, {20, 413, false}, // all the bunker holds
-        {20, 67, true},  {20, 66, false},  // the last eleven
+        {20, 412, true},  {20, 413, false}, // all the bunker holds
+        {20, 67, true},   {20, 66, false},  // the last eleven
         {19, 200, false},
     };
     for (const Case& c : cases) {

@@ -33,8 +33,7 @@ bool TxtFitsIntoBunker(const ResultStore& store)
 
 std::string BunkerFullMessage()
 {
-    return "Der Bunker fasst höchstens " + IntToStr(kBunkerCapacity) +
-           " Results; results.txt passt nicht mehr hinein.";
+    return "Der Bunker fasst höchstens " + IntToStr(kBunkerCapacity) + " Results; results.txt passt nicht mehr hinein.";
 }
 
 void PourTxtIntoBunker(ResultStore& store)
