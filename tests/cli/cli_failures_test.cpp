@@ -1,6 +1,7 @@
 // kalvimo-cli's refusals: each ends with one line on standard error and a
 // non-zero status (2 for a wrong call), and leaves every file of the folder
 // as it was, with no temporary file beside them. Also its help and version.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -198,6 +199,43 @@ TEST_F(CliTest, SuccessPrintsOnlyItsResultAndNoProgressWhenNotOnATerminal)
     const clitest::Run stats = Run({"stats", "results.dat"});
     EXPECT_EQ(stats.out.substr(0, 17), "results.dat\t1000\t");
     EXPECT_EQ(clitest::Snapshot(folder_).size(), 1u);
+}
+
+// On a terminal, work that goes on for more than a second shows a progress
+// line naming its step, cleared again before the program ends.
+TEST_F(CliTest, ProgressLineOnATerminal)
+{
+    Generate("results.dat", 100000, 9);
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string slave = ptsname(master);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int tty = open(slave.c_str(), O_RDWR);
+        const int null = open("/dev/null", O_WRONLY);
+        if (tty < 0 || null < 0 || chdir(folder_.c_str()) != 0 || dup2(tty, 2) < 0 || dup2(null, 1) < 0)
+            _exit(127);
+        std::vector<std::string> words = {KALVIMO_CLI, "stats"};
+        words.insert(words.end(), 150, "results.dat");
+        std::vector<char*> argv;
+        for (std::string& w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        execv(KALVIMO_CLI, argv.data());
+        _exit(127);
+    }
+    std::string shown;
+    char buf[4096];
+    for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;)
+        shown.append(buf, static_cast<size_t>(n));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NE(shown.find("\r\033[KLese results.dat"), std::string::npos) << shown;
+    EXPECT_EQ(shown.size() >= 4 ? shown.substr(shown.size() - 4) : shown, "\r\033[K") << shown;
 }
 
 TEST_F(CliTest, HelpAndVersion)
