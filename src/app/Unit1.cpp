@@ -7,6 +7,7 @@
 #include "Unit1_rows.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "decor.h"
 #include "toolkit/application.h"
 #include "toolkit/colors.h"
 #include "toolkit/dispatch.h"
@@ -125,6 +126,7 @@ void TForm1::CreateControls()
     Label16 = new tk::Label(this, 16, 216, QString());
     Button7 = new tk::Button(this, 104, 216, 73, 17, QStringLiteral("Top1k sichern"));
     Image1 = new tk::Image(this, 192, 200, 105, 41, QStringLiteral(":/kalvimo/decor.jpg"));
+    Image1->SetDrawing(DrawDecor, kDecorDesignSize);
     Edit1 = new tk::Edit(this, 312, 200, 73, 21, QStringLiteral("5000"));
     Label20 = new tk::Label(this, 392, 204, QStringLiteral("Mpts"));
     Btn_genResults = new tk::Button(this, 312, 224, 49, 17, QStringLiteral("results.txt"));
