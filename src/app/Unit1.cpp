@@ -55,6 +55,7 @@ void TForm1::CreateControls()
 
     const int32_t panelColor = 12615935;
     Panel2 = new tk::Panel(this, 0, 0, 425, 33, QString(), panelColor);
+    Panel2->SetMovesWindow(true);
     Label1 = new tk::Label(Panel2, 8, 8, QStringLiteral("Dravel Kalvimo V0.62b"));
     Label1->setFont(tk::SansFont(16, true));
     Label1->adjustSize();
@@ -160,6 +161,11 @@ void TForm1::WireHandlers()
     Btn_Help->OnClick = [this] { Btn_HelpClick(); };
     Button3->OnClick = [this] { Button3Click(); };
     Button6->OnClick = [this] { Button6Click(); };
+    // The exit writes the position from the options window's fields.
+    Panel2->OnWindowMoved = [this] {
+        if (form2_)
+            form2_->ShowMainPosition();
+    };
 }
 
 std::array<tk::Button*, CommandCount> TForm1::CommandButtons() const
