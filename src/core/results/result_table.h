@@ -10,10 +10,18 @@
 
 namespace kalvimo {
 
+#if defined(KALVIMO_TINY_TABLES)
+// Only for the yardstick build of the start-up benchmark.
+constexpr int32_t kWorkCapacity = 1000;
+constexpr int32_t kDatCapacity = 1000;
+constexpr int32_t kTxtCapacity = 1000;
+constexpr int32_t kBunkerCapacity = 1000;
+#else
 constexpr int32_t kWorkCapacity = 500000;
 constexpr int32_t kDatCapacity = 500000;
 constexpr int32_t kTxtCapacity = 100000;
 constexpr int32_t kBunkerCapacity = 100000;
+#endif
 constexpr int32_t kDupListSize = 250;
 
 // A fixed table of results, 1-based. Its capacity is reserved when it is
