@@ -25,7 +25,7 @@ namespace {
 using benchutil::kMiB;
 
 struct Figures {
-    double rawRead = 0, read = 0;
+    double rawRead = 0, read = 0, wcLines = 0;
     double firstPeak = -1, secondPeak = -1;
     double fileBytes = 0;
 } figures;
@@ -75,6 +75,29 @@ int32_t ReadInto(kalvimo::ResultTable& work)
     if (count != 500000)
         throw std::runtime_error("unexpected result count");
     return count;
+}
+
+// The standard tool's line count of the same file, as a whole process.
+void BM_WcLines(benchmark::State& state)
+{
+    const auto& file = benchutil::LargeResultsFile();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t child = fork();
+        if (child == 0) {
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, 1);
+            ::execlp("wc", "wc", "-l", file.path.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("wc -l failed");
+            break;
+        }
+        Keep(figures.wcLines, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
 }
 
 // The reader alone, into a work table whose records were given back before
@@ -138,6 +161,7 @@ void BM_ReadMemory(benchmark::State& state)
 }
 
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_WcLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_ReadResultFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_ReadMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
@@ -147,6 +171,9 @@ void Summary()
     if (figures.rawRead > 0 && figures.read > 0)
         std::printf("  ReadResultFile %8.1f ms = %.2f x a plain read() into fresh memory (%.1f ms)\n",
                     figures.read * 1e3, figures.read / figures.rawRead, figures.rawRead * 1e3);
+    if (figures.wcLines > 0 && figures.read > 0)
+        std::printf("  ReadResultFile %8.1f ms = %.2f x wc -l of the file as a whole process (%.1f ms)\n",
+                    figures.read * 1e3, figures.read / figures.wcLines, figures.wcLines * 1e3);
     if (figures.firstPeak >= 0 && figures.fileBytes > 0) {
         std::printf("  peak above the empty tables, first read:  %7.1f MiB = %.2f x the file\n",
                     figures.firstPeak / kMiB, figures.firstPeak / figures.fileBytes);

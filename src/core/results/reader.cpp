@@ -1,6 +1,7 @@
 #include "results/reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -197,7 +198,7 @@ int64_t SplitLines(const char* data, size_t size, size_t keep, std::vector<Offse
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
         auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
         while (mask != 0) {
-            hit(i + static_cast<size_t>(__builtin_ctz(mask)));
+            hit(i + static_cast<size_t>(std::countr_zero(mask)));
             mask &= mask - 1;
         }
     }
