@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(KALVIMO_PORTABLE_FALLBACKS)
 #include <emmintrin.h>
 #endif
 
@@ -191,7 +191,7 @@ int64_t SplitLines(const char* data, size_t size, size_t keep, std::vector<Offse
             next = p + 2;
     };
     size_t i = 0;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(KALVIMO_PORTABLE_FALLBACKS)
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
     for (; i + 16 <= size; i += 16) {
