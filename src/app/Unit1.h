@@ -1,5 +1,6 @@
 #pragma once
 // The main window: the result grid, the command buttons and their commands.
+#include <QStringList>
 #include <array>
 #include <memory>
 #include <vector>
@@ -51,7 +52,7 @@ public:
     void Button8Click();        // "Daten sichern"
     void Button7Click();        // "Top1k sichern"
     void Btn_genResultsClick(); // "results.txt"
-    void Edit1KeyPress(char& key);
+    void Edit1KeyPress(tk::KeyChar& key);
     void Button9Click();        // "Rechner"
     void Btn_OptionsClick();    // "Optionen"
     void Btn_HelpClick();       // "Hilfe"
@@ -103,7 +104,16 @@ private:
     // Runs a command; when an error ends it, the buttons go back to their
     // states at its start and the status texts are cleared before the error
     // is reported.
+    // A close asked for meanwhile waits for the command's end and then goes
+    // ahead, unless the command ended with an error shown: then the close
+    // does not happen.
     void RunCommand(const std::function<void()>& body);
+    // The file names of the rows whose tables changed since read or saved
+    // (red caption); forRead: only the rows a read would replace.
+    QStringList UnsavedFiles(bool forRead);
+    // Asks before the tables of files are dropped, naming them and ending
+    // with question; true to go ahead (at once when files is empty).
+    bool MayDropUnsaved(const QStringList& files, const QString& question);
     void SortCommand(SortKey key);
     void ShowFigures(int row);
     void ApplyStartupStyle();
@@ -113,4 +123,7 @@ private:
     TForm3* form3_ = nullptr;
     std::array<bool, kalvimo::CommandCount> statesAtStart_{};
     bool guardEngaged_ = false;
+    int commandsRunning_ = 0;
+    bool closeAsked_ = false; // asked while a command ran
+    bool closing_ = false;    // the close handler is asking or writing
 };

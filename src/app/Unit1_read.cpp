@@ -19,6 +19,9 @@ std::vector<Command> EnabledByRead(int row)
 
 void TForm1::Button1Click()
 {
+    if (!MayDropUnsaved(UnsavedFiles(true),
+                        QStringLiteral("Daten lesen ersetzt sie durch die Dateien. Trotzdem lesen?")))
+        return;
     RunCommand([this] {
         ResultStore& s = *store_;
         SaveAndDisableCommands();

@@ -11,6 +11,7 @@
 #include "key_filters.h"
 #include "title_bar.h"
 #include "numbers/convert.h"
+#include "settings/settings_file.h"
 #include "settings/styles.h"
 #include "toolkit/application.h"
 #include "toolkit/dispatch.h"
@@ -32,6 +33,7 @@ TForm2::TForm2(TForm1& main) : tk::Form(QStringLiteral("mervo - options")), main
     SetColor(kWindowColor);
     CreateControls();
     WireHandlers();
+    OnClose = [this] { ReportFieldsKept(); }; // the system's close command
     tk::Dispatch([this] { FormCreate(); });
 }
 
@@ -83,10 +85,10 @@ void TForm2::WireHandlers()
     Button3->OnClick = [this] { Button3Click(); };
     SpeedButton1->OnClick = [this] { SpeedButton1Click(); };
     SpeedButton2->OnClick = [this] { SpeedButton2Click(); };
-    Edit3->OnKeyPress = [this](char& key) { Edit3KeyPress(key); };
-    Edit4->OnKeyPress = [this](char& key) { Edit4KeyPress(key); };
-    Edit5->OnKeyPress = [this](char& key) { Edit5KeyPress(key); };
-    Edit6->OnKeyPress = [this](char& key) { Edit6KeyPress(key); };
+    Edit3->OnKeyPress = [this](tk::KeyChar& key) { Edit3KeyPress(key); };
+    Edit4->OnKeyPress = [this](tk::KeyChar& key) { Edit4KeyPress(key); };
+    Edit5->OnKeyPress = [this](tk::KeyChar& key) { Edit5KeyPress(key); };
+    Edit6->OnKeyPress = [this](tk::KeyChar& key) { Edit6KeyPress(key); };
 }
 
 void TForm2::FormCreate()
@@ -165,23 +167,53 @@ void TForm2::BitBtn1Click()
     main_.SetLeft(StrToInt(tk::S(Edit3->Text())));
     main_.SetTop(StrToInt(tk::S(Edit4->Text())));
     Hide();
+    ReportFieldsKept();
 }
 
 void TForm2::BitBtn2Click()
 {
     SetStyleChoice(main_.Settings.StyleIndex);
     Hide();
+    ReportFieldsKept();
 }
 
-void TForm2::Button3Click() { Hide(); }
+void TForm2::Button3Click()
+{
+    Hide();
+    ReportFieldsKept();
+}
+
+void TForm2::ReportFieldsKept()
+{
+    struct Field {
+        const char* name;
+        const tk::Edit* edit;
+        int32_t inEffect;
+    };
+    const Field fields[] = {
+        {"Fenster-Position X", Edit3, main_.Left()},
+        {"Fenster-Position Y", Edit4, main_.Top()},
+        {"Farbauswahl Panel", Edit5, main_.Settings.PanelColor},
+        {"Farbauswahl BG", Edit6, main_.Settings.BackgroundColor},
+    };
+    QStringList lines;
+    for (const Field& f : fields) {
+        const QString text = f.edit->Text();
+        if (!IsWholeNumberText(tk::S(text)))
+            lines << QStringLiteral("%1: '%2' ist keine gültige Zahl, in mervo.rc wird %3 gespeichert.")
+                         .arg(QString::fromUtf8(f.name), text, WholeText(f.inEffect));
+    }
+    if (!lines.isEmpty())
+        tk::Application::Boxes().ShowMessage(lines.join(QStringLiteral("\r\n")));
+}
 
 void TForm2::PickColorInto(tk::Panel* swatch, tk::Edit* number)
 {
-    // A dialog closed without a choice changes nothing.
-    const std::optional<int32_t> picked = tk::Application::Boxes().PickColor(this, dialogColor_);
+    // The dialog opens on the swatch's colour; closed without a choice, it
+    // changes nothing.
+    const std::optional<int32_t> picked = tk::Application::Boxes().PickColor(this, swatch->Color());
     if (!picked)
         return;
-    dialogColor_ = *picked;
     swatch->SetColor(*picked);
     number->SetText(WholeText(*picked));
     SetStyleChoice(kLastStyle);
@@ -190,7 +222,7 @@ void TForm2::PickColorInto(tk::Panel* swatch, tk::Edit* number)
 void TForm2::SpeedButton1Click() { PickColorInto(Panel1, Edit5); }
 void TForm2::SpeedButton2Click() { PickColorInto(Panel3, Edit6); }
 
-void TForm2::Edit3KeyPress(char& key) { PassOnly(key); }
-void TForm2::Edit4KeyPress(char& key) { PassOnly(key); }
-void TForm2::Edit5KeyPress(char& key) { PassOnly(key, "$"); }
-void TForm2::Edit6KeyPress(char& key) { PassOnly(key, "$"); }
+void TForm2::Edit3KeyPress(tk::KeyChar& key) { PassOnly(key); }
+void TForm2::Edit4KeyPress(tk::KeyChar& key) { PassOnly(key); }
+void TForm2::Edit5KeyPress(tk::KeyChar& key) { PassOnly(key, "$"); }
+void TForm2::Edit6KeyPress(tk::KeyChar& key) { PassOnly(key, "$"); }

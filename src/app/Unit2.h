@@ -23,10 +23,10 @@ public:
     void Button3Click();      // X
     void SpeedButton1Click(); // panel colour
     void SpeedButton2Click(); // background colour
-    void Edit3KeyPress(char& key);
-    void Edit4KeyPress(char& key);
-    void Edit5KeyPress(char& key);
-    void Edit6KeyPress(char& key);
+    void Edit3KeyPress(tk::KeyChar& key);
+    void Edit4KeyPress(tk::KeyChar& key);
+    void Edit5KeyPress(tk::KeyChar& key);
+    void Edit6KeyPress(tk::KeyChar& key);
 
     tk::Panel* Panel2;
     tk::Label *Label2, *Label31;
@@ -53,9 +53,11 @@ private:
     // Sets the style choice from a style number: above 2 chooses the last
     // entry, below 0 none.
     void SetStyleChoice(int32_t styleIndex);
+    // On leaving the window: a plain message for each number field whose text
+    // will not reach mervo.rc, naming the field and the value kept instead.
+    void ReportFieldsKept();
     // The colour dialog for one swatch and its number field.
     void PickColorInto(tk::Panel* swatch, tk::Edit* number);
 
     TForm1& main_;
-    int32_t dialogColor_ = 0; // the colour dialog opens on the colour last picked
 };

@@ -132,12 +132,12 @@ void TForm3::WireHandlers()
     Button3->OnClick = [this] { Button3Click(); };
     BitBtn1->OnClick = [this] { BitBtn1Click(); };
     BitBtn2->OnClick = [this] { BitBtn2Click(); };
-    Edit1->OnKeyPress = [this](char& key) { Edit1KeyPress(key); };
-    Edit2->OnKeyPress = [this](char& key) { Edit2KeyPress(key); };
-    Edit3->OnKeyPress = [this](char& key) { Edit3KeyPress(key); };
-    Edit4->OnKeyPress = [this](char& key) { Edit4KeyPress(key); };
-    Edit5->OnKeyPress = [this](char& key) { Edit5KeyPress(key); };
-    Edit6->OnKeyPress = [this](char& key) { Edit6KeyPress(key); };
+    Edit1->OnKeyPress = [this](tk::KeyChar& key) { Edit1KeyPress(key); };
+    Edit2->OnKeyPress = [this](tk::KeyChar& key) { Edit2KeyPress(key); };
+    Edit3->OnKeyPress = [this](tk::KeyChar& key) { Edit3KeyPress(key); };
+    Edit4->OnKeyPress = [this](tk::KeyChar& key) { Edit4KeyPress(key); };
+    Edit5->OnKeyPress = [this](tk::KeyChar& key) { Edit5KeyPress(key); };
+    Edit6->OnKeyPress = [this](tk::KeyChar& key) { Edit6KeyPress(key); };
     Edit5->OnChange = [this] { Edit5Change(); };
     Edit6->OnChange = [this] {
         if (!settingTarget_)
@@ -259,11 +259,11 @@ void TForm3::Button3Click() { Hide(); }
 
 namespace {
 
-void FilterKey(const KeyRule& rule, tk::Edit* edit, char& key, const std::function<void()>& toggleSign)
+void FilterKey(const KeyRule& rule, tk::Edit* edit, tk::KeyChar& key, const std::function<void()>& toggleSign)
 {
-    if (rule.pointIsComma && key == '.')
-        key = ',';
-    if (key == '-' && rule.sign != SignKey::Rejected)
+    if (rule.pointIsComma && key == U'.')
+        key = U',';
+    if (key == U'-' && rule.sign != SignKey::Rejected)
         toggleSign(); // the "-" itself does not pass below
     else if (rule.commaRules)
         ApplyCommaRules(edit->Text(), key);
@@ -278,17 +278,17 @@ void TForm3::ToggleSign(tk::Edit* edit, bool negative)
     edit->SetText(negative ? text.mid(1) : QLatin1Char('-') + text);
 }
 
-void TForm3::Edit1KeyPress(char& key)
+void TForm3::Edit1KeyPress(tk::KeyChar& key)
 {
     FilterKey(kSignedCountRule, Edit1, key, [this] { ToggleSign(Edit1, WholeOf(Edit1->Text()) < 0); });
 }
 
-void TForm3::Edit2KeyPress(char& key)
+void TForm3::Edit2KeyPress(tk::KeyChar& key)
 {
     FilterKey(kSignedMptsRule, Edit2, key, [this] { ToggleSign(Edit2, DecimalOf(Edit2->Text()) < 0); });
 }
 
-void TForm3::Edit3KeyPress(char& key) { FilterKey(kCountRule, Edit3, key, {}); }
-void TForm3::Edit4KeyPress(char& key) { FilterKey(kMptsRule, Edit4, key, {}); }
-void TForm3::Edit5KeyPress(char& key) { FilterKey(kMptsRule, Edit5, key, {}); }
-void TForm3::Edit6KeyPress(char& key) { FilterKey(kMptsRule, Edit6, key, {}); }
+void TForm3::Edit3KeyPress(tk::KeyChar& key) { FilterKey(kCountRule, Edit3, key, {}); }
+void TForm3::Edit4KeyPress(tk::KeyChar& key) { FilterKey(kMptsRule, Edit4, key, {}); }
+void TForm3::Edit5KeyPress(tk::KeyChar& key) { FilterKey(kMptsRule, Edit5, key, {}); }
+void TForm3::Edit6KeyPress(tk::KeyChar& key) { FilterKey(kMptsRule, Edit6, key, {}); }

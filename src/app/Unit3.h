@@ -24,12 +24,12 @@ public:
     void BitBtn1Click(); // OK
     void BitBtn2Click(); // "Abbrechen"
     void Button3Click(); // X
-    void Edit1KeyPress(char& key);
-    void Edit2KeyPress(char& key);
-    void Edit3KeyPress(char& key);
-    void Edit4KeyPress(char& key);
-    void Edit5KeyPress(char& key);
-    void Edit6KeyPress(char& key);
+    void Edit1KeyPress(tk::KeyChar& key);
+    void Edit2KeyPress(tk::KeyChar& key);
+    void Edit3KeyPress(tk::KeyChar& key);
+    void Edit4KeyPress(tk::KeyChar& key);
+    void Edit5KeyPress(tk::KeyChar& key);
+    void Edit6KeyPress(tk::KeyChar& key);
 
     tk::Bevel *Bevel1, *Bevel8, *Bevel2, *Bevel3, *Bevel4, *Bevel6, *Bevel7, *Bevel5;
     tk::Panel* Panel2;

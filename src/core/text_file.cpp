@@ -35,7 +35,11 @@ const char* KindText(platform::FileKind kind)
 // Holds an open file and closes it.
 struct Handle {
     int fd;
-    ~Handle() { platform::CloseFile(fd); }
+    ~Handle()
+    {
+        if (fd >= 0)
+            (void)platform::CloseFile(fd);
+    }
 };
 
 int OpenRegular(const std::string& path, uint64_t& size)

@@ -1,7 +1,12 @@
 #include "toolkit/application.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFont>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QWidget>
 
 #include "toolkit/fonts.h"
@@ -15,6 +20,27 @@ QtDialogs g_qtDialogs;
 Dialogs* g_dialogs = nullptr;
 QElapsedTimer g_sinceProcessed;
 constexpr qint64 kProcessIntervalMs = 25;
+
+// Qt's own texts (standard buttons, the colour dialog) in German, as the
+// rest of the program speaks; without the translation they stay English.
+void InstallGermanTranslation()
+{
+    static QTranslator translator;
+    if (translator.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
+}
+
+// The program's icon: every picture in the resource folder ":/icon", one per size.
+void InstallIcon()
+{
+    QIcon icon;
+    const QDir folder(QStringLiteral(":/icon"));
+    for (const QString& name : folder.entryList({QStringLiteral("*.png")}, QDir::Files))
+        icon.addFile(folder.filePath(name));
+    if (!icon.isNull())
+        QApplication::setWindowIcon(icon);
+}
 } // namespace
 
 void Application::Initialize(const QString& title)
@@ -25,6 +51,8 @@ void Application::Initialize(const QString& title)
     QApplication::setApplicationName(title);
     QApplication::setStyle(new CompactStyle);
     InstallFonts();
+    InstallGermanTranslation();
+    InstallIcon();
     g_sinceProcessed.start();
 }
 

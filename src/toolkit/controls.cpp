@@ -1,6 +1,10 @@
 #include "toolkit/controls.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 
@@ -89,34 +93,69 @@ Edit::Edit(QWidget* parent, int left, int top, int width, int height, const QStr
     });
 }
 
-void Edit::TypeChar(char c)
+void Edit::TypeChar(char c) { TypeChar(static_cast<KeyChar>(static_cast<unsigned char>(c))); }
+
+void Edit::TypeChar(KeyChar c)
 {
-    const QString text = c == kBackspace ? QStringLiteral("\b") : QString(QChar(QLatin1Char(c)));
-    const int key = c == kBackspace ? int(Qt::Key_Backspace) : int(QChar(QLatin1Char(c)).toUpper().unicode());
+    const bool back = c == kBackspace;
+    const QString text = back ? QStringLiteral("\b") : QString::fromUcs4(&c, 1);
+    const int key = back ? int(Qt::Key_Backspace) : int(QChar::toUpper(c));
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     keyPressEvent(&press);
 }
 
+void Edit::TypeText(const QString& text)
+{
+    for (const uint c : text.toUcs4())
+        TypeChar(static_cast<KeyChar>(c));
+}
+
+namespace {
+// The editing shortcuts a filtered field keeps: they type no character.
+bool IsEditingShortcut(const QKeyEvent* event)
+{
+    return event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut) ||
+           event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo) ||
+           event->matches(QKeySequence::SelectAll);
+}
+} // namespace
+
 void Edit::keyPressEvent(QKeyEvent* event)
 {
-    const int key = event->key();
-    const bool unfiltered = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape ||
-                            key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Delete;
-    char c = 0;
-    bool isChar = false;
-    if (key == Qt::Key_Backspace) {
-        c = kBackspace;
-        isChar = true;
-    } else if (!unfiltered && event->text().size() == 1 && event->text().at(0).unicode() < 256) {
-        c = static_cast<char>(event->text().at(0).unicode());
-        isChar = true;
-    }
-    if (!isChar || !OnKeyPress) {
+    if (!OnKeyPress) {
         QLineEdit::keyPressEvent(event);
         return;
     }
-    const char typed = c;
-    bool ok = Dispatch([&] { OnKeyPress(c); });
+    if (event->matches(QKeySequence::Paste)) {
+        PasteFiltered();
+        event->accept();
+        return;
+    }
+    if (IsEditingShortcut(event)) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    const int key = event->key();
+    const bool unfiltered = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape ||
+                            key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Delete;
+    KeyChar c = 0;
+    if (key == Qt::Key_Backspace) {
+        c = kBackspace;
+    } else if (!unfiltered && !event->text().isEmpty()) {
+        const QList<uint> chars = event->text().toUcs4();
+        if (chars.size() != 1) {
+            // A key that types several characters types them one by one.
+            InsertEachFiltered(event->text());
+            event->accept();
+            return;
+        }
+        c = static_cast<KeyChar>(chars.front());
+    } else {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    const KeyChar typed = c;
+    const bool ok = Dispatch([&] { OnKeyPress(c); });
     if (!ok || c == kRejected) {
         event->accept();
         return;
@@ -125,12 +164,127 @@ void Edit::keyPressEvent(QKeyEvent* event)
         QLineEdit::keyPressEvent(event);
         return;
     }
-    const QChar replacement = QLatin1Char(c);
-    QKeyEvent replaced(QEvent::KeyPress, c == kBackspace ? int(Qt::Key_Backspace) : int(replacement.toUpper().unicode()),
+    const bool back = c == kBackspace;
+    QKeyEvent replaced(QEvent::KeyPress, back ? int(Qt::Key_Backspace) : int(QChar::toUpper(c)),
                        event->modifiers() & ~Qt::ControlModifier,
-                       c == kBackspace ? QStringLiteral("\b") : QString(replacement));
+                       back ? QStringLiteral("\b") : QString::fromUcs4(&c, 1));
     QLineEdit::keyPressEvent(&replaced);
     event->accept();
+}
+
+bool Edit::InsertFiltered(KeyChar c)
+{
+    KeyChar k = c;
+    if (OnKeyPress && !Dispatch([&] { OnKeyPress(k); }))
+        return false;
+    if (k == kRejected)
+        return true;
+    if (k == kBackspace)
+        backspace();
+    else
+        insert(QString::fromUcs4(&k, 1));
+    return true;
+}
+
+void Edit::InsertEachFiltered(const QString& text)
+{
+    if (isReadOnly())
+        return;
+    // An error in the filter ends the insertion there, as it would end typing.
+    for (const uint c : text.toUcs4())
+        if (!InsertFiltered(static_cast<KeyChar>(c)))
+            return;
+}
+
+void Edit::PasteFiltered()
+{
+    const QString text = QGuiApplication::clipboard()->text();
+    if (text.isEmpty() || isReadOnly())
+        return;
+    // The paste is one step for undo: moving the caret closes the step before.
+    SeparateUndoSteps();
+    // What the user selected goes first, as the Delete key would take it.
+    if (hasSelectedText())
+        del();
+    InsertEachFiltered(text);
+    SeparateUndoSteps();
+}
+
+void Edit::SeparateUndoSteps()
+{
+    if (hasSelectedText())
+        return;
+    const int at = cursorPosition();
+    if (at > 0) {
+        setCursorPosition(at - 1);
+        setCursorPosition(at);
+    } else if (at < text().size()) {
+        setCursorPosition(at + 1);
+        setCursorPosition(at);
+    }
+}
+
+void Edit::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!OnKeyPress || event->commitString().isEmpty()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    const QString committed = event->commitString();
+    QInputMethodEvent preedit(event->preeditString(), event->attributes());
+    QLineEdit::inputMethodEvent(&preedit);
+    InsertEachFiltered(committed);
+    event->accept();
+}
+
+void Edit::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!OnKeyPress) {
+        QLineEdit::contextMenuEvent(event);
+        return;
+    }
+    QMenu* menu = createStandardContextMenu();
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() == QLatin1String("edit-paste")) {
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, &Edit::PasteFiltered);
+        }
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void Edit::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The middle button pastes the X11 selection; here it goes through the filter.
+    if (OnKeyPress && event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        if (!isReadOnly()) {
+            deselect();
+            InsertEachFiltered(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        }
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void Edit::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Dropped text would pass by the filter; a filtered field takes none.
+    if (OnKeyPress) {
+        event->ignore();
+        return;
+    }
+    QLineEdit::dragEnterEvent(event);
+}
+
+void Edit::dropEvent(QDropEvent* event)
+{
+    if (OnKeyPress) {
+        event->ignore();
+        return;
+    }
+    QLineEdit::dropEvent(event);
 }
 
 CheckBox::CheckBox(QWidget* parent, int left, int top, int width, int height, const QString& caption, bool checked)

@@ -15,9 +15,12 @@
 
 namespace tk {
 
+// A typed character as a key filter sees it: one Unicode code point.
+using KeyChar = char32_t;
+
 // Escape: a key filter that sets this rejects the typed character.
-constexpr char kRejected = 27;
-constexpr char kBackspace = 8;
+constexpr KeyChar kRejected = 27;
+constexpr KeyChar kBackspace = 8;
 
 class Button : public QPushButton {
     Q_OBJECT
@@ -50,20 +53,38 @@ public:
     QString Text() const { return text(); }
     void SetText(const QString& text) { setText(text); }
 
-    // Sees every typed character before it is inserted (8 is backspace); may
-    // replace it, and kRejected drops it. Keys that produce no character are
-    // not filtered.
-    std::function<void(char& key)> OnKeyPress;
+    // Sees every typed character before it is inserted (8 is backspace),
+    // whatever its code; may replace it, and kRejected drops it. Keys that
+    // produce no character are not filtered. Pasted and composed text reaches
+    // the field one character at a time through the same filter, each one
+    // seeing the text as the characters before it left it.
+    std::function<void(KeyChar& key)> OnKeyPress;
     // Runs when the text has really changed, by typing or by the program.
     std::function<void()> OnChange;
 
     // Types one character as if from the keyboard, through the filter.
     void TypeChar(char c);
+    void TypeChar(KeyChar c);
+    // Types each character of text in turn.
+    void TypeText(const QString& text);
+    // Pastes the clipboard's text at the caret, through the filter.
+    void PasteFiltered();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    // Runs the filter on one character and inserts what it lets through.
+    // false when the filter ended with an error.
+    bool InsertFiltered(KeyChar c);
+    void InsertEachFiltered(const QString& text);
+    // Ends the undo step of the editing so far, where the caret can move.
+    void SeparateUndoSteps();
     QString lastText_;
 };
 

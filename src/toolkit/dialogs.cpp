@@ -1,9 +1,12 @@
 #include "toolkit/dialogs.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QColorDialog>
-#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSpinBox>
 
 #include "toolkit/application.h"
 #include "toolkit/colors.h"
@@ -11,6 +14,14 @@
 namespace tk {
 
 namespace {
+
+int g_errorBoxes = 0;
+
+void CountError(MsgIcon icon)
+{
+    if (icon == MsgIcon::Error)
+        ++g_errorBoxes;
+}
 
 QMessageBox::Icon ToQt(MsgIcon icon)
 {
@@ -22,42 +33,158 @@ QMessageBox::Icon ToQt(MsgIcon icon)
     return QMessageBox::NoIcon;
 }
 
-void RunBox(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon, bool centreOnScreen)
+void RunBox(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon)
 {
-    QMessageBox box(ToQt(icon), caption, text, QMessageBox::Ok, owner);
-    if (centreOnScreen) {
+    QWidget* over = BoxOwner(owner);
+    QMessageBox box(ToQt(icon), caption, text, QMessageBox::Ok, over);
+    if (over) {
         box.adjustSize();
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            box.move(area.center() - QPoint(box.width() / 2, box.height() / 2));
-        }
+        box.move(CentredOver(over, box.size()));
     }
     box.exec();
 }
 
+// One arrow key moves the colour by this many units of its field (degrees of
+// hue, 1/255 of saturation or value): a visible change.
+constexpr int kKeyStep = 5;
+
+// The colour field and the brightness bar of the colour dialog take the
+// keyboard focus, and their arrow keys step the hue, saturation and value
+// fields beside them.
+class ColorPickerKeys : public QObject {
+public:
+    ColorPickerKeys(QObject* parent, QWidget* field, QWidget* bar, QSpinBox* hue, QSpinBox* saturation,
+                    QSpinBox* value)
+        : QObject(parent), field_(field), bar_(bar), hue_(hue), saturation_(saturation), value_(value)
+    {
+        for (QWidget* w : {field_, bar_}) {
+            w->setFocusPolicy(Qt::StrongFocus);
+            w->installEventFilter(this);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        QSpinBox* target = nullptr;
+        int step = 0;
+        if (watched == field_) {
+            if (key == Qt::Key_Left || key == Qt::Key_Right) {
+                target = hue_;
+                step = key == Qt::Key_Right ? 1 : -1;
+            } else if (key == Qt::Key_Up || key == Qt::Key_Down) {
+                target = saturation_;
+                step = key == Qt::Key_Up ? 1 : -1;
+            }
+        } else if (watched == bar_ && (key == Qt::Key_Up || key == Qt::Key_Down)) {
+            target = value_;
+            step = key == Qt::Key_Up ? 1 : -1;
+        }
+        if (!target)
+            return false;
+        target->stepBy(step * kKeyStep);
+        emit target->editingFinished();
+        return true;
+    }
+
+private:
+    QWidget* field_;
+    QWidget* bar_;
+    QSpinBox* hue_;
+    QSpinBox* saturation_;
+    QSpinBox* value_;
+};
+
 } // namespace
 
-void QtDialogs::ShowMessage(const QString& text)
+int ErrorBoxesShown() { return g_errorBoxes; }
+
+QWidget* BoxOwner(QWidget* owner)
 {
-    RunBox(nullptr, text, Application::Title(), MsgIcon::None, true);
+    if (owner)
+        return owner->window();
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    // No window is active (no window manager, or the program is in the
+    // background): the first window of the program that is on screen.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isWindow() && !w->isMinimized() && w->windowType() == Qt::Window)
+            return w;
+    return nullptr;
 }
+
+QPoint CentredOver(const QWidget* window, const QSize& size)
+{
+    const QRect over = window->frameGeometry();
+    QPoint at = over.center() - QPoint(size.width() / 2, size.height() / 2) + QPoint(1, 1);
+    if (const QScreen* screen = window->screen()) {
+        // Kept on the window's screen when the window stands near an edge.
+        const QRect area = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - size.width() + 1)));
+        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - size.height() + 1)));
+    }
+    return at;
+}
+
+std::unique_ptr<QColorDialog> NewColorDialog(QWidget* owner, int32_t current)
+{
+    auto dialog = std::make_unique<QColorDialog>(FromWinColor(current), owner);
+    // Qt's own dialog, the same everywhere and in the program's language.
+    dialog->setOption(QColorDialog::DontUseNativeDialog);
+    const QList<QSpinBox*> fields = dialog->findChildren<QSpinBox*>();
+    QWidget* field = nullptr;
+    QWidget* bar = nullptr;
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+        const QByteArray kind = w->metaObject()->className();
+        if (kind == "QColorPicker")
+            field = w;
+        else if (kind == "QColorLuminancePicker")
+            bar = w;
+    }
+    // The fields in the order the dialog makes them: hue, saturation, value.
+    if (field && bar && fields.size() >= 3)
+        new ColorPickerKeys(dialog.get(), field, bar, fields.at(0), fields.at(1), fields.at(2));
+    return dialog;
+}
+
+void QtDialogs::ShowMessage(const QString& text) { RunBox(nullptr, text, Application::Title(), MsgIcon::None); }
 
 void QtDialogs::MessageBox(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon)
 {
-    RunBox(owner, text, caption, icon, false);
+    CountError(icon);
+    RunBox(owner, text, caption, icon);
 }
 
 void QtDialogs::ShowErrorReport(const QString& message)
 {
-    RunBox(nullptr, ErrorReportText(message), Application::Title(), MsgIcon::Error, true);
+    CountError(MsgIcon::Error);
+    RunBox(nullptr, ErrorReportText(message), Application::Title(), MsgIcon::Error);
 }
 
 std::optional<int32_t> QtDialogs::PickColor(QWidget* owner, int32_t current)
 {
-    const QColor picked = QColorDialog::getColor(FromWinColor(current), owner);
-    if (!picked.isValid())
+    const std::unique_ptr<QColorDialog> dialog = NewColorDialog(owner, current);
+    if (dialog->exec() != QDialog::Accepted)
         return std::nullopt;
-    return ToWinColor(picked);
+    return ToWinColor(dialog->currentColor());
+}
+
+bool QtDialogs::Ask(QWidget* owner, const QString& text, const QString& caption)
+{
+    QWidget* over = BoxOwner(owner);
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, over);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Ja"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Nein"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    if (over) {
+        box.adjustSize();
+        box.move(CentredOver(over, box.size()));
+    }
+    return box.exec() == QMessageBox::Yes;
 }
 
 void RecordingDialogs::RunAction()
@@ -77,12 +204,14 @@ void RecordingDialogs::ShowMessage(const QString& text)
 
 void RecordingDialogs::MessageBox(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon)
 {
+    CountError(icon);
     entries.push_back({Kind::Box, text, caption, icon, owner});
     RunAction();
 }
 
 void RecordingDialogs::ShowErrorReport(const QString& message)
 {
+    CountError(MsgIcon::Error);
     entries.push_back({Kind::ErrorReport, ErrorReportText(message), Application::Title(), MsgIcon::Error, nullptr});
     RunAction();
 }
@@ -95,6 +224,17 @@ std::optional<int32_t> RecordingDialogs::PickColor(QWidget* owner, int32_t curre
         return std::nullopt;
     auto answer = colors_.front();
     colors_.pop_front();
+    return answer;
+}
+
+bool RecordingDialogs::Ask(QWidget* owner, const QString& text, const QString& caption)
+{
+    bool answer = true;
+    if (!answers_.empty()) {
+        answer = answers_.front();
+        answers_.pop_front();
+    }
+    questions.push_back({text, caption, owner, answer});
     return answer;
 }
 

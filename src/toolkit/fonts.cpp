@@ -5,6 +5,12 @@
 
 namespace tk {
 
+namespace {
+// The installed faces run wider than the design faces the layout was made
+// for; drawn a little narrower, every caption keeps the room it had.
+constexpr int kDesignStretch = 92;
+} // namespace
+
 void InstallFonts()
 {
     QFont::insertSubstitutions(QString::fromLatin1(kSansFace),
@@ -19,6 +25,7 @@ QFont SansFont(int pixelSize, bool bold)
     QFont f(QString::fromLatin1(kSansFace));
     f.setPixelSize(pixelSize);
     f.setBold(bold);
+    f.setStretch(kDesignStretch);
     f.setHintingPreference(QFont::PreferFullHinting);
     return f;
 }
@@ -28,6 +35,7 @@ QFont SerifFont(int pixelSize, bool bold)
     QFont f(QString::fromLatin1(kSerifFace));
     f.setPixelSize(pixelSize);
     f.setBold(bold);
+    f.setStretch(kDesignStretch);
     return f;
 }
 

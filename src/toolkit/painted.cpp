@@ -106,7 +106,12 @@ void Gauge::paintEvent(QPaintEvent*)
     const QRect bar(inner.left(), inner.top(), filled, inner.height());
     p.fillRect(bar, Qt::black);
     const QString text = QString::number(progress_) + QLatin1Char('%');
-    p.setFont(font());
+    // Bold, so that the thin strokes keep their contrast on either ground;
+    // the text is drawn twice, black where the ground is white and white
+    // where the bar covers it.
+    QFont bold = font();
+    bold.setBold(true);
+    p.setFont(bold);
     p.setClipRect(inner);
     p.setPen(Qt::black);
     p.drawText(inner, Qt::AlignCenter, text);

@@ -543,14 +543,14 @@ TEST_F(OptionsWindowTest, ColourButtonsFillSwatchAndNumberAndChooseSelbstdefinie
     }
 }
 
-TEST_F(OptionsWindowTest, TheColourDialogOpensOnTheColourLastPicked)
+TEST_F(OptionsWindowTest, TheColourDialogOpensOnTheSwatchColour)
 {
     StartCustomColours();
     Form2->Open();
-    boxes.QueueColor(111);          // panel: opens on black
-    boxes.QueueColor(222);          // background: opens on 111
-    boxes.QueueColor(std::nullopt); // panel: opens on 222, cancelled
-    boxes.QueueColor(333);          // background: still opens on 222
+    boxes.QueueColor(111);          // panel: opens on the panel colour
+    boxes.QueueColor(222);          // background: opens on the background colour
+    boxes.QueueColor(std::nullopt); // panel: opens on 111, cancelled
+    boxes.QueueColor(333);          // background: opens on 222
     Form2->SpeedButton1->click();
     Form2->SpeedButton2->click();
     Form2->SpeedButton1->click();
@@ -558,8 +558,8 @@ TEST_F(OptionsWindowTest, TheColourDialogOpensOnTheColourLastPicked)
     // Closing and opening the window does not forget it.
     Form2->BitBtn2->click();
     Form2->Open();
-    Form2->SpeedButton1->click(); // nothing queued: cancelled
-    EXPECT_EQ(boxes.colorRequests, (std::vector<int32_t>{tk::kBlack, 111, 222, 222, 333}));
+    Form2->SpeedButton1->click(); // the swatch has its colour from the settings again; cancelled
+    EXPECT_EQ(boxes.colorRequests, (std::vector<int32_t>{kCustomPanel, kCustomBackground, 111, 222, kCustomPanel}));
     EXPECT_EQ(wt::Text(Form2->Edit5->Text()), "111");
     EXPECT_EQ(wt::Text(Form2->Edit6->Text()), "333");
 }
@@ -655,9 +655,10 @@ TEST_F(OptionsWindowTest, TheExitWritesPositionStyleAndColoursFromTheFields)
         const char* background;
     };
     // Never opened: the values of start-up, colours in decimal. Edited and
-    // left with X: the fields as they stand, character for character.
+    // left with X: the fields as they stand, character for character, but
+    // a field without a valid number gives the value in effect (told on X).
     for (const Case& c : {Case{"untouched", false, "50", "60", "2", "255", "65280"},
-                          Case{"edited", true, "", "0123", "0", "$", "$ff00"}}) {
+                          Case{"edited", true, "50", "0123", "0", "255", "$ff00"}}) {
         SCOPED_TRACE(c.name);
         StartWith(Rc("50", "60", "2", "$FF", "65280", "D:\\r\\", "E:\\r\\"));
         if (c.edit) {
@@ -668,6 +669,8 @@ TEST_F(OptionsWindowTest, TheExitWritesPositionStyleAndColoursFromTheFields)
             Form2->Edit5->SetText(QStringLiteral("$"));
             Form2->Edit6->SetText(QStringLiteral("$ff00"));
             Form2->Button3->click();
+            ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
+            boxes.Clear();
         }
         Form1->close();
         EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);

@@ -1,0 +1,126 @@
+// The real boxes: they stand centred over the window that shows them, and
+// the colour chooser speaks German, opens on the colour asked for and can be
+// worked with the keyboard.
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "Unit2.h"
+#include "window_test_support.h"
+
+namespace {
+
+class DialogsTest : public WindowTest {
+protected:
+    tk::QtDialogs real;
+
+    // Runs show, which opens a box, and returns where the box stood; the
+    // box is closed as soon as it is up.
+    QRect WhereTheBoxStands(const std::function<void()>& show)
+    {
+        QRect where;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                where = box->frameGeometry();
+                box->close();
+            }
+        });
+        show();
+        return where;
+    }
+
+    static void ExpectCentredOver(const QRect& box, const QWidget* window)
+    {
+        ASSERT_TRUE(box.isValid()) << "no box came up";
+        const QPoint off = box.center() - window->frameGeometry().center();
+        // Within the rounding of the box's final size.
+        EXPECT_LE(std::abs(off.x()), 4) << "box at " << box.x() << "," << box.y();
+        EXPECT_LE(std::abs(off.y()), 4) << "box at " << box.x() << "," << box.y();
+    }
+};
+
+TEST_F(DialogsTest, BoxesStandCentredOverTheirWindow)
+{
+    Form1->move(40, 30);
+    Form1->Show();
+    QApplication::setActiveWindow(Form1);
+    ExpectCentredOver(WhereTheBoxStands([&] { real.ShowMessage(QStringLiteral("Eine Meldung")); }), Form1);
+    ExpectCentredOver(WhereTheBoxStands([&] { real.ShowErrorReport(QStringLiteral("Ein Fehler")); }), Form1);
+    ExpectCentredOver(WhereTheBoxStands([&] {
+                          real.MessageBox(Form1, QStringLiteral("Hilfe"), QStringLiteral("Hilfe"),
+                                          tk::MsgIcon::Information);
+                      }),
+                      Form1);
+
+    // A box owned by the options window stands over it, wherever it is.
+    Form2->Open();
+    Form2->move(300, 200);
+    ExpectCentredOver(WhereTheBoxStands([&] {
+                          real.MessageBox(Form2->Edit3, QStringLiteral("x"), QStringLiteral("Fehler"),
+                                          tk::MsgIcon::Error);
+                      }),
+                      Form2);
+    Form2->Hide();
+    Form1->Hide();
+}
+
+TEST_F(DialogsTest, ColourChooserIsGermanOpensOnTheColourAndEveryControlTakesTab)
+{
+    const std::unique_ptr<QColorDialog> dialog = tk::NewColorDialog(Form2, 12615935);
+    EXPECT_EQ(dialog->currentColor(), QColor(255, 128, 192));
+    EXPECT_EQ(tk::S(dialog->windowTitle()), "Farbauswahl");
+    std::set<std::string> buttons;
+    for (const QAbstractButton* b : dialog->findChild<QDialogButtonBox*>()->buttons())
+        buttons.insert(tk::S(b->text()));
+    EXPECT_EQ(buttons, (std::set<std::string>{"OK", "Abbrechen"}));
+
+    dialog->show();
+    std::set<const QWidget*> chain;
+    const QWidget* w = dialog.get();
+    do {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled())
+            chain.insert(w);
+        w = w->nextInFocusChain();
+    } while (w && w != dialog.get());
+
+    int controls = 0;
+    for (const QWidget* c : dialog->findChildren<QWidget*>()) {
+        if (!c->isVisible())
+            continue;
+        const QByteArray kind = c->metaObject()->className();
+        const bool spinField = qobject_cast<const QLineEdit*>(c) && qobject_cast<QAbstractSpinBox*>(c->parentWidget());
+        const bool control = qobject_cast<const QAbstractButton*>(c) || qobject_cast<const QAbstractSpinBox*>(c) ||
+                             (qobject_cast<const QLineEdit*>(c) && !spinField) || kind == "QWellArray" ||
+                             kind == "QColorPicker" || kind == "QColorLuminancePicker";
+        if (!control)
+            continue;
+        ++controls;
+        EXPECT_TRUE(chain.count(c)) << kind.constData() << " is not reached with Tab";
+    }
+    EXPECT_GE(controls, 14);
+
+    // The colour field answers the arrow keys.
+    QWidget* field = nullptr;
+    for (QWidget* c : dialog->findChildren<QWidget*>())
+        if (QByteArray(c->metaObject()->className()) == "QColorPicker")
+            field = c;
+    ASSERT_NE(field, nullptr);
+    const QColor before = dialog->currentColor();
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(field, &right);
+    EXPECT_NE(dialog->currentColor(), before);
+    EXPECT_GT(dialog->currentColor().hsvHue(), before.hsvHue());
+    dialog->hide();
+}
+
+} // namespace
