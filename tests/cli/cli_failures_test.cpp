@@ -67,7 +67,7 @@ TEST_F(CliTest, RefusalsChangeNoFileAndLeaveNoTemporaryFile)
         {"malformed score line, dedupe", {"dedupe", "bad.dat", "-o", "bad.dat", "--dups", "results.dup"}, 1,
          "Ungültige Punktezeile in bad.dat, Result 2"},
         {"score line that does not convert", {"stats", "nonumber.dat"}, 1,
-         "nonumber.dat: 'no,score ' ist kein gültiger Gleitkommawert"},
+         "Fehler in nonumber.dat, Result 2: 'no,score ' ist kein gültiger Gleitkommawert"},
         {"fewer than 1000", {"top1k", "results.dat", "-o", "top1k.dat"}, 1,
          "Die results.dat enthält weniger als 1000 Results. Wie soll ich damit eine Top1k-Datei erstellen???"},
         {"too little in the bunker", {"upload", "--txt", "results.txt", "--bunker", "small.rst", "--target", "5000"}, 1,

@@ -86,8 +86,11 @@ void CheckWritableTarget(const std::string& shownPath, const std::string& target
     const platform::FileStatus status = platform::StatusOf(target, &error);
     if (error)
         ThrowCannotWrite(shownPath, error);
-    if (status.exists && !status.regular)
-        ThrowCannotWrite(shownPath, status.directory ? EISDIR : EINVAL);
+    // A folder cannot be replaced by a file. Any other entry that is no
+    // regular file (a FIFO, a socket) is replaced as a whole by the rename;
+    // nothing is ever written into it.
+    if (status.exists && status.directory)
+        ThrowCannotWrite(shownPath, EISDIR);
 }
 
 TempFile::TempFile(const std::string& target, const std::string& shownPath) : target_(target), shown_(shownPath)
