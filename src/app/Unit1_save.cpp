@@ -44,14 +44,12 @@ void TForm1::Button8Click()
         }
         const SavePlan plan = PlanSave(rows, SaveLinks);
         std::vector<SaveItem> items;
-        std::vector<std::string> paths;
         WindowHost host;
         for (int index = RowDat; index <= RowBunker; ++index) {
             const SaveAction action = plan.actions[static_cast<size_t>(index)];
             if (action == SaveAction::Leave)
                 continue;
             const std::string path = Settings.DestDir + rows[static_cast<size_t>(index)].file;
-            paths.push_back(path);
             if (action == SaveAction::Delete) {
                 items.push_back({path, {}});
                 continue;
@@ -63,15 +61,17 @@ void TForm1::Button8Click()
                                  WriteResults(*row.table, *row.count, sink, &host);
                              }});
         }
-        std::string refusal = plan.refusal;
-        if (refusal.empty())
-            refusal = Seen.FirstChange(paths);
-        if (!refusal.empty()) {
-            tk::Application::Boxes().MessageBox(this, tk::Q(refusal), QStringLiteral("Fehler"), tk::MsgIcon::Error);
+        const auto refuse = [this](const std::string& why) {
+            tk::Application::Boxes().MessageBox(this, tk::Q(why), QStringLiteral("Fehler"), tk::MsgIcon::Error);
             ClearStatus();
-            return;
+        };
+        if (!plan.refusal.empty())
+            return refuse(plan.refusal);
+        try {
+            SaveAsWhole(items, &host, &Seen);
+        } catch (const ChangedOnDiskError& changed) {
+            return refuse(changed.what());
         }
-        SaveAsWhole(items, &host, &Seen);
         SaveLinks.SavedTogether(rows);
         for (int index = RowDat; index <= RowBunker; ++index)
             if (rows[static_cast<size_t>(index)].ticked)

@@ -16,7 +16,9 @@ constexpr const char* kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRST
 
 std::string RandomSuffix()
 {
-    static std::mt19937_64 random{std::random_device{}()};
+    // Seeded afresh for every name, so that processes forked from one
+    // another do not draw the same names.
+    std::mt19937_64 random{(uint64_t{std::random_device{}()} << 32) ^ std::random_device{}()};
     std::string out;
     for (size_t k = 0; k < kSuffixLength; ++k)
         out += kLetters[random() % 62];
