@@ -21,7 +21,7 @@ TForm1::TForm1() : tk::Form(QStringLiteral("mervo - main")), store_(std::make_un
     SetBorderStyle(tk::BorderStyle::None);
     move(187, 96);
     SetClientSize(425, 281);
-    SetColor(13285322);
+    SetColor(kDefaultBackgroundColor);
     CreateControls();
     WireHandlers();
     tk::Dispatch([this] { FormCreate(); });
@@ -53,7 +53,7 @@ void TForm1::CreateControls()
     Bevel13 = new tk::Bevel(this, 352, 192, 65, 1);
     Bevel14 = new tk::Bevel(this, 360, 128, 57, 57);
 
-    const int32_t panelColor = 12615935;
+    const int32_t panelColor = kDefaultPanelColor;
     Panel2 = new tk::Panel(this, 0, 0, 425, 33, QString(), panelColor);
     Panel2->SetMovesWindow(true);
     Label1 = new tk::Label(Panel2, 8, 8, QStringLiteral("Dravel Kalvimo V0.62b"));

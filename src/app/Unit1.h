@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "look.h"
 #include "results/result_table.h"
 #include "settings/settings_values.h"
 #include "storage/save_plan.h"
@@ -15,6 +16,13 @@
 
 class TForm2;
 class TForm3;
+
+// The count and points texts of the result grid, as the window shows them.
+struct ShownFigureTexts {
+    QString DatCount, DatPoints;
+    QString TxtCount, TxtPoints;
+    QString BunkerCount, BunkerPoints;
+};
 
 class TForm1 : public tk::Form {
     Q_OBJECT
@@ -28,6 +36,16 @@ public:
     void SetSideWindows(TForm2* form2, TForm3* form3);
     TForm2* Form2() const { return form2_; }
     TForm3* Form3() const { return form3_; }
+
+    // What the side windows take from this one.
+    QString TitleText() const;
+    // The look as it stands: border, X and _, colours, outer size.
+    WindowLook Look() const;
+    void ApplyLook(const WindowLook& look);
+    ShownFigureTexts ShownFigures() const;
+    // The target field "Mpts" of the upload set.
+    QString TargetText() const;
+    void SetTargetText(const QString& text);
 
     // All result data of the run.
     kalvimo::ResultStore& Store() { return *store_; }
