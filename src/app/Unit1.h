@@ -43,6 +43,9 @@ public:
     WindowLook Look() const;
     void ApplyLook(const WindowLook& look);
     ShownFigureTexts ShownFigures() const;
+    // "Daten lesen" and "Daten sichern" name the source and destination
+    // folder in effect in their tooltips; after the folders changed.
+    void ShowFolders();
     // The target field "Mpts" of the upload set.
     QString TargetText() const;
     void SetTargetText(const QString& text);
