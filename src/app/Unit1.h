@@ -7,6 +7,8 @@
 
 #include "results/result_table.h"
 #include "settings/settings_values.h"
+#include "storage/save_plan.h"
+#include "storage/seen_files.h"
 #include "toolkit/controls.h"
 #include "toolkit/form.h"
 #include "toolkit/painted.h"
@@ -88,6 +90,16 @@ public:
     // Whether each file's table was read in this run (results.dat, results.txt,
     // bunker.rst); only such a table's file is deleted when it became empty.
     std::array<bool, 3> ReadThisRun{};
+    // What this run last saw at each result file, read or written; a save
+    // refuses to replace a file that has changed since.
+    kalvimo::SeenFiles Seen;
+    // Tables whose results were moved between them since they were last
+    // saved together; results.txt and bunker.rst once results.txt is poured.
+    kalvimo::TableLinks SaveLinks;
+    void MarkTxtAndBunkerLinked();
+    // Finishes a save that was interrupted in the destination folder (and
+    // the working folder), and tells the user.
+    void RecoverInterruptedSaves();
 
 signals:
     // The window has closed: the program ends.

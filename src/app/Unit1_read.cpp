@@ -32,6 +32,8 @@ void TForm1::Button1Click()
             // The box and the folder are looked at when the row's turn comes.
             const Row row = RowAt(index);
             const std::string path = Settings.SourceDir + tk::S(row.file);
+            if (row.box->Checked())
+                Seen.RememberBeforeRead(path); // what a later save must find there
             if (!tk::FileExists(tk::Q(path)) || !row.box->Checked())
                 continue;
             anyRead = true;

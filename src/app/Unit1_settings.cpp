@@ -33,6 +33,7 @@ void TForm1::FormCreate()
     else if (read.Outcome == SettingsOutcome::ConvertFailed)
         tk::Application::Boxes().MessageBox(this, tk::Q(read.Message), QStringLiteral("Fehler"), tk::MsgIcon::Error);
     ApplyStartupStyle();
+    RecoverInterruptedSaves();
 }
 
 void TForm1::ApplyStartupStyle()

@@ -29,7 +29,7 @@ void TForm1::Btn_genResultsClick()
             mark->hide();
 
         PourTxtIntoBunker(s);
-
+        MarkTxtAndBunkerLinked();
         ShowFigures(RowTxt);
         ShowFigures(RowBunker);
         repaint();

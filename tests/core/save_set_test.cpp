@@ -392,6 +392,33 @@ TEST(RecoverInterruptedSave, AFileChangedMeanwhileIsNotReplaced)
     EXPECT_EQ(ReadAll(dir.Path("results.dat")), s.after.at("results.dat"));
 }
 
+// A save into a folder where an interrupted one left its record finishes
+// that one first and says so, then saves.
+TEST(SaveAsWhole, FinishesAnEarlierInterruptedSaveFirst)
+{
+    struct Messages : Host {
+        void ShowMessage(const std::string& text) override { shown.push_back(text); }
+        std::vector<std::string> shown;
+    } host;
+    TempDir dir;
+    const Scenario& s = kScenarios[0];
+    Lay(dir, s.before);
+    int n = 1;
+    for (; n < 100 && !std::filesystem::exists(dir.Path(kSaveRecordName)); ++n) {
+        Lay(dir, s.before);
+        ASSERT_TRUE(SaveKilledAt(ItemsFor(dir, s), n));
+    }
+    ASSERT_TRUE(std::filesystem::exists(dir.Path(kSaveRecordName)));
+    const std::string later = Results("dat", 1, 9);
+    SaveAsWhole({{dir.Path("results.dat"), [&](ByteSink& sink) { sink.Write(later.data(), later.size()); }}}, &host);
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_NE(host.shown[0].find("wurde unterbrochen und ist jetzt zu Ende geführt"), std::string::npos) << host.shown[0];
+    State expected = s.after;
+    expected["results.dat"] = later;
+    EXPECT_EQ(Current(dir), expected);
+    EXPECT_EQ(testing::Listing(dir.Root()), "bunker.rst results.dat results.txt");
+}
+
 TEST(RecoverInterruptedSave, StaleTemporariesWithoutARecordAreRemoved)
 {
     TempDir dir;

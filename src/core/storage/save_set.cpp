@@ -123,9 +123,18 @@ void SaveAsWhole(const std::vector<SaveItem>& items, Host* host, SeenFiles* seen
             return;
         const std::string change = seen->FirstChange(shownPaths);
         if (!change.empty())
-            throw IoError(change);
+            throw ChangedOnDiskError(change);
     };
 
+    // A record left by an earlier interrupted save lists complete files that
+    // this save's record would replace: that save is finished first.
+    const std::string folder = FolderOf(items.front().path);
+    const std::string recordPath = folder + kSaveRecordName;
+    if (platform::StatusOf(recordPath).exists) {
+        const std::string recovered = RecoverInterruptedSave(folder);
+        if (host && !recovered.empty())
+            host->ShowMessage(recovered);
+    }
     checkUnchanged();
     std::vector<Entry> entries;
     entries.reserve(items.size());
@@ -153,8 +162,6 @@ void SaveAsWhole(const std::vector<SaveItem>& items, Host* host, SeenFiles* seen
     // The client may have written meanwhile.
     checkUnchanged();
 
-    const std::string folder = FolderOf(items.front().path);
-    const std::string recordPath = folder + kSaveRecordName;
     std::string record = std::string(kRecordHeader) + "\n";
     for (Entry& e : entries) {
         const platform::FileStatus old = platform::StatusOf(e.target);
@@ -239,7 +246,7 @@ void SaveAsWhole(const std::vector<SaveItem>& items, Host* host, SeenFiles* seen
 std::string RecoverInterruptedSave(const std::string& folder)
 {
     const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    const std::string shownFolder = dir.empty() ? std::string("./") : dir;
+    const std::string where = dir.empty() ? std::string("im Arbeitsordner") : "in '" + dir + "'";
     std::vector<std::string> names;
     if (platform::FolderNames(FolderForSystem(dir), names) != 0)
         return {};
@@ -290,11 +297,11 @@ std::string RecoverInterruptedSave(const std::string& folder)
         platform::SyncFolder(FolderForSystem(dir));
 
     if (!haveRecord)
-        return removedStale ? "Eine Sicherung in '" + shownFolder +
-                                  "' wurde abgebrochen, bevor eine Datei ersetzt war. Ihre unfertigen Dateien "
+        return removedStale ? "Eine Sicherung " + where +
+                                  " wurde abgebrochen, bevor eine Datei ersetzt war. Ihre unfertigen Dateien "
                                   "sind entfernt; alle Dateien sind wie vor dieser Sicherung."
                             : std::string();
-    std::string message = "Die letzte Sicherung in '" + shownFolder + "' wurde unterbrochen und ist jetzt zu Ende geführt.";
+    std::string message = "Die letzte Sicherung " + where + " wurde unterbrochen und ist jetzt zu Ende geführt.";
     const auto list = [](const std::vector<std::string>& v) {
         std::string out;
         for (const std::string& s : v)

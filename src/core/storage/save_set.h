@@ -26,8 +26,9 @@ struct SaveItem {
 // first item. With seen given, every file to be replaced or deleted must
 // still be what this run last saw there (checked before writing and again
 // just before the first file is put in place), and what the save leaves is
-// remembered in it. Throws IoError naming the failing file; unless the
-// message says otherwise, no file has changed.
+// remembered in it (a changed file throws ChangedOnDiskError). Throws
+// IoError naming the failing file; unless the message says otherwise, no
+// file has changed.
 void SaveAsWhole(const std::vector<SaveItem>& items, Host* host, SeenFiles* seen = nullptr);
 
 // Finishes a save in folder that was interrupted while its files were put in

@@ -22,11 +22,12 @@ int64_t NowNs()
 
 std::string SeenFiles::Key(const std::string& path)
 {
+    // Made absolute first: a relative path whose file does not exist would
+    // otherwise stay relative, and differ from the same path once it exists.
     std::error_code ec;
-    std::filesystem::path key = std::filesystem::weakly_canonical(path, ec);
-    if (ec)
-        key = std::filesystem::absolute(path, ec).lexically_normal();
-    return key.string();
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec).lexically_normal();
+    const std::filesystem::path key = std::filesystem::weakly_canonical(absolute, ec);
+    return ec ? absolute.string() : key.string();
 }
 
 void SeenFiles::Remember(const std::string& path, bool hashed, uint64_t hash)

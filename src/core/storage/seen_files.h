@@ -8,7 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "errors.h"
+
 namespace kalvimo {
+
+// A save refused because a file changed on disk since this run saw it;
+// nothing has been written.
+class ChangedOnDiskError : public IoError {
+public:
+    explicit ChangedOnDiskError(const std::string& message) : IoError(message) {}
+};
 
 class SeenFiles {
 public:

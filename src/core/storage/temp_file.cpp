@@ -16,7 +16,9 @@ constexpr const char* kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRST
 
 std::string RandomSuffix()
 {
-    static std::mt19937_64 random{std::random_device{}()};
+    // Seeded afresh for every name, so that processes forked from one
+    // another do not draw the same names.
+    std::mt19937_64 random{(uint64_t{std::random_device{}()} << 32) ^ std::random_device{}()};
     std::string out;
     for (size_t k = 0; k < kSuffixLength; ++k)
         out += kLetters[random() % 62];
@@ -86,8 +88,11 @@ void CheckWritableTarget(const std::string& shownPath, const std::string& target
     const platform::FileStatus status = platform::StatusOf(target, &error);
     if (error)
         ThrowCannotWrite(shownPath, error);
-    if (status.exists && !status.regular)
-        ThrowCannotWrite(shownPath, status.directory ? EISDIR : EINVAL);
+    // A folder cannot be replaced by a file. Any other entry that is no
+    // regular file (a FIFO, a socket) is replaced as a whole by the rename;
+    // nothing is ever written into it.
+    if (status.exists && status.directory)
+        ThrowCannotWrite(shownPath, EISDIR);
 }
 
 TempFile::TempFile(const std::string& target, const std::string& shownPath) : target_(target), shown_(shownPath)
