@@ -23,10 +23,10 @@ inline std::string_view AsText(const uint8_t* data, size_t size)
 
 } // namespace kalvimo::fuzz
 
-#define FUZZ_CHECK(condition)                                            \
-    do {                                                                 \
-        if (!(condition))                                                \
-            ::kalvimo::fuzz::Fail(#condition, __FILE__, __LINE__);       \
+#define FUZZ_CHECK(condition)                                                                                          \
+    do {                                                                                                               \
+        if (!(condition))                                                                                              \
+            ::kalvimo::fuzz::Fail(#condition, __FILE__, __LINE__);                                                     \
     } while (0)
 
 // Each target defines this; libFuzzer calls it with every input, the replay

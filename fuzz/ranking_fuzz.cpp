@@ -8,8 +8,9 @@
 // of the first pick the percentage, the high four the points, the second
 // byte the score line.
 #include <algorithm>
-#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -27,14 +28,40 @@ constexpr int32_t kMaxRecords = 600;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kPercents[16] = {
-    0.0, -0.0, std::numeric_limits<double>::quiet_NaN(), kInf, -kInf, 1.0, 2.0, 2.0,
-    -1.0, std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(), 12.345678,
-    7.5, 7.5, -std::numeric_limits<double>::max(), 99.999999,
+    0.0,
+    -0.0,
+    std::numeric_limits<double>::quiet_NaN(),
+    kInf,
+    -kInf,
+    1.0,
+    2.0,
+    2.0,
+    -1.0,
+    std::numeric_limits<double>::max(),
+    std::numeric_limits<double>::denorm_min(),
+    12.345678,
+    7.5,
+    7.5,
+    -std::numeric_limits<double>::max(),
+    99.999999,
 };
 const int32_t kPoints[16] = {
-    0, 0, 1, -1, 5, 5, 7, 45,
-    std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), 1234, -7,
-    100, 2, std::numeric_limits<int32_t>::min() + 1, std::numeric_limits<int32_t>::max() - 1,
+    0,
+    0,
+    1,
+    -1,
+    5,
+    5,
+    7,
+    45,
+    std::numeric_limits<int32_t>::min(),
+    std::numeric_limits<int32_t>::max(),
+    1234,
+    -7,
+    100,
+    2,
+    std::numeric_limits<int32_t>::min() + 1,
+    std::numeric_limits<int32_t>::max() - 1,
 };
 
 struct Input {
@@ -73,12 +100,12 @@ Key KeyOf(const TResult& r)
 }
 
 // The selection sort as written: the first strictly largest key of i..n
-// goes to i through one exchange.
+// goes to i through one exchange. Stops after the given number of passes.
 template <typename Key>
-std::vector<TResult> PlainSelectionSort(std::vector<TResult> t)
+std::vector<TResult> PlainSelectionSort(std::vector<TResult> t, size_t passes = SIZE_MAX)
 {
     const size_t n = t.size();
-    for (size_t i = 0; i + 1 < n; ++i) {
+    for (size_t i = 0; i + 1 < n && i < passes; ++i) {
         Key best = KeyOf<Key>(t[i]);
         size_t at = i;
         for (size_t j = i + 1; j < n; ++j) {
@@ -158,7 +185,8 @@ bool SameRecord(const TResult& a, const TResult& b)
 }
 
 // Every record of the input once, unchanged, and the companion moved with it.
-void CheckSameRecords(const ResultTable& table, const std::vector<uint8_t>& companion, const std::vector<TResult>& records)
+void CheckSameRecords(const ResultTable& table, const std::vector<uint8_t>& companion,
+                      const std::vector<TResult>& records)
 {
     const auto n = static_cast<int32_t>(records.size());
     std::vector<bool> seen(records.size() + 1, false);
@@ -176,13 +204,19 @@ std::vector<TResult> CheckSort(const Input& in, Sort sort)
 {
     const auto n = static_cast<int32_t>(in.records.size());
     const std::vector<TResult> expected = PlainSelectionSort<Key>(in.records);
+    // The host calls of each pass, at its start: the gauge when it changes,
+    // then every 10th pass the message processing.
     std::vector<int> expectedProgress;
     int expectedProcessed = 0;
+    int32_t throwingPass = 0; // the pass whose host call throws, 0 for none
     for (int32_t i = 1; i <= n - 1; ++i) {
         const int gauge = static_cast<int>(std::nearbyint(static_cast<double>(i) / n * 100.0));
         if (expectedProgress.empty() || expectedProgress.back() != gauge)
             expectedProgress.push_back(gauge);
         expectedProcessed += i % 10 == 0;
+        if (throwingPass == 0 && in.throwAt > 0 &&
+            static_cast<int>(expectedProgress.size()) + expectedProcessed >= in.throwAt)
+            throwingPass = i;
     }
 
     ResultTable table(std::max(n, 1));
@@ -210,8 +244,15 @@ std::vector<TResult> CheckSort(const Input& in, Sort sort)
         } catch (const HostThrows&) {
             thrown = true;
         }
-        FUZZ_CHECK(thrown == (in.throwAt <= static_cast<int>(expectedProgress.size()) + expectedProcessed));
+        FUZZ_CHECK(thrown == (throwingPass > 0));
         CheckSameRecords(table, companion, in.records);
+        // A throw leaves the table as the passes before the throwing one have it.
+        if (thrown) {
+            const std::vector<TResult> partial =
+                PlainSelectionSort<Key>(in.records, static_cast<size_t>(throwingPass) - 1);
+            for (int32_t k = 1; k <= n; ++k)
+                FUZZ_CHECK(SameRecord(table[k], partial[static_cast<size_t>(k) - 1]));
+        }
     }
     return expected;
 }
@@ -242,12 +283,10 @@ void CheckScan(const std::vector<TResult>& records, DupKey mode)
 void CheckRanking(const uint8_t* data, size_t size)
 {
     const Input in = Decode(data, size);
-    const auto byPercent = CheckSort<double>(in, [](ResultTable& t, int32_t n, Host* h, std::span<uint8_t> c) {
-        SortByPercent(t, n, h, c);
-    });
-    const auto byPoints = CheckSort<int32_t>(in, [](ResultTable& t, int32_t n, Host* h, std::span<uint8_t> c) {
-        SortByPoints(t, n, h, c);
-    });
+    const auto byPercent = CheckSort<double>(
+        in, [](ResultTable& t, int32_t n, Host* h, std::span<uint8_t> c) { SortByPercent(t, n, h, c); });
+    const auto byPoints = CheckSort<int32_t>(
+        in, [](ResultTable& t, int32_t n, Host* h, std::span<uint8_t> c) { SortByPoints(t, n, h, c); });
     CheckScan(byPercent, DupKey::Percent);
     CheckScan(byPoints, DupKey::Points);
     CheckScan(in.records, in.unrankedMode);

@@ -125,7 +125,8 @@ void WriteInput(std::string_view bytes)
 {
     std::FILE* f = std::fopen(InputPath().c_str(), "wb");
     FUZZ_CHECK(f != nullptr);
-    FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
+    if (!bytes.empty())
+        FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
     FUZZ_CHECK(std::fclose(f) == 0);
 }
 
@@ -138,9 +139,24 @@ struct Outcome {
     double best = 0.0;
 };
 
-Outcome Read(int32_t maxResults, RecordingHost& host)
+// The figures passed in: mostly those of the read command (0), sometimes a
+// sum near the top of int32 or a best that only a higher percentage raises.
+Outcome Start(size_t size)
 {
-    Outcome out;
+    Outcome start;
+    if (size % 3 == 1) {
+        start.sum = std::numeric_limits<int32_t>::max() - 50;
+        start.best = 50.0;
+    } else if (size % 3 == 2) {
+        start.sum = std::numeric_limits<int32_t>::min() + 50;
+        start.best = -1.0;
+    }
+    return start;
+}
+
+Outcome Read(const Outcome& start, int32_t maxResults, RecordingHost& host)
+{
+    Outcome out = start;
     try {
         ReadResultFile(InputPath(), Work(), maxResults, out.count, out.sum, out.best, &host);
     } catch (const Error& e) {
@@ -159,10 +175,12 @@ void CheckResultFile(std::string_view bytes)
     const auto results = static_cast<int32_t>(lines.size() / 2);
 
     // What the reader must leave, result by result, until the first failing one.
-    Outcome expected;
+    const Outcome start = Start(bytes.size());
+    Outcome expected = start;
     std::vector<TResult> taken;
     for (int32_t k = 1; k <= results && !expected.error; ++k) {
-        TResult r{lines[2 * (k - 1)], lines[2 * (k - 1) + 1]};
+        const auto design = 2 * static_cast<size_t>(k - 1);
+        TResult r{lines[design], lines[design + 1]};
         expected.error = PlainScore(r.ScoreLine, r, expected.sum, expected.best);
         taken.push_back(r);
     }
@@ -170,7 +188,7 @@ void CheckResultFile(std::string_view bytes)
         expected.count = results;
 
     RecordingHost host;
-    const Outcome got = Read(kWorkCapacity, host);
+    const Outcome got = Read(start, kWorkCapacity, host);
     FUZZ_CHECK(got.error == expected.error);
     FUZZ_CHECK(got.count == expected.count);
     FUZZ_CHECK(got.sum == expected.sum);
@@ -199,9 +217,9 @@ void CheckResultFile(std::string_view bytes)
     if (results >= 1) {
         const TResult before = work[1];
         RecordingHost refusedHost;
-        const Outcome refused = Read(results - 1, refusedHost);
+        const Outcome refused = Read(start, results - 1, refusedHost);
         FUZZ_CHECK(refused.error == ErrorKind::Capacity);
-        FUZZ_CHECK(refused.count == -7 && refused.sum == 0 && SameDouble(refused.best, 0.0));
+        FUZZ_CHECK(refused.count == -7 && refused.sum == start.sum && SameDouble(refused.best, start.best));
         FUZZ_CHECK(refusedHost.processed == 0);
         FUZZ_CHECK(work[1].DesignLine == before.DesignLine && work[1].ScoreLine == before.ScoreLine);
     }

@@ -91,8 +91,7 @@ SettingsReadResult PlainRead(std::string_view bytes)
         r.Outcome = SettingsOutcome::ConvertFailed;
         // The error carries its message as a C string: a NUL byte in the
         // line ends the conversion message there.
-        r.Message = "EConvertError\r\n" + failed.substr(0, failed.find('\0')) + "\r\n\r\n" +
-                    kSettingsConvertFailedTail;
+        r.Message = "EConvertError\r\n" + failed.substr(0, failed.find('\0')) + "\r\n\r\n" + kSettingsConvertFailedTail;
         ApplySettingsDefaults(v);
     }
     return r;

@@ -52,10 +52,10 @@ class PlainSearch {
 public:
     PlainSearch(const std::vector<int32_t>& points, int32_t target)
         : p_(points), n_(static_cast<int64_t>(points.size())), t_(target)
-    {
-    }
+    {}
 
     UploadSet Run() { return t_ <= 50000 ? Small() : Large(); }
+    int Attempts() const { return attempts_; }
 
 private:
     int64_t P(int64_t j) const { return p_[static_cast<size_t>(j - 1)]; }
@@ -111,6 +111,7 @@ private:
         int64_t m = 1;
         for (int attempt = 1;; ++attempt) {
             Scan(m, n_ - 11);
+            attempts_ = attempt;
             Best();
             if (bestSum_ == t_ || m > n_ - 11)
                 break;
@@ -128,6 +129,7 @@ private:
         int64_t m = 1;
         for (int attempt = 1;; ++attempt) {
             Scan(m, n_);
+            attempts_ = attempt;
             Best();
             if (bestSum_ == t_ && best_.size() > 10)
                 break;
@@ -159,6 +161,7 @@ private:
     int64_t sum_ = 0;
     std::vector<int32_t> best_;
     int64_t bestSum_ = 0;
+    int attempts_ = 0;
 };
 
 } // namespace
@@ -195,9 +198,11 @@ void CheckUploadSet(const uint8_t* data, size_t size)
 
     const bool allFit = std::all_of(in.points.begin(), in.points.end(), [&](int32_t p) { return p <= in.target; });
     if (allFit) {
-        const UploadSet plain = PlainSearch(in.points, in.target).Run();
+        PlainSearch search(in.points, in.target);
+        const UploadSet plain = search.Run();
         FUZZ_CHECK(set.positions == plain.positions);
         FUZZ_CHECK(set.sum == plain.sum);
+        FUZZ_CHECK(stats.attempts == search.Attempts());
     }
 }
 

@@ -59,6 +59,6 @@ void TForm1::RankTable(ResultTable& table, int32_t count, SortKey key, int gauge
     std::span<uint8_t> side;
     if (companion)
         side = std::span<uint8_t>(*companion);
-    kalvimo::RankTable(*store_, table, count, key == SortKey::Percent ? kalvimo::SortKey::Percent : kalvimo::SortKey::Points,
-                       &host, side);
+    kalvimo::RankTable(*store_, table, count,
+                       key == SortKey::Percent ? kalvimo::SortKey::Percent : kalvimo::SortKey::Points, &host, side);
 }

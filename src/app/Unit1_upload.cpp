@@ -13,22 +13,14 @@ using namespace kalvimo;
 void TForm1::Btn_genResultsClick()
 {
     ResultStore& s = *store_;
-    if (s.BunkerCount == 0 && s.TxtCount == 0) {
-        tk::Application::Boxes().ShowMessage(tk::Q(kNoDataMessage));
+    const UploadCheck check = CheckBeforePouring(s, tk::S(Edit1->Text()));
+    if (check.refusal == UploadRefusal::BadTarget) {
+        tk::Application::Boxes().MessageBox(this, tk::Q(check.message), QStringLiteral("Fehler"), tk::MsgIcon::Error);
         return;
     }
-    // Refusals that must come before anything changes.
-    if (!TxtFitsIntoBunker(s)) {
-        tk::Application::Boxes().ShowMessage(tk::Q(BunkerFullMessage()));
+    if (check.refusal != UploadRefusal::None) {
+        tk::Application::Boxes().ShowMessage(tk::Q(check.message));
         return;
-    }
-    try {
-        (void)ParseTarget(tk::S(Edit1->Text()));
-    } catch (const RangeError& e) {
-        tk::Application::Boxes().MessageBox(this, tk::Q(e.what()), QStringLiteral("Fehler"), tk::MsgIcon::Error);
-        return;
-    } catch (const ConvertError&) {
-        // Reported where the target is taken, after the pouring.
     }
 
     RunCommand([&] {
@@ -55,7 +47,8 @@ void TForm1::Btn_genResultsClick()
         try {
             target = ParseTarget(tk::S(Edit1->Text()));
         } catch (const Error& e) {
-            tk::Application::Boxes().MessageBox(this, QStringLiteral("%1\r\n%2").arg(tk::Q(e.KindName()), tk::Q(e.what())),
+            tk::Application::Boxes().MessageBox(this,
+                                                QStringLiteral("%1\r\n%2").arg(tk::Q(e.KindName()), tk::Q(e.what())),
                                                 QStringLiteral("Fehler"), tk::MsgIcon::Error);
             RestoreCommands();
             return;

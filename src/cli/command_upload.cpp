@@ -26,7 +26,8 @@ std::string TargetText(std::string text)
             c = ',';
     if (!IsTargetFieldText(text))
         throw UsageError("--target erwartet Mpts wie im Zielfeld (Ziffern, höchstens ein Komma und eine Ziffer "
-                         "dahinter), nicht '" + text + "'");
+                         "dahinter), nicht '" +
+                         text + "'");
     return text;
 }
 
@@ -47,16 +48,14 @@ int Upload(int argc, char** argv, int first)
     ResultStore& s = session.Store();
     session.Load(bunkerPath, TableKind::Bunker);
     session.Load(txtPath, TableKind::Txt, true);
-    if (s.BunkerCount == 0 && s.TxtCount == 0)
-        throw Failure(kNoDataMessage);
-    // Refusals before anything changes, as in the window.
-    if (!TxtFitsIntoBunker(s))
-        throw Failure(BunkerFullMessage());
-    const int32_t tenths = ParseTarget(target);
+    const UploadCheck check = CheckBeforePouring(s, target);
+    if (check.refusal != UploadRefusal::None)
+        throw Failure(check.message);
 
     PourTxtIntoBunker(s);
     session.Host().Begin("Sortiere den Bunker");
     RankTable(s, s.BunkerTable, s.BunkerCount, SortKey::Points, &session.Host());
+    const int32_t tenths = ParseTarget(target);
     if (!BunkerHoldsEnoughFor(s, tenths))
         throw Failure(kTooLittleInBunkerMessage);
     session.Host().Begin("Nehme die results.txt aus dem Bunker");

@@ -19,8 +19,7 @@ const Command kCommands[] = {
      "OUT und alle entfernten, in der Reihenfolge des Entfernens, nach DUPFILE; zeigt ihre Zahl.\n",
      Dedupe},
     {"top1k", "top1k FILE -o OUT",
-     "Schreibt die ersten 1000 Results von FILE nach Muon-% sortiert nach OUT, wie \"Top1k sichern\".\n",
-     Top1k},
+     "Schreibt die ersten 1000 Results von FILE nach Muon-% sortiert nach OUT, wie \"Top1k sichern\".\n", Top1k},
     {"upload", "upload --txt TXTFILE --bunker BUNKERFILE --target MPTS",
      "Wie der Knopf \"results.txt\" mit angekreuztem bunker.rst: schüttet TXTFILE in den Bunker,\n"
      "sortiert ihn nach Punkten und nimmt die Results für das Ziel MPTS heraus (Ziffern, höchstens\n"

@@ -68,8 +68,7 @@ int Rank(int argc, char** argv, int first)
     Session session;
     const TableRef t = session.Load(io.file, TableFor(io.file));
     session.Host().Begin("Sortiere " + io.file);
-    RankTable(session.Store(), t.table, t.count, by == "percent" ? SortKey::Percent : SortKey::Points,
-              &session.Host());
+    RankTable(session.Store(), t.table, t.count, by == "percent" ? SortKey::Percent : SortKey::Points, &session.Host());
     session.Save({TableFile(io.out, t.table, t.count, &session.Host())});
     return 0;
 }

@@ -66,7 +66,9 @@ TableRef Session::Load(const std::string& path, TableKind kind, bool missingIsEm
         return t;
     host_.Begin("Lese " + path);
     try {
-        kalvimo::ReadResultFile(path, store_->WorkTable, t.table.Capacity(), t.count, t.points, t.best, &host_);
+        // Straight into the file's table: the windows read into WorkTable and
+        // move the entries over, which ends with the same table.
+        kalvimo::ReadResultFile(path, t.table, t.table.Capacity(), t.count, t.points, t.best, &host_);
     } catch (const kalvimo::Error& e) {
         // Every message of a read says which file it is about.
         const std::string text = e.what();
@@ -75,9 +77,6 @@ TableRef Session::Load(const std::string& path, TableKind kind, bool missingIsEm
         throw kalvimo::Error(e.Kind(), path + ": " + text);
     }
     host_.End();
-    // Moved, not copied: WorkTable's entries are scratch.
-    for (int32_t k = 1; k <= t.count; ++k)
-        std::swap(t.table[k], store_->WorkTable[k]);
     return t;
 }
 

@@ -30,7 +30,7 @@ std::string OneLine(const std::string& text)
     return out;
 }
 
-TerminalHost::TerminalHost() : terminal_(::isatty(STDERR_FILENO) == 1) {}
+TerminalHost::TerminalHost() : terminal_(::isatty(STDERR_FILENO) == 1), started_(std::chrono::steady_clock::now()) {}
 
 TerminalHost::~TerminalHost() { End(); }
 
@@ -40,7 +40,6 @@ void TerminalHost::Begin(const std::string& step)
     step_ = step;
     percent_ = -1;
     calls_ = 0;
-    started_ = std::chrono::steady_clock::now();
 }
 
 void TerminalHost::End()

@@ -1,7 +1,8 @@
 #pragma once
-// The host of the core's long operations on the command line: a progress
-// line on standard error once a step has taken longer than a second, only
-// when standard error is a terminal; messages become warning lines.
+// The host of the core's long operations on the command line: once the
+// command has run for more than a second, a progress line on standard error
+// names the step (and its percentage), only when standard error is a
+// terminal; messages become warning lines.
 #include <chrono>
 #include <string>
 
@@ -31,7 +32,7 @@ private:
     int percent_ = -1;
     unsigned calls_ = 0;
     bool shown_ = false;
-    std::chrono::steady_clock::time_point started_;
+    std::chrono::steady_clock::time_point started_; // when the command began
     std::chrono::steady_clock::time_point lastShown_;
 };
 

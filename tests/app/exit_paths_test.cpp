@@ -13,7 +13,8 @@ namespace {
 
 using Kind = tk::RecordingDialogs::Kind;
 
-const std::vector<wt::Result> kTxt = {{"t1", wt::Score(12.5, 11)}, {"t2", wt::Score(11.5, 32)}, {"t3", wt::Score(10.5, 23)}};
+const std::vector<wt::Result> kTxt = {
+    {"t1", wt::Score(12.5, 11)}, {"t2", wt::Score(11.5, 32)}, {"t3", wt::Score(10.5, 23)}};
 const std::vector<wt::Result> kBunker = {{"b1", wt::Score(9.5, 5)}, {"b2", wt::Score(13.5, 45)}};
 
 class ExitPathsTest : public WindowTest {
@@ -45,7 +46,8 @@ protected:
                wt::TableBytes(s.TxtTable, s.TxtCount) + wt::TableBytes(s.BunkerTable, s.BunkerCount) +
                (Form1->CheckBox2->CaptionIsWindowText() ? "txt:plain " : "txt:red ") +
                (Form1->CheckBox3->CaptionIsWindowText() ? "bunker:plain " : "bunker:red ") +
-               (Form1->Label24->isHidden() ? "" : "txt-ranked ") + (Form1->Label26->isHidden() ? "" : "bunker-ranked ") +
+               (Form1->Label24->isHidden() ? "" : "txt-ranked ") +
+               (Form1->Label26->isHidden() ? "" : "bunker-ranked ") +
                wt::EnabledCommands(*Form1);
     }
 

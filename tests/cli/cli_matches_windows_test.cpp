@@ -76,8 +76,9 @@ TEST_F(CliMatchesWindowsTest, RankWritesTheOrderOfTheSortCommands)
         tk::Button* TForm1::*sort;
         const char* file;
     };
-    for (const Case& c : {Case{"points", &TForm1::Button5, "results.dat"}, Case{"percent", &TForm1::Button4, "results.dat"},
-                          Case{"points", &TForm1::Button5, "bunker.rst"}}) {
+    for (const Case& c :
+         {Case{"points", &TForm1::Button5, "results.dat"}, Case{"percent", &TForm1::Button4, "results.dat"},
+          Case{"points", &TForm1::Button5, "bunker.rst"}}) {
         SCOPED_TRACE(std::string(c.by) + " " + c.file);
         Restart();
         for (tk::CheckBox* box : {Form1->CheckBox1, Form1->CheckBox2, Form1->CheckBox3})
@@ -89,7 +90,8 @@ TEST_F(CliMatchesWindowsTest, RankWritesTheOrderOfTheSortCommands)
         Press(Form1->*(c.sort));
         const bool dat = std::string(c.file) == "results.dat";
         const kalvimo::ResultStore& s = Store();
-        const std::string window = dat ? wt::TableBytes(s.DatTable, s.DatCount) : wt::TableBytes(s.BunkerTable, s.BunkerCount);
+        const std::string window =
+            dat ? wt::TableBytes(s.DatTable, s.DatCount) : wt::TableBytes(s.BunkerTable, s.BunkerCount);
 
         Cli({"rank", "--by", c.by, c.file, "-o", "ranked"});
         EXPECT_EQ(clitest::ReadFile(Cli("ranked")), window);

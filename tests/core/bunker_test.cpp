@@ -17,8 +17,8 @@ protected:
     // Entries b1, b2, ... in the bunker and t1, t2, ... in results.txt.
     void Fill(const std::vector<int32_t>& bunker, const std::vector<int32_t>& txt)
     {
-        auto put = [](ResultTable& table, int32_t& count, int32_t& sum, double& best, const std::vector<int32_t>& points,
-                      const char* prefix) {
+        auto put = [](ResultTable& table, int32_t& count, int32_t& sum, double& best,
+                      const std::vector<int32_t>& points, const char* prefix) {
             for (size_t k = 0; k < points.size(); ++k) {
                 const double percent = 10.0 + static_cast<double>((k * 7) % 23);
                 table[++count] = TResult{prefix + std::to_string(k + 1), "s", percent, points[k]};
@@ -76,6 +76,35 @@ TEST_F(BunkerTest, PouringThatCannotFitChangesNothing)
     EXPECT_EQ(s->TxtTable[1].DesignLine, "t1");
 }
 
+// The refusals before anything changes, in their order; a target that is no
+// number is left to the step that takes it.
+TEST_F(BunkerTest, RefusalsBeforePouring)
+{
+    struct Case {
+        const char* name;
+        int32_t bunker, txt;
+        const char* target;
+        UploadRefusal refusal;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"nothing read", 0, 0, "-5", UploadRefusal::NoData, kNoDataMessage},
+        {"bunker full", kBunkerCapacity - 1, 2, "-5", UploadRefusal::BunkerFull, BunkerFullMessage()},
+        {"target below 0", 5, 2, "-5", UploadRefusal::BadTarget, "Das Ziel '-5' Mpts ist kleiner als 0."},
+        {"target too large", 5, 0, "214748364,8", UploadRefusal::BadTarget, "Das Ziel '214748364,8' Mpts ist zu groß."},
+        {"target no number", 0, 2, "abc", UploadRefusal::None, ""},
+        {"good target", kBunkerCapacity - 2, 2, "5000", UploadRefusal::None, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s->BunkerCount = c.bunker;
+        s->TxtCount = c.txt;
+        const UploadCheck check = CheckBeforePouring(*s, c.target);
+        EXPECT_EQ(check.refusal, c.refusal);
+        EXPECT_EQ(check.message, c.message);
+    }
+}
+
 // At least 20 results, enough points for the target, and a target not below
 // the points of the last eleven.
 TEST_F(BunkerTest, CheckAtItsBoundaries)
@@ -86,8 +115,8 @@ TEST_F(BunkerTest, CheckAtItsBoundaries)
         bool enough;
     };
     const Case cases[] = {
-        {20, 412, true}, {20, 413, false}, // all the bunker holds
-        {20, 67, true},  {20, 66, false},  // the last eleven
+        {20, 412, true},  {20, 413, false}, // all the bunker holds
+        {20, 67, true},   {20, 66, false},  // the last eleven
         {19, 200, false},
     };
     for (const Case& c : cases) {

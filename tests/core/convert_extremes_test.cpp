@@ -17,7 +17,10 @@ TEST(FormatGeneral, TheLargestDoublesAreWrittenSoThatTheyReadBack)
 {
     // Rounded to 15 digits these would be 1,79769313486232E308, beyond the
     // largest double; their digits are cut instead.
-    struct Case { double value; const char* text; };
+    struct Case {
+        double value;
+        const char* text;
+    };
     const Case cases[] = {
         {kMax, "1,79769313486231E308"},
         {-kMax, "-1,79769313486231E308"},

@@ -61,8 +61,7 @@ TEST_F(RankTableTest, RanksThroughWorkTableAndLeavesEverythingAboveTheCountAlone
     EXPECT_EQ(s->WorkTable[9].DesignLine, "stale work");
 
     RankTable(*s, s->TxtTable, 8, SortKey::Percent, nullptr);
-    EXPECT_EQ(Designs(s->TxtTable, 1, 8),
-              (std::vector<std::string>{"t8", "t3", "t5", "t1", "t6", "t4", "t2", "t7"}));
+    EXPECT_EQ(Designs(s->TxtTable, 1, 8), (std::vector<std::string>{"t8", "t3", "t5", "t1", "t6", "t4", "t2", "t7"}));
 }
 
 TEST_F(RankTableTest, NothingHappensForOneResultOrACountBeyondTheCapacity)

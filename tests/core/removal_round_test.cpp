@@ -64,8 +64,13 @@ protected:
 // points and tie with them once they are taken out.
 TEST_F(RemovalRoundTest, DropsExactlyTheRecordedDuplicatesAfterWritingThem)
 {
-    ReadAndRank({{"z1", "0a", 12.0, 0}, {"a1", "sa", 9.5, 50}, {"z2", "0b", 3.0, 0}, {"a2", "sa", 9.5, 50},
-                 {"b1", "sb", 11.0, 30}, {"b2", "sb", 11.0, 30}, {"c1", "sc", 10.0, 40}});
+    ReadAndRank({{"z1", "0a", 12.0, 0},
+                 {"a1", "sa", 9.5, 50},
+                 {"z2", "0b", 3.0, 0},
+                 {"a2", "sa", 9.5, 50},
+                 {"b1", "sb", 11.0, 30},
+                 {"b2", "sb", 11.0, 30},
+                 {"c1", "sc", 10.0, 40}});
     ASSERT_EQ(s->DupCount, 2);
 
     const RemovalRound round = RemoveDuplicatesRound(*s, Collector(), nullptr);

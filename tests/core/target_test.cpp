@@ -34,9 +34,7 @@ TEST(UploadTarget, TakesTenthsCutTowardZeroAndRefusesWhatIsNoTarget)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         switch (c.outcome) {
-        case Tenths:
-            EXPECT_EQ(ParseTarget(c.text), c.tenths);
-            break;
+        case Tenths: EXPECT_EQ(ParseTarget(c.text), c.tenths); break;
         case NoNumber:
             try {
                 ParseTarget(c.text);

@@ -7,8 +7,24 @@
 #include "numbers/convert.h"
 #include "ranking/rank_table.h"
 #include "upload/choose_upload_set.h"
+#include "upload/target.h"
 
 namespace kalvimo {
+
+UploadCheck CheckBeforePouring(const ResultStore& store, std::string_view targetText)
+{
+    if (store.BunkerCount == 0 && store.TxtCount == 0)
+        return {UploadRefusal::NoData, kNoDataMessage};
+    if (!TxtFitsIntoBunker(store))
+        return {UploadRefusal::BunkerFull, BunkerFullMessage()};
+    try {
+        (void)ParseTarget(targetText);
+    } catch (const RangeError& e) {
+        return {UploadRefusal::BadTarget, e.what()};
+    } catch (const ConvertError&) {
+    }
+    return {};
+}
 
 bool TxtFitsIntoBunker(const ResultStore& store)
 {
@@ -17,8 +33,7 @@ bool TxtFitsIntoBunker(const ResultStore& store)
 
 std::string BunkerFullMessage()
 {
-    return "Der Bunker fasst höchstens " + IntToStr(kBunkerCapacity) +
-           " Results; results.txt passt nicht mehr hinein.";
+    return "Der Bunker fasst höchstens " + IntToStr(kBunkerCapacity) + " Results; results.txt passt nicht mehr hinein.";
 }
 
 void PourTxtIntoBunker(ResultStore& store)

@@ -4,6 +4,7 @@
 // set out of it as the new results.txt.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "host.h"
 #include "results/result_table.h"
@@ -17,6 +18,21 @@ constexpr int32_t kLastEntriesChecked = 11;
 
 inline constexpr const char* kNoDataMessage = "Keine Daten vorhanden (Daten einlesen?)";
 inline constexpr const char* kTooLittleInBunkerMessage = "Zu wenig Daten im Bunker";
+
+// What refuses the upload set builder before anything changes.
+enum class UploadRefusal {
+    None,
+    NoData,     // neither results.txt nor the bunker holds a result (a plain message)
+    BunkerFull, // the bunker cannot take all of results.txt (a plain message)
+    BadTarget,  // the target lies below 0 or beyond the range of tenths (an error box)
+};
+struct UploadCheck {
+    UploadRefusal refusal = UploadRefusal::None;
+    std::string message;
+};
+// Checked in this order. A target text that is no number is not refused
+// here: that is reported where the target is taken, after the pouring.
+UploadCheck CheckBeforePouring(const ResultStore& store, std::string_view targetText);
 
 // Whether the bunker's capacity takes all of results.txt.
 bool TxtFitsIntoBunker(const ResultStore& store);
