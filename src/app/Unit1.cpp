@@ -7,6 +7,7 @@
 #include "Unit1_rows.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "decor.h"
 #include "toolkit/application.h"
 #include "toolkit/colors.h"
 #include "toolkit/dispatch.h"
@@ -54,6 +55,7 @@ void TForm1::CreateControls()
 
     const int32_t panelColor = 12615935;
     Panel2 = new tk::Panel(this, 0, 0, 425, 33, QString(), panelColor);
+    Panel2->SetMovesWindow(true);
     Label1 = new tk::Label(Panel2, 8, 8, QStringLiteral("Dravel Kalvimo V0.62b"));
     Label1->setFont(tk::SansFont(16, true));
     Label1->adjustSize();
@@ -125,6 +127,7 @@ void TForm1::CreateControls()
     Label16 = new tk::Label(this, 16, 216, QString());
     Button7 = new tk::Button(this, 104, 216, 73, 17, QStringLiteral("Top1k sichern"));
     Image1 = new tk::Image(this, 192, 200, 105, 41, QStringLiteral(":/kalvimo/decor.jpg"));
+    Image1->SetDrawing(DrawDecor, kDecorDesignSize);
     Edit1 = new tk::Edit(this, 312, 200, 73, 21, QStringLiteral("5000"));
     Label20 = new tk::Label(this, 392, 204, QStringLiteral("Mpts"));
     Btn_genResults = new tk::Button(this, 312, 224, 49, 17, QStringLiteral("results.txt"));
@@ -158,6 +161,11 @@ void TForm1::WireHandlers()
     Btn_Help->OnClick = [this] { Btn_HelpClick(); };
     Button3->OnClick = [this] { Button3Click(); };
     Button6->OnClick = [this] { Button6Click(); };
+    // The exit writes the position from the options window's fields.
+    Panel2->OnWindowMoved = [this] {
+        if (form2_)
+            form2_->ShowMainPosition();
+    };
 }
 
 std::array<tk::Button*, CommandCount> TForm1::CommandButtons() const

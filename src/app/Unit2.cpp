@@ -136,6 +136,12 @@ void TForm2::Open()
     Show();
 }
 
+void TForm2::ShowMainPosition()
+{
+    Edit3->SetText(WholeText(main_.Left()));
+    Edit4->SetText(WholeText(main_.Top()));
+}
+
 void TForm2::BitBtn1Click()
 {
     const int choice = RadioGroup1->ItemIndex();

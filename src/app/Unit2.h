@@ -16,6 +16,9 @@ public:
     // The main window's "Optionen": lays the window over the main window,
     // refreshes position fields, swatches and style choice, and shows it.
     void Open();
+    // The X and Y fields take the main window's position, as opening does;
+    // after the user has moved the main window.
+    void ShowMainPosition();
 
     void FormCreate();
     void BitBtn1Click();      // OK

@@ -6,6 +6,7 @@ TitleBar CreateSideTitleBar(QWidget* form, const QString& panelCaption)
 {
     TitleBar bar{};
     bar.panel = new tk::Panel(form, 0, 0, 425, 33, panelCaption, 12615935);
+    bar.panel->SetMovesWindow(true);
     bar.title = new tk::Label(bar.panel, 8, 8, QString());
     bar.title->setFont(tk::SansFont(16, true));
     bar.subtitle = new tk::Label(bar.panel, 304, 16, QStringLiteral("für Riza v4.3"));

@@ -1,6 +1,7 @@
 #pragma once
 // The title bar of the side windows: a panel in the panel colour with the
 // bold title, "für Riza v4.3", a disabled "_" and the "X" that closes.
+// Dragging the panel moves the window.
 #include <QString>
 
 #include "toolkit/controls.h"

@@ -315,6 +315,24 @@ Image::Image(QWidget* parent, int left, int top, int width, int height, const QS
     setPixmap(QPixmap(resource));
 }
 
+void Image::SetDrawing(std::function<void(QPainter&)> draw, QSize designSize)
+{
+    draw_ = std::move(draw);
+    designSize_ = designSize;
+    update();
+}
+
+void Image::paintEvent(QPaintEvent* event)
+{
+    if (!draw_ || designSize_.isEmpty()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter p(this);
+    p.scale(qreal(width()) / designSize_.width(), qreal(height()) / designSize_.height());
+    draw_(p);
+}
+
 GroupBox::GroupBox(QWidget* parent, int left, int top, int width, int height, const QString& caption)
     : QGroupBox(caption, parent)
 {

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -105,11 +106,21 @@ private:
     bool windowText_ = true;
 };
 
-// A picture stretched to the control.
+// A picture stretched to the control. With a drawing, the picture is drawn
+// afresh at the control's size and pixel density instead of scaling the
+// bitmap, stretched from the drawing's design size as the bitmap would be.
 class Image : public QLabel {
     Q_OBJECT
 public:
     Image(QWidget* parent, int left, int top, int width, int height, const QString& resource);
+    void SetDrawing(std::function<void(QPainter&)> draw, QSize designSize);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::function<void(QPainter&)> draw_;
+    QSize designSize_;
 };
 
 class GroupBox : public QGroupBox {

@@ -167,6 +167,10 @@ void QtDialogs::ShowErrorReport(const QString& message)
 std::optional<int32_t> QtDialogs::PickColor(QWidget* owner, int32_t current)
 {
     const std::unique_ptr<QColorDialog> dialog = NewColorDialog(owner, current);
+    if (QWidget* over = BoxOwner(owner)) {
+        dialog->adjustSize();
+        dialog->move(CentredOver(over, dialog->size()));
+    }
     if (dialog->exec() != QDialog::Accepted)
         return std::nullopt;
     return ToWinColor(dialog->currentColor());

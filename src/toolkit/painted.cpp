@@ -1,8 +1,12 @@
 #include "toolkit/painted.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include "toolkit/colors.h"
+#include "toolkit/dispatch.h"
 
 namespace tk {
 
@@ -45,6 +49,71 @@ void Panel::paintEvent(QPaintEvent*)
         p.setFont(font());
         p.drawText(r, Qt::AlignCenter, caption_);
     }
+}
+
+void Panel::mousePressEvent(QMouseEvent* event)
+{
+    if (!movesWindow_ || event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    QWidget* form = window();
+    QWindow* handle = form->windowHandle();
+    if (handle && handle->startSystemMove()) {
+        // The window manager follows the mouse; every move it makes until the
+        // next click anywhere in the program is the user's.
+        systemMove_ = true;
+        form->installEventFilter(this);
+        QCoreApplication::instance()->installEventFilter(this);
+        return;
+    }
+    following_ = true;
+    pressedAt_ = event->globalPosition().toPoint();
+    windowAt_ = form->pos();
+}
+
+void Panel::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!following_) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    event->accept();
+    window()->move(windowAt_ + event->globalPosition().toPoint() - pressedAt_);
+}
+
+void Panel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!following_) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    following_ = false;
+    window()->move(windowAt_ + event->globalPosition().toPoint() - pressedAt_);
+    if (window()->pos() != windowAt_ && OnWindowMoved)
+        Dispatch(OnWindowMoved);
+}
+
+bool Panel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (systemMove_) {
+        if (watched == window() && event->type() == QEvent::Move) {
+            if (OnWindowMoved)
+                Dispatch(OnWindowMoved);
+        } else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::NonClientAreaMouseButtonPress) {
+            EndSystemMove();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Panel::EndSystemMove()
+{
+    systemMove_ = false;
+    window()->removeEventFilter(this);
+    QCoreApplication::instance()->removeEventFilter(this);
 }
 
 Bevel::Bevel(QWidget* parent, int left, int top, int width, int height) : QWidget(parent)
