@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
@@ -30,37 +31,61 @@ struct Shared {
 };
 
 // Score lines like "12.345678 (4.5 Mpts)"; about one result in a hundred
-// repeats the score line of an earlier one under its own design line.
+// repeats the score line of an earlier one under its own design line. The
+// lines lie in one block in file order, as the reader leaves them.
 Shared& Data()
 {
     static Shared shared = [] {
-        Shared s;
+        struct Text {
+            std::string design, score;
+            double percent;
+            int32_t points;
+        };
+        std::vector<Text> texts;
         std::mt19937_64 random(1);
         std::uniform_int_distribution<int> micro(0, 20'000'000);
         std::uniform_int_distribution<int> tenths(1, 120);
         std::uniform_int_distribution<int> letter(0, 25);
         std::uniform_int_distribution<int> hundred(0, 99);
-        s.unsorted.reserve(kResults);
+        texts.reserve(kResults);
+        size_t bytes = 0;
         for (int32_t k = 0; k < kResults; ++k) {
-            TResult r;
-            r.DesignLine.resize(200);
-            for (char& c : r.DesignLine)
+            Text r;
+            r.design.resize(200);
+            for (char& c : r.design)
                 c = static_cast<char>('a' + letter(random));
             if (k > 0 && hundred(random) == 0) {
-                const TResult& earlier = s.unsorted[std::uniform_int_distribution<size_t>(0, s.unsorted.size() - 1)(random)];
-                r.ScoreLine = earlier.ScoreLine;
-                r.Percent = earlier.Percent;
-                r.Points = earlier.Points;
+                const Text& earlier = texts[std::uniform_int_distribution<size_t>(0, texts.size() - 1)(random)];
+                r.score = earlier.score;
+                r.percent = earlier.percent;
+                r.points = earlier.points;
             } else {
                 const int m = micro(random);
                 const int t = tenths(random);
                 char line[64];
                 std::snprintf(line, sizeof line, "%d.%06d (%d.%d Mpts)", m / 1'000'000, m % 1'000'000, t / 10, t % 10);
-                r.ScoreLine = line;
-                r.Percent = m / 1e6;
-                r.Points = t;
+                r.score = line;
+                r.percent = m / 1e6;
+                r.points = t;
             }
-            s.unsorted.push_back(std::move(r));
+            bytes += r.design.size() + r.score.size() + 4;
+            texts.push_back(std::move(r));
+        }
+        char* block = nullptr;
+        const uint32_t number = blocks::Create(bytes, &block);
+        size_t at = 0;
+        auto place = [&](const std::string& text) {
+            std::memcpy(block + at, text.data(), text.size());
+            Line line = Line::InBlock(number, block + at, text.size());
+            at += text.size() + 2;
+            return line;
+        };
+        Shared s;
+        s.unsorted.reserve(kResults);
+        for (const Text& t : texts) {
+            Line design = place(t.design);
+            Line score = place(t.score);
+            s.unsorted.push_back(TResult{std::move(design), std::move(score), t.percent, t.points});
         }
         return s;
     }();

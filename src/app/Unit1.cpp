@@ -12,6 +12,7 @@
 #include "toolkit/colors.h"
 #include "toolkit/dispatch.h"
 #include "toolkit/fonts.h"
+#include "toolkit/safe_file.h"
 
 using namespace kalvimo;
 
@@ -23,7 +24,6 @@ TForm1::TForm1() : tk::Form(QStringLiteral("mervo - main")), store_(std::make_un
     SetColor(13285322);
     CreateControls();
     WireHandlers();
-    OnClose = [this] { FormClose(); };
     tk::Dispatch([this] { FormCreate(); });
 }
 
@@ -194,9 +194,14 @@ void TForm1::RestoreCommands()
 
 void TForm1::RunCommand(const std::function<void()>& body)
 {
+    const int errorsBefore = tk::ErrorBoxesShown();
+    ++commandsRunning_;
     try {
         body();
     } catch (...) {
+        --commandsRunning_;
+        // The error is reported next; a close asked for meanwhile is dropped.
+        closeAsked_ = false;
         if (guardEngaged_) {
             store_->CommandEnabled = statesAtStart_;
             RestoreCommands();
@@ -205,6 +210,37 @@ void TForm1::RunCommand(const std::function<void()>& body)
         }
         throw;
     }
+    --commandsRunning_;
+    if (closeAsked_ && commandsRunning_ == 0) {
+        closeAsked_ = false;
+        // A command that showed an error has failed, even when it caught
+        // the error itself: the user reads it and closes again.
+        if (tk::ErrorBoxesShown() == errorsBefore)
+            close();
+    }
+}
+
+QStringList TForm1::UnsavedFiles(bool forRead)
+{
+    QStringList files;
+    for (int index = RowDat; index <= RowBunker; ++index) {
+        const Row row = RowAt(index);
+        if (row.box->CaptionIsWindowText())
+            continue;
+        if (forRead && (!row.box->Checked() || !tk::FileExists(tk::Q(Settings.SourceDir) + row.file)))
+            continue;
+        files << row.file;
+    }
+    return files;
+}
+
+bool TForm1::MayDropUnsaved(const QStringList& files, const QString& question)
+{
+    if (files.isEmpty())
+        return true;
+    const QString text =
+        QStringLiteral("Nicht gesicherte Änderungen in %1.\r\n%2").arg(files.join(QStringLiteral(", ")), question);
+    return tk::Application::Boxes().Ask(this, text, tk::Application::Title());
 }
 
 void TForm1::Btn_HelpClick()
@@ -219,7 +255,31 @@ void TForm1::Button6Click() { tk::Application::Minimize(); }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    tk::Form::closeEvent(event);
-    if (event->isAccepted())
-        emit Closed();
+    event->ignore();
+    if (commandsRunning_ > 0) {
+        // The command is inside its loop; it closes the window when it ends.
+        closeAsked_ = true;
+        return;
+    }
+    if (closing_)
+        return;
+    closing_ = true;
+    const bool close = [this] {
+        if (!MayDropUnsaved(UnsavedFiles(false),
+                            QStringLiteral("Beim Beenden gehen sie verloren. Trotzdem beenden?")))
+            return false;
+        // A failed write is reported and leaves the old file as it was.
+        if (tk::Dispatch([this] { FormClose(); }))
+            return true;
+        return tk::Application::Boxes().Ask(
+            this,
+            QStringLiteral("mervo.rc konnte nicht geschrieben werden und bleibt, wie es war.\r\n"
+                           "Trotzdem beenden? Die Einstellungen dieser Sitzung werden dann nicht gespeichert."),
+            tk::Application::Title());
+    }();
+    closing_ = false;
+    if (!close)
+        return;
+    event->accept();
+    emit Closed();
 }

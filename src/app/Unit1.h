@@ -1,11 +1,14 @@
 #pragma once
 // The main window: the result grid, the command buttons and their commands.
+#include <QStringList>
 #include <array>
 #include <memory>
 #include <vector>
 
 #include "results/result_table.h"
 #include "settings/settings_values.h"
+#include "storage/save_plan.h"
+#include "storage/seen_files.h"
 #include "toolkit/controls.h"
 #include "toolkit/form.h"
 #include "toolkit/painted.h"
@@ -87,6 +90,16 @@ public:
     // Whether each file's table was read in this run (results.dat, results.txt,
     // bunker.rst); only such a table's file is deleted when it became empty.
     std::array<bool, 3> ReadThisRun{};
+    // What this run last saw at each result file, read or written; a save
+    // refuses to replace a file that has changed since.
+    kalvimo::SeenFiles Seen;
+    // Tables whose results were moved between them since they were last
+    // saved together; results.txt and bunker.rst once results.txt is poured.
+    kalvimo::TableLinks SaveLinks;
+    void MarkTxtAndBunkerLinked();
+    // Finishes a save that was interrupted in the destination folder (and
+    // the working folder), and tells the user.
+    void RecoverInterruptedSaves();
 
 signals:
     // The window has closed: the program ends.
@@ -103,7 +116,16 @@ private:
     // Runs a command; when an error ends it, the buttons go back to their
     // states at its start and the status texts are cleared before the error
     // is reported.
+    // A close asked for meanwhile waits for the command's end and then goes
+    // ahead, unless the command ended with an error shown: then the close
+    // does not happen.
     void RunCommand(const std::function<void()>& body);
+    // The file names of the rows whose tables changed since read or saved
+    // (red caption); forRead: only the rows a read would replace.
+    QStringList UnsavedFiles(bool forRead);
+    // Asks before the tables of files are dropped, naming them and ending
+    // with question; true to go ahead (at once when files is empty).
+    bool MayDropUnsaved(const QStringList& files, const QString& question);
     void SortCommand(SortKey key);
     void ShowFigures(int row);
     void ApplyStartupStyle();
@@ -113,4 +135,7 @@ private:
     TForm3* form3_ = nullptr;
     std::array<bool, kalvimo::CommandCount> statesAtStart_{};
     bool guardEngaged_ = false;
+    int commandsRunning_ = 0;
+    bool closeAsked_ = false; // asked while a command ran
+    bool closing_ = false;    // the close handler is asking or writing
 };

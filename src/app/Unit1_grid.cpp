@@ -4,7 +4,7 @@
 #include "Unit1.h"
 #include "Unit1_rows.h"
 #include "numbers/convert.h"
-#include "ranking/sorts.h"
+#include "ranking/rank_table.h"
 
 using namespace kalvimo;
 
@@ -55,29 +55,10 @@ tk::Gauge* GaugeForCode(TForm1& f, TForm1::SortKey key, int code)
 
 void TForm1::RankTable(ResultTable& table, int32_t count, SortKey key, int gaugeCode, std::vector<uint8_t>* companion)
 {
-    if (count <= 1)
-        return;
-    ResultTable& work = store_->WorkTable;
-    if (count > table.Capacity() || count > work.Capacity())
-        throw std::out_of_range("ranking beyond a table's capacity");
-    // The entries are moved into WorkTable and back rather than copied: the
-    // table ends ranked, and no 500000 texts are duplicated on the way.
-    for (int32_t k = 1; k <= count; ++k)
-        std::swap(work[k], table[k]);
     WindowHost host(GaugeForCode(*this, key, gaugeCode));
     std::span<uint8_t> side;
     if (companion)
         side = std::span<uint8_t>(*companion);
-    try {
-        if (key == SortKey::Percent)
-            SortByPercent(work, count, &host, side);
-        else
-            SortByPoints(work, count, &host, side);
-    } catch (...) {
-        for (int32_t k = 1; k <= count; ++k)
-            std::swap(work[k], table[k]);
-        throw;
-    }
-    for (int32_t k = 1; k <= count; ++k)
-        std::swap(work[k], table[k]);
+    kalvimo::RankTable(*store_, table, count,
+                       key == SortKey::Percent ? kalvimo::SortKey::Percent : kalvimo::SortKey::Points, &host, side);
 }

@@ -3,6 +3,7 @@
 #include "Unit1_rows.h"
 #include "numbers/convert.h"
 #include "ranking/duplicates.h"
+#include "ranking/removal.h"
 #include "results/writer.h"
 #include "toolkit/colors.h"
 #include "toolkit/safe_file.h"
@@ -63,34 +64,15 @@ void TForm1::Button2Click()
         Gauge2->ShowAtZero();
         repaint();
         try {
-            const int32_t m = std::min(s.DupCount, kDupListSize);
-            int32_t removedPoints = 0;
-            for (int32_t k = 1; k <= m; ++k) {
-                const TResult& dup = s.DatTable[s.DupList[static_cast<size_t>(k)]];
-                s.WorkTable[k] = dup;
-                removedPoints = CheckedAdd(removedPoints, dup.Points);
-            }
             WindowHost writeHost;
-            tk::WriteFileSafely(QStringLiteral("results.dup"),
-                                [&](ByteSink& sink) { WriteResults(s.WorkTable, m, sink, &writeHost); });
-
-            // The file is written: only now do the duplicates lose their points.
-            // They are marked, ranked along with the rest, and exactly they are
-            // left behind when the ranked table is taken back.
-            std::vector<uint8_t> removed(static_cast<size_t>(s.DatCount) + 1, 0);
-            for (int32_t k = 1; k <= m; ++k) {
-                const int32_t at = s.DupList[static_cast<size_t>(k)];
-                s.DatTable[at].Points = 0;
-                removed[static_cast<size_t>(at)] = 1;
-            }
-            const int32_t n = s.DatCount;
-            RankTable(s.DatTable, n, SortKey::Points, 2, &removed);
-            s.DatCount = KeepUnmarked(s.DatTable, n, removed);
-            s.DatPoints = CheckedSub(s.DatPoints, removedPoints);
-            s.DatBest = GreatestPercent(s.DatTable, s.DatCount);
-            // What is left to remove is what a scan of the table as it now
-            // stands finds; the indexes of the old scan point elsewhere now.
-            FindDuplicates(s, DupKey::Points);
+            WindowHost rankHost(Gauge2);
+            RemoveDuplicatesRound(
+                s,
+                [&](const ResultTable& dups, int32_t m) {
+                    tk::WriteFileSafely(QStringLiteral("results.dup"),
+                                        [&](ByteSink& sink) { WriteResults(dups, m, sink, &writeHost); });
+                },
+                &rankHost);
             s.CommandEnabled[CmdButton2] = s.DupCount > 0;
         } catch (...) {
             Gauge2->hide();

@@ -19,6 +19,9 @@ std::vector<Command> EnabledByRead(int row)
 
 void TForm1::Button1Click()
 {
+    if (!MayDropUnsaved(UnsavedFiles(true),
+                        QStringLiteral("Daten lesen ersetzt sie durch die Dateien. Trotzdem lesen?")))
+        return;
     RunCommand([this] {
         ResultStore& s = *store_;
         SaveAndDisableCommands();
@@ -29,6 +32,8 @@ void TForm1::Button1Click()
             // The box and the folder are looked at when the row's turn comes.
             const Row row = RowAt(index);
             const std::string path = Settings.SourceDir + tk::S(row.file);
+            if (row.box->Checked())
+                Seen.RememberBeforeRead(path); // what a later save must find there
             if (!tk::FileExists(tk::Q(path)) || !row.box->Checked())
                 continue;
             anyRead = true;
@@ -45,10 +50,10 @@ void TForm1::Button1Click()
             repaint();
 
             WindowHost host;
-            ReadResultFile(path, s.WorkTable, row.table->Capacity(), *row.count, *row.points, *row.best, &host);
+            const ReadOutcome read =
+                ReadResultFile(path, s.WorkTable, row.table->Capacity(), *row.count, *row.points, *row.best, &host);
             // Moved, not copied: WorkTable's entries are scratch and nothing reads them again.
-            for (int32_t k = 1; k <= *row.count; ++k)
-                std::swap((*row.table)[k], s.WorkTable[k]);
+            MoveFromWorkTable(s, *row.table, *row.count);
             ReadThisRun[static_cast<size_t>(index)] = true;
 
             if (index == RowDat) {
@@ -58,7 +63,11 @@ void TForm1::Button1Click()
             ShowFigures(index);
             for (Command c : EnabledByRead(index))
                 s.CommandEnabled[c] = true;
+            if (read.OddLineCount())
+                host.ShowMessage(OddLineCountMessage(tk::S(row.file), read.Lines));
         }
+        // The scratch records of the reads are given back.
+        s.WorkTable.ReleaseAll();
         Label16->SetCaption(QString());
         Label23->SetCaption(QString());
         if (anyRead) {

@@ -1,9 +1,12 @@
 // "Daten sichern" and "Top1k sichern".
+#include <filesystem>
+
 #include "Unit1.h"
 #include "Unit1_rows.h"
 #include "numbers/convert.h"
 #include "ranking/duplicates.h"
 #include "results/writer.h"
+#include "storage/save_set.h"
 #include "toolkit/colors.h"
 #include "toolkit/safe_file.h"
 
@@ -33,30 +36,70 @@ void TForm1::Button8Click()
         }
         Label23->SetCaption(QStringLiteral("Saving"));
         Label23->SetFontColor(tk::kRed);
+
+        // The boxes are looked at once: the files of one save go to disk as a whole.
+        std::vector<SaveRow> rows;
         for (int index = RowDat; index <= RowBunker; ++index) {
             const Row row = RowAt(index);
-            if (!row.box->Checked())
-                continue;
-            const QString path = tk::Q(Settings.DestDir) + row.file;
-            Label16->SetCaption(row.file);
-            repaint();
-            if (*row.count > 0) {
-                WindowHost host;
-                const ResultTable& table = *row.table;
-                const int32_t n = *row.count;
-                tk::WriteFileSafely(path, [&](ByteSink& sink) { WriteResults(table, n, sink, &host); });
-            } else if (ReadThisRun[static_cast<size_t>(index)]) {
-                // Only a table read in this run that has become empty stands
-                // for an empty file; a file never loaded is left alone.
-                tk::DeleteFileQuietly(path);
-            }
-            row.box->SetCaptionWindowText();
+            rows.push_back({tk::S(row.file), row.box->Checked(), *row.count, ReadThisRun[static_cast<size_t>(index)]});
         }
+        const SavePlan plan = PlanSave(rows, SaveLinks);
+        std::vector<SaveItem> items;
+        WindowHost host;
+        for (int index = RowDat; index <= RowBunker; ++index) {
+            const SaveAction action = plan.actions[static_cast<size_t>(index)];
+            if (action == SaveAction::Leave)
+                continue;
+            const std::string path = Settings.DestDir + rows[static_cast<size_t>(index)].file;
+            if (action == SaveAction::Delete) {
+                items.push_back({path, {}});
+                continue;
+            }
+            const Row row = RowAt(index);
+            items.push_back({path, [this, row, &host](ByteSink& sink) {
+                                 Label16->SetCaption(row.file);
+                                 repaint();
+                                 WriteResults(*row.table, *row.count, sink, &host);
+                             }});
+        }
+        const auto refuse = [this](const std::string& why) {
+            tk::Application::Boxes().MessageBox(this, tk::Q(why), QStringLiteral("Fehler"), tk::MsgIcon::Error);
+            Label23->SetCaption(QString());
+            Label16->SetCaption(QString());
+            RestoreCommands();
+        };
+        if (!plan.refusal.empty())
+            return refuse(plan.refusal);
+        try {
+            SaveAsWhole(items, &host, &Seen);
+        } catch (const ChangedOnDiskError& changed) {
+            return refuse(changed.what());
+        }
+        SaveLinks.SavedTogether(rows);
+        for (int index = RowDat; index <= RowBunker; ++index)
+            if (rows[static_cast<size_t>(index)].ticked)
+                RowAt(index).box->SetCaptionWindowText();
         Label23->SetCaption(QString());
         Label16->SetCaption(QString());
         tk::Application::ProcessMessagesNow();
         RestoreCommands();
     });
+}
+
+void TForm1::MarkTxtAndBunkerLinked() { SaveLinks.Link(RowTxt, RowBunker); }
+
+void TForm1::RecoverInterruptedSaves()
+{
+    std::vector<std::string> folders{Settings.DestDir};
+    std::error_code ec;
+    const auto here = std::filesystem::weakly_canonical(".", ec);
+    if (std::filesystem::weakly_canonical(Settings.DestDir.empty() ? "." : Settings.DestDir, ec) != here)
+        folders.push_back(std::string());
+    for (const std::string& folder : folders) {
+        const std::string message = RecoverInterruptedSave(folder);
+        if (!message.empty())
+            tk::Application::Boxes().ShowMessage(tk::Q(message));
+    }
 }
 
 void TForm1::Button7Click()

@@ -33,6 +33,7 @@ void TForm1::FormCreate()
     else if (read.Outcome == SettingsOutcome::ConvertFailed)
         tk::Application::Boxes().MessageBox(this, tk::Q(read.Message), QStringLiteral("Fehler"), tk::MsgIcon::Error);
     ApplyStartupStyle();
+    RecoverInterruptedSaves();
 }
 
 void TForm1::ApplyStartupStyle()
@@ -57,13 +58,15 @@ void TForm1::ApplyStartupStyle()
 
 void TForm1::FormClose()
 {
-    // Position, style and colours come from the options window's fields.
+    // Position, style and colours come from the options window's fields; a
+    // field that holds no valid number gives the value in effect instead,
+    // so that the next start reads back every value.
     SettingsFileFields fields;
-    fields.PosX = tk::S(form2_->Edit3->Text());
-    fields.PosY = tk::S(form2_->Edit4->Text());
+    fields.PosX = WholeFieldValueLine(tk::S(form2_->Edit3->Text()), Left());
+    fields.PosY = WholeFieldValueLine(tk::S(form2_->Edit4->Text()), Top());
     fields.StyleIndex = form2_->RadioGroup1->ItemIndex();
-    fields.PanelColor = tk::S(form2_->Edit5->Text());
-    fields.BackgroundColor = tk::S(form2_->Edit6->Text());
+    fields.PanelColor = WholeFieldValueLine(tk::S(form2_->Edit5->Text()), Settings.PanelColor);
+    fields.BackgroundColor = WholeFieldValueLine(tk::S(form2_->Edit6->Text()), Settings.BackgroundColor);
     fields.SourceDir = Settings.SourceDir;
     fields.DestDir = Settings.DestDir;
     fields.ExternResults = Settings.ExternResults;

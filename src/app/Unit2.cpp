@@ -11,6 +11,7 @@
 #include "key_filters.h"
 #include "title_bar.h"
 #include "numbers/convert.h"
+#include "settings/settings_file.h"
 #include "settings/styles.h"
 #include "toolkit/application.h"
 #include "toolkit/dispatch.h"
@@ -32,6 +33,7 @@ TForm2::TForm2(TForm1& main) : tk::Form(QStringLiteral("mervo - options")), main
     SetColor(kWindowColor);
     CreateControls();
     WireHandlers();
+    OnClose = [this] { ReportFieldsKept(); }; // the system's close command
     tk::Dispatch([this] { FormCreate(); });
 }
 
@@ -171,15 +173,45 @@ void TForm2::BitBtn1Click()
     main_.SetLeft(StrToInt(tk::S(Edit3->Text())));
     main_.SetTop(StrToInt(tk::S(Edit4->Text())));
     Hide();
+    ReportFieldsKept();
 }
 
 void TForm2::BitBtn2Click()
 {
     SetStyleChoice(main_.Settings.StyleIndex);
     Hide();
+    ReportFieldsKept();
 }
 
-void TForm2::Button3Click() { Hide(); }
+void TForm2::Button3Click()
+{
+    Hide();
+    ReportFieldsKept();
+}
+
+void TForm2::ReportFieldsKept()
+{
+    struct Field {
+        const char* name;
+        const tk::Edit* edit;
+        int32_t inEffect;
+    };
+    const Field fields[] = {
+        {"Fenster-Position X", Edit3, main_.Left()},
+        {"Fenster-Position Y", Edit4, main_.Top()},
+        {"Farbauswahl Panel", Edit5, main_.Settings.PanelColor},
+        {"Farbauswahl BG", Edit6, main_.Settings.BackgroundColor},
+    };
+    QStringList lines;
+    for (const Field& f : fields) {
+        const QString text = f.edit->Text();
+        if (!IsWholeNumberText(tk::S(text)))
+            lines << QStringLiteral("%1: '%2' ist keine gültige Zahl, in mervo.rc wird %3 gespeichert.")
+                         .arg(QString::fromUtf8(f.name), text, WholeText(f.inEffect));
+    }
+    if (!lines.isEmpty())
+        tk::Application::Boxes().ShowMessage(lines.join(QStringLiteral("\r\n")));
+}
 
 void TForm2::PickColorInto(tk::Panel* swatch, tk::Edit* number)
 {

@@ -56,6 +56,9 @@ private:
     // Sets the style choice from a style number: above 2 chooses the last
     // entry, below 0 none.
     void SetStyleChoice(int32_t styleIndex);
+    // On leaving the window: a plain message for each number field whose text
+    // will not reach mervo.rc, naming the field and the value kept instead.
+    void ReportFieldsKept();
     // The colour dialog for one swatch and its number field.
     void PickColorInto(tk::Panel* swatch, tk::Edit* number);
 

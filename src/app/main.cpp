@@ -1,5 +1,6 @@
 // Kalvimo: counts, ranks and prepares the result files of the Muon client.
 #include <QApplication>
+#include <QSessionManager>
 
 #include "program.h"
 
@@ -8,8 +9,22 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     InitializeApplication();
+    if (!LockWorkingFolder())
+        return 1;
     Program program;
-    QObject::connect(program.Form1.get(), &TForm1::Closed, &app, &QApplication::quit);
-    program.Form1->Show();
+    TForm1* main = program.Form1.get();
+    QObject::connect(main, &TForm1::Closed, &app, &QApplication::quit);
+    // The end of the desktop session closes the main window as its "X" does;
+    // a close that has to wait for a running command, or that the user
+    // declines, keeps the session from ending now.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, main, [main](QSessionManager& manager) {
+        if (!manager.allowsInteraction())
+            return;
+        const bool closed = main->close();
+        manager.release();
+        if (!closed)
+            manager.cancel();
+    });
+    main->Show();
     return app.exec();
 }

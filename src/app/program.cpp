@@ -1,5 +1,8 @@
 #include "program.h"
 
+#include <QDir>
+
+#include "platform/platform.h"
 #include "toolkit/application.h"
 
 Program::Program()
@@ -18,4 +21,23 @@ Program::~Program()
     Form1.reset();
 }
 
-void InitializeApplication() { tk::Application::Initialize(QStringLiteral("Kalvimo")); }
+void InitializeApplication()
+{
+    kalvimo::platform::IgnoreFileSizeSignal();
+    tk::Application::Initialize(QStringLiteral("Kalvimo"));
+}
+
+bool LockWorkingFolder()
+{
+    static int held = -1; // kept open until the process ends
+    if (held >= 0)
+        return true;
+    using kalvimo::platform::LockOutcome;
+    if (kalvimo::platform::LockFile(kWorkingFolderLockName, held) != LockOutcome::Held)
+        return true;
+    tk::Application::Boxes().ShowMessage(
+        QStringLiteral("Kalvimo läuft schon im Ordner %1.\r\n"
+                       "Zwei Fenster würden dort gegenseitig ihre Dateien überschreiben; dieses wird beendet.")
+            .arg(QDir::toNativeSeparators(QDir::currentPath())));
+    return false;
+}

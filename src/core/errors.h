@@ -3,6 +3,7 @@
 // window layer's dispatcher catches them and shows the general error report.
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace kalvimo {
 
@@ -12,6 +13,7 @@ enum class ErrorKind {
     Range,    // a value or sum that leaves its 32-bit range
     Format,   // a result file line outside the two-line format
     Capacity, // more results than a table holds
+    Internal, // a fault of the program itself (an index outside a table)
 };
 
 class Error : public std::runtime_error {
@@ -39,5 +41,22 @@ class RangeError : public Error {
 public:
     explicit RangeError(const std::string& message = "Integer-Überlauf") : Error(ErrorKind::Range, message) {}
 };
+
+// A fault of the program, not of the user's data: "Interner Fehler: " and the
+// technical detail. It is also a std::out_of_range, which the index checks
+// have always raised; the dispatcher takes it as an Error first.
+class InternalError : public Error, public std::out_of_range {
+public:
+    explicit InternalError(const std::string& detail)
+        : Error(ErrorKind::Internal, "Interner Fehler: " + detail), std::out_of_range("Interner Fehler: " + detail)
+    {
+    }
+    const char* what() const noexcept override { return Error::what(); }
+};
+
+// Text from a file as it goes into a message: control characters and NUL
+// bytes shown as escapes (\t, \r, \n, \x00), cut after 80 characters with
+// "…". Bytes above 127 are kept (UTF-8 sequences stay whole).
+std::string ShownText(std::string_view text);
 
 } // namespace kalvimo

@@ -4,6 +4,7 @@
 // start a further line.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -17,8 +18,30 @@ struct FileBytes {
     size_t size = 0;
 };
 
+// Only regular files are read: a FIFO, a device, a folder or a socket (also
+// behind a symbolic link) is refused at once, without waiting on it.
 // Throws IoError naming the path when the file cannot be opened or read.
 FileBytes ReadWholeFile(const std::string& path);
+
+// The whole file in one block of lines (results/line.h), holding one
+// reference to it until it goes out of scope; lines made into it with
+// Line::InBlock keep it alive after that. Same errors as ReadWholeFile.
+class FileBlock {
+public:
+    explicit FileBlock(const std::string& path);
+    ~FileBlock();
+    FileBlock(const FileBlock&) = delete;
+    FileBlock& operator=(const FileBlock&) = delete;
+
+    uint32_t Block() const noexcept { return block_; }
+    const char* Data() const noexcept { return data_; }
+    size_t Size() const noexcept { return size_; }
+
+private:
+    uint32_t block_ = 0;
+    const char* data_ = nullptr;
+    size_t size_ = 0;
+};
 
 // Walks the lines of a buffer. A line ends at CR LF, a lone LF or a lone CR;
 // a line end at the very end of the buffer does not start a further line.

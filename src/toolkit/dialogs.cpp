@@ -1,5 +1,6 @@
 #include "toolkit/dialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
 #include <QKeyEvent>
@@ -13,6 +14,14 @@
 namespace tk {
 
 namespace {
+
+int g_errorBoxes = 0;
+
+void CountError(MsgIcon icon)
+{
+    if (icon == MsgIcon::Error)
+        ++g_errorBoxes;
+}
 
 QMessageBox::Icon ToQt(MsgIcon icon)
 {
@@ -91,6 +100,8 @@ private:
 
 } // namespace
 
+int ErrorBoxesShown() { return g_errorBoxes; }
+
 QWidget* BoxOwner(QWidget* owner)
 {
     if (owner)
@@ -143,11 +154,13 @@ void QtDialogs::ShowMessage(const QString& text) { RunBox(nullptr, text, Applica
 
 void QtDialogs::MessageBox(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon)
 {
+    CountError(icon);
     RunBox(owner, text, caption, icon);
 }
 
 void QtDialogs::ShowErrorReport(const QString& message)
 {
+    CountError(MsgIcon::Error);
     RunBox(nullptr, ErrorReportText(message), Application::Title(), MsgIcon::Error);
 }
 
@@ -161,6 +174,21 @@ std::optional<int32_t> QtDialogs::PickColor(QWidget* owner, int32_t current)
     if (dialog->exec() != QDialog::Accepted)
         return std::nullopt;
     return ToWinColor(dialog->currentColor());
+}
+
+bool QtDialogs::Ask(QWidget* owner, const QString& text, const QString& caption)
+{
+    QWidget* over = BoxOwner(owner);
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, over);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Ja"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Nein"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    if (over) {
+        box.adjustSize();
+        box.move(CentredOver(over, box.size()));
+    }
+    return box.exec() == QMessageBox::Yes;
 }
 
 void RecordingDialogs::RunAction()
@@ -180,12 +208,14 @@ void RecordingDialogs::ShowMessage(const QString& text)
 
 void RecordingDialogs::MessageBox(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon)
 {
+    CountError(icon);
     entries.push_back({Kind::Box, text, caption, icon, owner});
     RunAction();
 }
 
 void RecordingDialogs::ShowErrorReport(const QString& message)
 {
+    CountError(MsgIcon::Error);
     entries.push_back({Kind::ErrorReport, ErrorReportText(message), Application::Title(), MsgIcon::Error, nullptr});
     RunAction();
 }
@@ -198,6 +228,17 @@ std::optional<int32_t> RecordingDialogs::PickColor(QWidget* owner, int32_t curre
         return std::nullopt;
     auto answer = colors_.front();
     colors_.pop_front();
+    return answer;
+}
+
+bool RecordingDialogs::Ask(QWidget* owner, const QString& text, const QString& caption)
+{
+    bool answer = true;
+    if (!answers_.empty()) {
+        answer = answers_.front();
+        answers_.pop_front();
+    }
+    questions.push_back({text, caption, owner, answer});
     return answer;
 }
 

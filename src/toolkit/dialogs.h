@@ -28,7 +28,15 @@ public:
     // The colour chooser, opened on `current`; the colour picked, or nothing
     // when it was closed without a choice.
     virtual std::optional<int32_t> PickColor(QWidget* owner, int32_t current) = 0;
+    // A question with the buttons "Ja" and "Nein"; true for "Ja". "Nein" is
+    // the default button and Escape answers it.
+    virtual bool Ask(QWidget* owner, const QString& text, const QString& caption) = 0;
 };
+
+// How many error boxes (error icon or general error report) have been shown
+// so far, by any Dialogs; a caller compares two counts to learn whether an
+// error was shown in between.
+int ErrorBoxesShown();
 
 // The window a box stands over: the owner's window; for boxes without an
 // owner the active window, else the program's first window on screen.
@@ -46,6 +54,7 @@ public:
     void MessageBox(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon) override;
     void ShowErrorReport(const QString& message) override;
     std::optional<int32_t> PickColor(QWidget* owner, int32_t current) override;
+    bool Ask(QWidget* owner, const QString& text, const QString& caption) override;
 };
 
 // Records every box and answers colour requests from a queue; opens nothing.
@@ -64,6 +73,20 @@ public:
     void MessageBox(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon) override;
     void ShowErrorReport(const QString& message) override;
     std::optional<int32_t> PickColor(QWidget* owner, int32_t current) override;
+    bool Ask(QWidget* owner, const QString& text, const QString& caption) override;
+
+    // The next questions are answered with these, in order (true: "Ja").
+    // With nothing queued a question is answered "Ja", so that a step that
+    // asks before it goes on still goes on as it did before it asked.
+    void QueueAnswer(bool yes) { answers_.push_back(yes); }
+    struct Question {
+        QString text;
+        QString caption;
+        QWidget* owner = nullptr;
+        bool answer = true;
+    };
+    // Every question asked, apart from the boxes in entries.
+    std::vector<Question> questions;
 
     // The next colour requests are answered with these, in order; an empty
     // optional means the chooser was cancelled. With nothing queued, cancelled.
@@ -73,12 +96,13 @@ public:
 
     std::vector<Entry> entries;
     std::vector<int32_t> colorRequests; // the colour each chooser opened on
-    void Clear() { entries.clear(); colorRequests.clear(); }
+    void Clear() { entries.clear(); colorRequests.clear(); questions.clear(); }
 
 private:
     void RunAction();
     std::deque<std::optional<int32_t>> colors_;
     std::deque<std::function<void()>> actions_;
+    std::deque<bool> answers_;
 };
 
 } // namespace tk

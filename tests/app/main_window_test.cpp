@@ -234,9 +234,10 @@ TEST_F(MainWindowTest, XClosesTheWindowAndWritesTheSettingsFile)
     EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
 }
 
-// "X" is not guarded: pressed while a command waits on its box, the settings
-// file is written at once; the command still runs to its end.
-TEST_F(MainWindowTest, XDuringARunningCommandWritesTheSettingsAtOnce)
+// "X" is not guarded: pressed while a command waits on its box, the close
+// waits for the command; when the command has ended, the settings file is
+// written and the window closes.
+TEST_F(MainWindowTest, XDuringARunningCommandClosesWhenTheCommandHasEnded)
 {
     WriteResults("results.txt", {{"a", wt::Score(12.5, 11)}, {"b", wt::Score(11.5, 12)}});
     Read();
@@ -244,14 +245,18 @@ TEST_F(MainWindowTest, XDuringARunningCommandWritesTheSettingsAtOnce)
     const std::string before = wt::EnabledCommands(*Form1);
     bool closed = false;
     QObject::connect(Form1, &TForm1::Closed, [&] { closed = true; });
-    bool writtenWhileOpen = false;
+    bool writtenWhileOpen = true;
+    bool closedWhileOpen = true;
     boxes.OnNextBox([&] {
         Form1->Button3->click();
         writtenWhileOpen = wt::Exists(Path("mervo.rc"));
+        closedWhileOpen = closed;
     });
     Press(Form1->Btn_genResults);
-    EXPECT_TRUE(writtenWhileOpen);
+    EXPECT_FALSE(writtenWhileOpen);
+    EXPECT_FALSE(closedWhileOpen);
     EXPECT_TRUE(closed);
+    EXPECT_TRUE(wt::Exists(Path("mervo.rc")));
     EXPECT_EQ(wt::EnabledCommands(*Form1), before);
     EXPECT_EQ(Store().BunkerCount, 2);
     EXPECT_EQ(wt::Text(Form1->Label13), "0");

@@ -655,9 +655,10 @@ TEST_F(OptionsWindowTest, TheExitWritesPositionStyleAndColoursFromTheFields)
         const char* background;
     };
     // Never opened: the values of start-up, colours in decimal. Edited and
-    // left with X: the fields as they stand, character for character.
+    // left with X: the fields as they stand, character for character, but
+    // a field without a valid number gives the value in effect (told on X).
     for (const Case& c : {Case{"untouched", false, "50", "60", "2", "255", "65280"},
-                          Case{"edited", true, "", "0123", "0", "$", "$ff00"}}) {
+                          Case{"edited", true, "50", "0123", "0", "255", "$ff00"}}) {
         SCOPED_TRACE(c.name);
         StartWith(Rc("50", "60", "2", "$FF", "65280", "D:\\r\\", "E:\\r\\"));
         if (c.edit) {
@@ -668,6 +669,8 @@ TEST_F(OptionsWindowTest, TheExitWritesPositionStyleAndColoursFromTheFields)
             Form2->Edit5->SetText(QStringLiteral("$"));
             Form2->Edit6->SetText(QStringLiteral("$ff00"));
             Form2->Button3->click();
+            ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
+            boxes.Clear();
         }
         Form1->close();
         EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);

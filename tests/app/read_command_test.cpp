@@ -200,7 +200,15 @@ TEST_F(ReadCommandTest, CountIsHalfTheLinesRoundedDown)
         Restart();
         wt::WriteBytes(Path("results.txt"), c.bytes);
         Read();
-        EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
+        // Every file here but the empty one has an odd line count, which
+        // the read notes once.
+        if (*c.bytes != '\0') {
+            ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
+            EXPECT_EQ(boxes.entries[0].kind, Kind::Message);
+            EXPECT_EQ(wt::Text(boxes.entries[0].text).find("results.txt hat eine ungerade Zahl von Zeilen"), 0u);
+        } else {
+            EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
+        }
         EXPECT_EQ(Store().TxtCount, c.count);
         EXPECT_EQ(wt::Text(Form1->Label13), std::to_string(c.count));
         EXPECT_EQ(wt::Text(Form1->Label15), c.points);

@@ -357,9 +357,9 @@ TEST_F(SaveTest, Top1kWritesTheFirstThousandByPercentage)
     }
 }
 
-// A write that fails ends the command: rows saved before stay saved, the
-// failing file keeps its old bytes, later rows are not touched; the buttons
-// go back to their states at the start and the status texts are cleared.
+// A write that fails ends the command: no file of the save changes, not
+// even those written before the failure; the buttons go back to their
+// states at the start and the status texts are cleared.
 TEST_F(SaveTest, FailedWriteLeavesTheOldFileAndRestoresTheButtons)
 {
     struct Case {
@@ -411,7 +411,6 @@ TEST_F(SaveTest, FailedWriteLeavesTheOldFileAndRestoresTheButtons)
         EXPECT_EQ(wt::Text(Form1->Label23), "");
         EXPECT_EQ(wt::Text(Form1->Label16), "");
         EXPECT_EQ(wt::Listing(Path("out")), listing); // no temporary file left
-        const kalvimo::ResultStore& s = Store();
         if (c.destDir == "missing/") {
             EXPECT_NE(report.find("results.dat"), std::string::npos) << wt::Describe(boxes);
             EXPECT_FALSE(wt::Exists(Path("missing")));
@@ -419,17 +418,18 @@ TEST_F(SaveTest, FailedWriteLeavesTheOldFileAndRestoresTheButtons)
             EXPECT_FALSE(Form1->CheckBox1->CaptionIsWindowText());
             continue;
         }
-        // results.dat came first and is saved.
-        EXPECT_EQ(wt::ReadBytes(Out("results.dat")), wt::TableBytes(s.DatTable, s.DatCount));
-        EXPECT_TRUE(Form1->CheckBox1->CaptionIsWindowText());
+        // The files of one save go in place as a whole: results.dat, written
+        // before the failure, is not put in place either.
+        EXPECT_EQ(wt::ReadBytes(Out("results.dat")), oldDat);
+        EXPECT_FALSE(Form1->CheckBox1->CaptionIsWindowText());
+        EXPECT_NE(report.find("Es wurde nichts gesichert"), std::string::npos) << wt::Describe(boxes);
+        EXPECT_FALSE(Form1->CheckBox2->CaptionIsWindowText());
+        EXPECT_EQ(wt::ReadBytes(Out("results.txt")), oldTxt);
         if (c.limitGrowth) {
-            EXPECT_EQ(wt::ReadBytes(Out("results.txt")), oldTxt);
             EXPECT_NE(report.find("results.txt"), std::string::npos) << wt::Describe(boxes);
-            EXPECT_FALSE(Form1->CheckBox2->CaptionIsWindowText());
             EXPECT_EQ(wt::ReadBytes(Out("bunker.rst")), oldBunker); // never reached
         } else {
             EXPECT_NE(report.find("bunker.rst"), std::string::npos) << wt::Describe(boxes);
-            EXPECT_EQ(wt::ReadBytes(Out("results.txt")), wt::TableBytes(s.TxtTable, s.TxtCount));
             EXPECT_TRUE(std::filesystem::is_directory(Out("bunker.rst")));
         }
         EXPECT_FALSE(Form1->CheckBox3->CaptionIsWindowText());

@@ -167,8 +167,9 @@ TEST_F(SettingsWindowTest, TheExitRoundTripsEveryValue)
     EXPECT_EQ(values, want);
 }
 
-// A failed write keeps the old file, reports the error and keeps the window
-// open; trying again after "Ja" adds the results.txt figures only once.
+// A failed write keeps the old file, reports the error and, when the user
+// answers "Nein" to ending anyway, keeps the window open; trying again after
+// "Ja" adds the results.txt figures only once.
 TEST_F(SettingsWindowTest, AFailedExitWriteKeepsTheOldFileAndTheWindowOpen)
 {
     StartWith(SettingsFile(kGood));
@@ -181,6 +182,7 @@ TEST_F(SettingsWindowTest, AFailedExitWriteKeepsTheOldFileAndTheWindowOpen)
     {
         wt::FileSizeLimit limit(10);
         ASSERT_TRUE(limit.Active());
+        boxes.QueueAnswer(false);
         Form1->close();
     }
     EXPECT_FALSE(closed);

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "fixtures.h"
+#include "Unit3.h"
 #include "toolkit/colors.h"
 #include "upload/choose_upload_set.h"
 #include "window_test_support.h"
@@ -361,6 +362,31 @@ TEST_F(UploadCommandTest, TargetBeyondTheRangeOfTenthsIsRefusedBeforeAnythingCha
     EXPECT_NE(wt::Text(boxes.entries[0].text).find("214748364,8"), std::string::npos) << wt::Describe(boxes);
     EXPECT_EQ(State(), before);
     EXPECT_EQ(Store().TxtCount, 2);
+}
+
+// The target field takes no "-", but the calculator's OK copies whatever
+// its size field holds: a target below 0 is refused before anything changes.
+TEST_F(UploadCommandTest, TargetBelowZeroFromTheCalculatorIsRefusedBeforeAnythingChanges)
+{
+    ReadSplit(Named(kSmall), {2, 4});
+    Form1->Label24->show();
+    Form1->Button9->setEnabled(true);
+    Form1->Button9->click();
+    ASSERT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
+    Form1->Form3()->Edit6->SetText(QStringLiteral("-5"));
+    Form1->Form3()->BitBtn1->click();
+    ASSERT_EQ(wt::Text(Form1->Edit1->Text()), "-5");
+    boxes.Clear();
+    const std::string before = State();
+
+    Press(Form1->Btn_genResults);
+
+    ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
+    EXPECT_EQ(boxes.entries[0].kind, Kind::Box);
+    EXPECT_EQ(wt::Text(boxes.entries[0].caption), "Fehler");
+    EXPECT_EQ(boxes.entries[0].icon, tk::MsgIcon::Error);
+    EXPECT_EQ(wt::Text(boxes.entries[0].text), "Das Ziel '-5' Mpts ist kleiner als 0.");
+    EXPECT_EQ(State(), before);
 }
 
 TEST_F(UploadCommandTest, BunkerThatWouldPassItsCapacityIsRefusedBeforeAnythingChanges)

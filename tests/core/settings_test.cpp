@@ -210,6 +210,36 @@ TEST(SettingsRoundTrip, EveryValueWrittenReadsBack)
     }
 }
 
+// A field text that the reader would not take back never reaches the file:
+// the value in effect is written in its place, and the file reads back whole.
+TEST(SettingsRoundTrip, AFieldWithoutAValidNumberWritesTheValueInEffect)
+{
+    struct Case {
+        const char* text;
+        const char* line; // written for the value in effect 4711
+    };
+    const Case cases[] = {
+        {"", "4711"},         {"$", "4711"},          {"-", "4711"},   {"$G", "4711"},
+        {"12a", "4711"},      {" 12", "4711"},        {"2147483648", "4711"},
+        {"$100000000", "4711"}, {"0123", "0123"},      {"$ff00", "$ff00"},
+        {"-40", "-40"},        {"$FFFFFF", "$FFFFFF"}, {"-2147483648", "-2147483648"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.text + "'");
+        EXPECT_EQ(WholeFieldValueLine(c.text, 4711), c.line);
+        EXPECT_EQ(IsWholeNumberText(c.text), std::string(c.text) == c.line);
+
+        SettingsFileFields f = SampleFields();
+        f.PosX = f.PosY = WholeFieldValueLine(c.text, 4711);
+        f.PanelColor = f.BackgroundColor = WholeFieldValueLine(c.text, 4711);
+        const SettingsReadResult r = ParseSettings(BuildSettingsFile(f));
+        ASSERT_EQ(r.Outcome, SettingsOutcome::Loaded) << r.Message;
+        EXPECT_EQ(r.Values.ExternPoints, f.ExternPoints);
+        EXPECT_EQ(r.Values.ServerPoints, f.ServerPoints);
+    }
+    EXPECT_EQ(WholeFieldValueLine("", -7), "-7");
+}
+
 // ---------------------------------------------------------------- reader
 
 TEST(SettingsReader, TakesEveryValueLine)

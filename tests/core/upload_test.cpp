@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "errors.h"
 #include "upload/choose_upload_set.h"
 
 namespace kalvimo {
@@ -451,6 +452,68 @@ TEST(UploadProperty, RandomRankedBunkersKeepTheRulesAndFollowTheSteps)
     EXPECT_GT(largeWithEntryAboveTarget, 10);
     EXPECT_GT(exactHits, 50);
     EXPECT_GT(cappedSearches, 5);
+}
+
+} // namespace
+} // namespace kalvimo
+
+namespace kalvimo {
+namespace {
+
+// A target below 0 has no set at all whose sum stays within it when the
+// points are not negative, so the search refuses it rather than answer with
+// the empty set, whose sum 0 lies above the target.
+TEST(UploadSearch, TargetBelowZeroIsRefused)
+{
+    const std::vector<int32_t> points = Runs({{60, 5}, {10, 20}, {-5, 3}});
+    for (const int32_t target : {-1, -50, kInt32Min}) {
+        SCOPED_TRACE(target);
+        EXPECT_THROW(ChooseUploadSet(points, target), RangeError);
+    }
+    EXPECT_TRUE(ChooseUploadSet(points, 0).positions.empty());
+}
+
+// Bunkers in no order with negative, zero and huge entries anywhere (a bunker
+// searched as poured), against targets from 0 to the top of the range: every
+// position at most once and in range, the sum as stated and never above the
+// target.
+TEST(UploadProperty, UnrankedBunkersWithNegativeEntriesKeepTheSetWithinTheTarget)
+{
+    std::mt19937 rng(815);
+    int nonEmpty = 0;
+    for (int round = 0; round < 300; ++round) {
+        const int32_t n = std::uniform_int_distribution<int32_t>(0, 400)(rng);
+        std::vector<int32_t> points(static_cast<size_t>(n));
+        for (auto& p : points) {
+            switch (rng() % 6) {
+            case 0: p = -std::uniform_int_distribution<int32_t>(1, 60000)(rng); break;
+            case 1: p = 0; break;
+            case 2: p = std::uniform_int_distribution<int32_t>(kInt32Max / 2, kInt32Max)(rng); break;
+            case 3: p = rng() % 2 ? kInt32Min : kInt32Max; break;
+            default: p = std::uniform_int_distribution<int32_t>(1, 20000)(rng); break;
+            }
+        }
+        for (const int32_t target : {0, 1, 5000, kSmallTargetLimit, kSmallTargetLimit + 1, 700000, kInt32Max,
+                                     std::uniform_int_distribution<int32_t>(0, kInt32Max)(rng)}) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", N " + std::to_string(n) + ", T " +
+                         std::to_string(target));
+            const UploadSet set = ChooseUploadSet(points, target);
+            std::vector<char> seen(static_cast<size_t>(n) + 1, 0);
+            int64_t sum = 0;
+            for (const int32_t j : set.positions) {
+                ASSERT_GE(j, 1);
+                ASSERT_LE(j, n);
+                ASSERT_FALSE(seen[static_cast<size_t>(j)]) << "position " << j << " taken twice";
+                seen[static_cast<size_t>(j)] = 1;
+                sum += points[static_cast<size_t>(j - 1)];
+            }
+            ASSERT_EQ(sum, set.sum);
+            ASSERT_LE(set.sum, target);
+            ASSERT_GE(set.sum, 0);
+            nonEmpty += !set.positions.empty();
+        }
+    }
+    EXPECT_GT(nonEmpty, 500);
 }
 
 } // namespace

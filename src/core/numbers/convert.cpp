@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "compiler.h"
 #include "errors.h"
 
 namespace kalvimo {
@@ -58,6 +59,22 @@ double RoundHalfEven(double x)
     if (diff < 0.5)
         return lower;
     return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
+}
+
+// The first count significant decimal digits of |v| (v finite, not 0),
+// correctly rounded, and the decimal exponent of the first: "%.*e" read
+// digit by digit, whatever character the C library puts for the point.
+std::string SignificantDigits(double v, int count, int& exponent)
+{
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.*e", count - 1, std::fabs(v));
+    std::string digits;
+    const char* p = buf;
+    for (; *p && *p != 'e'; ++p)
+        if (IsDigit(*p))
+            digits += *p;
+    exponent = std::atoi(p + 1);
+    return digits;
 }
 
 } // namespace
@@ -153,9 +170,12 @@ double StrToFloat(std::string_view s)
         }
         if (i == end || !IsDigit(s[i]))
             ThrowNotAFloat(s);
+        // Capped far above any digit count a text can hold, so that the
+        // magnitude below keeps its sign whatever the length of the digits.
+        constexpr int64_t kExponentCap = 1'000'000'000'000'000;
         for (; i < end && IsDigit(s[i]); ++i) {
             text += s[i];
-            if (exponent < 1000000)
+            if (exponent < kExponentCap)
                 exponent = exponent * 10 + (s[i] - '0');
         }
         if (expNegative)
@@ -209,15 +229,12 @@ std::string FormatGeneral(double v)
     if (v == 0.0)
         return "0";
 
-    // Fifteen significant digits, correctly rounded: "d.dddddddddddddde[+-]x".
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
-    std::string digits;
-    const char* p = buf;
-    for (; *p && *p != 'e'; ++p)
-        if (IsDigit(*p))
-            digits += *p;
-    const int exponent = std::atoi(p + 1);
+    int exponent = 0;
+    std::string digits = SignificantDigits(v, 15, exponent);
+    // Rounded up, the largest doubles would read 1,79769313486232E308, which
+    // is beyond every double and does not read back: their digits are cut.
+    if (exponent == 308 && digits >= "179769313486232")
+        digits = SignificantDigits(v, 20, exponent).substr(0, 15);
     while (digits.size() > 1 && digits.back() == '0')
         digits.pop_back();
 
@@ -276,7 +293,7 @@ std::string IntToStr(int64_t v)
 int32_t CheckedAdd(int32_t a, int32_t b)
 {
     int32_t result;
-    if (__builtin_add_overflow(a, b, &result))
+    if (AddOverflows(a, b, &result))
         throw RangeError();
     return result;
 }
@@ -284,7 +301,7 @@ int32_t CheckedAdd(int32_t a, int32_t b)
 int32_t CheckedSub(int32_t a, int32_t b)
 {
     int32_t result;
-    if (__builtin_sub_overflow(a, b, &result))
+    if (SubOverflows(a, b, &result))
         throw RangeError();
     return result;
 }

@@ -6,6 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler.h"
+#include "errors.h"
+
 namespace kalvimo {
 
 namespace {
@@ -50,11 +53,14 @@ public:
     template <typename KeyOf>
     void Run(KeyOf keyOf)
     {
-        const ResultTable& table = store_.DatTable;
         const int32_t count = store_.DatCount;
-        if (count > table.Capacity())
-            throw std::out_of_range("duplicate scan beyond the table's capacity");
+        if (count > store_.DatTable.Capacity())
+            throw InternalError("Dup-Suche über " + std::to_string(count) + " Results, die Tabelle fasst " +
+                                std::to_string(store_.DatTable.Capacity()));
         store_.DupCount = 0;
+        if (count <= 0)
+            return;
+        const TResult* table = store_.DatTable.Entries(count);
 
         int32_t first = 1;
         while (first < count) {
@@ -78,10 +84,10 @@ private:
             store_.DupList[static_cast<size_t>(store_.DupCount)] = index;
     }
 
-    void ShortRun(const ResultTable& table, int32_t first, int32_t last)
+    void ShortRun(const TResult* table, int32_t first, int32_t last)
     {
         for (int32_t i = first; i < last; ++i) {
-            const std::string& line = table[i].ScoreLine;
+            const std::string_view line = table[i].ScoreLine;
             for (int32_t j = i + 1; j <= last; ++j) {
                 if (table[j].ScoreLine == line) {
                     Record(j);
@@ -95,7 +101,7 @@ private:
     // the same score line, then records those in ascending order of the entry.
     // The lines seen so far sit in an open-addressing table sized to the run:
     // each slot holds the line's hash and the latest (lowest) entry with it.
-    void LongRun(const ResultTable& table, int32_t first, int32_t last)
+    void LongRun(const TResult* table, int32_t first, int32_t last)
     {
         const auto length = static_cast<size_t>(last - first + 1);
         size_t slots = 1;
@@ -106,9 +112,9 @@ private:
         next_.assign(length, 0);
 
         for (int32_t k = last; k >= first; --k) {
-            // The lines live scattered on the heap: fetch a few ahead.
+            // The lines may lie anywhere in their blocks: fetch a few ahead.
             if (k - kPrefetchAhead >= first)
-                __builtin_prefetch(table[k - kPrefetchAhead].ScoreLine.data());
+                KALVIMO_PREFETCH(table[k - kPrefetchAhead].ScoreLine.data());
             const std::string_view line = table[k].ScoreLine;
             const uint32_t hash = static_cast<uint32_t>(HashLine(line) >> 32);
             for (size_t at = hash & mask;; at = (at + 1) & mask) {

@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "compiler.h"
+#include "errors.h"
+
 namespace kalvimo {
 
 namespace {
@@ -27,7 +30,6 @@ namespace {
 // winner of two nodes is simply the larger number: the larger key, then the
 // lower position. 0 is an empty node and loses against every real one.
 
-__extension__ typedef unsigned __int128 Wide;
 
 // Points: signed 32-bit keys with the sign bit flipped; 64-bit nodes.
 struct PointsOrder {
@@ -51,7 +53,7 @@ struct PointsOrder {
 // and never wins a pass for another position, so it is kept out of the tree.
 struct PercentOrder {
     using Key = double;
-    using Node = Wide;
+    using Node = Uint128;
     static Key KeyOf(const TResult& r) { return r.Percent; }
     static bool InPlay(Key key) { return !std::isnan(key); }
     static uint64_t Encode(Key key)
@@ -61,10 +63,10 @@ struct PercentOrder {
     }
     static Node Pack(Key key, int32_t pos)
     {
-        return (static_cast<Node>(Encode(key)) << 64) | (~uint64_t{0} - static_cast<uint64_t>(pos));
+        return MakeUint128(Encode(key), ~uint64_t{0} - static_cast<uint64_t>(pos));
     }
-    static int32_t PosOf(Node node) { return static_cast<int32_t>(~uint64_t{0} - static_cast<uint64_t>(node)); }
-    static bool Beats(Node node, Key key) { return InPlay(key) && static_cast<uint64_t>(node >> 64) > Encode(key); }
+    static int32_t PosOf(Node node) { return static_cast<int32_t>(~uint64_t{0} - LowHalf(node)); }
+    static bool Beats(Node node, Key key) { return InPlay(key) && HighHalf(node) > Encode(key); }
 };
 
 template <typename Order>
@@ -121,13 +123,14 @@ void SelectionRank(ResultTable& table, int32_t count, Host* host, std::span<uint
     if (count <= 1)
         return;
     if (count > table.Capacity())
-        throw std::out_of_range("ranking beyond the table's capacity");
+        throw InternalError("Sortierung von " + std::to_string(count) + " Results über die Tabelle hinaus");
     if (!companion.empty() && companion.size() <= static_cast<size_t>(count))
-        throw std::out_of_range("companion shorter than the ranked table");
+        throw InternalError("Begleitliste kürzer als die sortierte Tabelle");
+    TResult* entries = table.Entries(count);
 
     std::vector<Key> keys(static_cast<size_t>(count) + 1);
     for (int32_t p = 1; p <= count; ++p)
-        keys[static_cast<size_t>(p)] = Order::KeyOf(table[p]);
+        keys[static_cast<size_t>(p)] = Order::KeyOf(entries[p]);
     Tournament<Order> tree(keys);
 
     // The exchanges are applied in batches, a little behind the passes that
@@ -141,15 +144,15 @@ void SelectionRank(ResultTable& table, int32_t count, Host* host, std::span<uint
     auto exchange = [&] {
         for (size_t k = 0; k < partner.size(); ++k) {
             if (k + kAhead < partner.size() && partner[k + kAhead] != 0) {
-                const char* far = reinterpret_cast<const char*>(&table[partner[k + kAhead]]);
-                __builtin_prefetch(far, 1);
-                __builtin_prefetch(far + sizeof(TResult) - 1, 1);
+                const char* far = reinterpret_cast<const char*>(&entries[partner[k + kAhead]]);
+                KALVIMO_PREFETCH_WRITE(far);
+                KALVIMO_PREFETCH_WRITE(far + sizeof(TResult) - 1);
             }
             const int32_t at = first + static_cast<int32_t>(k);
             const int32_t other = partner[k];
             if (other == 0)
                 continue;
-            std::swap(table[at], table[other]);
+            std::swap(entries[at], entries[other]);
             if (!companion.empty())
                 std::swap(companion[static_cast<size_t>(at)], companion[static_cast<size_t>(other)]);
         }

@@ -1,13 +1,15 @@
 #include "results/reader.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 #include <string_view>
+#include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "compiler.h"
 #include "errors.h"
 #include "numbers/convert.h"
 #include "text_file.h"
@@ -22,89 +24,279 @@ std::string FileName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int64_t CountLines(const FileBytes& bytes)
+std::string Where(const std::string& fileName, int32_t k)
 {
-    LineCursor cursor(bytes.data.get(), bytes.size);
-    std::string_view line;
-    int64_t lines = 0;
-    while (cursor.Next(line))
-        ++lines;
-    return lines;
+    return (fileName.empty() ? std::string() : " in " + fileName) + ", Result " + std::to_string(k);
 }
 
-[[noreturn]] void ThrowFormat(const std::string& fileName, int32_t k, const std::string& line)
+[[noreturn]] void ThrowFormat(const std::string& fileName, int32_t k, std::string_view line)
 {
-    const std::string where = fileName.empty() ? std::string() : " in " + fileName;
-    throw Error(ErrorKind::Format, "Ungültige Punktezeile" + where + ", Result " + std::to_string(k) + ": '" + line + "'");
+    throw Error(ErrorKind::Format, "Ungültige Punktezeile" + Where(fileName, k) + ": '" + ShownText(line) + "'");
 }
 
-} // namespace
-
-void ParseScoreLine(ResultTable& work, int32_t k, int32_t& pointsSum, double& best, const std::string& fileName)
+// The conversion message with the text from the file made readable.
+[[noreturn]] void ThrowNotAFloat(std::string_view field)
 {
-    TResult& result = work[k];
-    const std::string& s = result.ScoreLine;
+    throw ConvertError("'" + ShownText(field) + "' ist kein gültiger Gleitkommawert");
+}
+
+bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// Six digits after the point, as a number.
+bool SixDigits(const char* p, int64_t& value)
+{
+    int64_t v = 0;
+    for (int i = 0; i < 6; ++i) {
+        if (!IsDigit(p[i]))
+            return false;
+        v = v * 10 + (p[i] - '0');
+    }
+    value = v;
+    return true;
+}
+
+// The percentage field (8 or 9 characters, the point at 2 or 3). The usual
+// form, all digits around the point, is computed directly: the digits make
+// an exact integer, and dividing it by 10^6 rounds it once, just as the
+// conversion of the decimal text does. Anything else goes through StrToFloat.
+double PercentOf(const char* s, bool oneDigit)
+{
+    int64_t fraction = 0;
+    if (oneDigit) {
+        if (IsDigit(s[0]) && SixDigits(s + 2, fraction))
+            return static_cast<double>((s[0] - '0') * 1000000 + fraction) / 1e6;
+    } else if (IsDigit(s[0]) && IsDigit(s[1]) && SixDigits(s + 3, fraction)) {
+        return static_cast<double>(((s[0] - '0') * 10 + (s[1] - '0')) * 1000000 + fraction) / 1e6;
+    }
+    char field[9];
+    const size_t length = oneDigit ? 8 : 9;
+    std::memcpy(field, s, length);
+    field[oneDigit ? 1 : 2] = ',';
+    try {
+        return StrToFloat(std::string_view(field, length));
+    } catch (const ConvertError&) {
+        ThrowNotAFloat(std::string_view(field, length));
+    }
+}
+
+// The points field without its parentheses, in tenths. The usual form,
+// digits, any character as the point, one digit, is computed directly when
+// it has at most 15 digits before the point (then the value times ten is
+// exact and its rounding gives these digits); anything else goes through
+// StrToTenths with the comma put in.
+int32_t TenthsOf(const char* p, size_t length)
+{
+    if (length >= 3 && length <= 17 && IsDigit(p[length - 1])) {
+        int64_t tenths = 0;
+        bool digits = true;
+        for (size_t i = 0; i + 2 < length && digits; ++i) {
+            digits = IsDigit(p[i]);
+            tenths = tenths * 10 + (p[i] - '0');
+        }
+        if (digits) {
+            tenths = tenths * 10 + (p[length - 1] - '0');
+            if (tenths > INT32_MAX)
+                throw RangeError();
+            return static_cast<int32_t>(tenths);
+        }
+    }
+    std::string field(p, length);
+    field[length - 2] = ',';
+    double mpts;
+    try {
+        mpts = StrToFloat(field);
+    } catch (const ConvertError&) {
+        ThrowNotAFloat(field);
+    }
+    return RoundToTenths(mpts);
+}
+
+// The first occurrence of " Mpts)" in s.
+size_t FindMptsEnd(std::string_view s)
+{
+    static constexpr std::string_view kClose = " Mpts)";
+    size_t from = 0;
+    while (from + kClose.size() <= s.size()) {
+        const void* hit = std::memchr(s.data() + from, 'M', s.size() - from);
+        if (!hit)
+            return std::string_view::npos;
+        const size_t m = static_cast<size_t>(static_cast<const char*>(hit) - s.data());
+        if (m >= 1 && m + 5 <= s.size() && s[m - 1] == ' ' && s.compare(m, 5, "Mpts)") == 0)
+            return m - 1;
+        from = m + 1;
+    }
+    return std::string_view::npos;
+}
+
+void ParseScore(TResult& result, int32_t k, int32_t& pointsSum, double& best, const std::string& fileName)
+{
+    const std::string_view s = result.ScoreLine;
 
     // Percentage: "d.dddddd" (8 characters) when character 2 is the point,
     // else "dd.dddddd" (9 characters) with character 3 taken as the point.
     const bool oneDigit = s.size() >= 2 && s[1] == '.';
-    const size_t fieldLength = oneDigit ? 8 : 9;
-    if (s.size() < fieldLength)
+    if (s.size() < (oneDigit ? 8u : 9u))
         ThrowFormat(fileName, k, s);
-    char percentField[9];
-    std::memcpy(percentField, s.data(), fieldLength);
-    percentField[oneDigit ? 1 : 2] = ',';
-    result.Percent = StrToFloat(std::string_view(percentField, fieldLength));
+    result.Percent = PercentOf(s.data(), oneDigit);
     if (result.Percent > best)
         best = result.Percent;
 
     // Points: between the first "(" and the first " Mpts)", one decimal,
     // the second-to-last character taken as the point.
-    const size_t close = s.find(" Mpts)");
+    const size_t close = FindMptsEnd(s);
     const size_t open = s.find('(');
-    if (close == std::string::npos || open == std::string::npos || open > close || close - open - 1 < 2)
+    if (close == std::string_view::npos || open == std::string_view::npos || open > close || close - open - 1 < 2)
         ThrowFormat(fileName, k, s);
-    std::string pointsField = s.substr(open + 1, close - open - 1);
-    pointsField[pointsField.size() - 2] = ',';
-    result.Points = StrToTenths(pointsField);
-    pointsSum = CheckedAdd(pointsSum, result.Points);
+    result.Points = TenthsOf(s.data() + open + 1, close - open - 1);
+    int32_t sum;
+    if (AddOverflows(pointsSum, result.Points, &sum))
+        throw RangeError();
+    pointsSum = sum;
 }
 
-void ReadResultFile(const std::string& path, ResultTable& work, int32_t maxResults,
-                    int32_t& count, int32_t& pointsSum, double& best, Host* host)
+// ParseScore with the file and the result put in front of the messages of
+// conversions and overflows.
+void ParseScoreIn(TResult& result, int32_t k, int32_t& pointsSum, double& best, const std::string& fileName)
 {
-    Host noHost;
-    if (!host)
-        host = &noHost;
+    if (fileName.empty())
+        return ParseScore(result, k, pointsSum, best, fileName);
+    try {
+        ParseScore(result, k, pointsSum, best, fileName);
+    } catch (const ConvertError& e) {
+        throw ConvertError("Fehler" + Where(fileName, k) + ": " + e.what());
+    } catch (const RangeError& e) {
+        throw RangeError("Fehler" + Where(fileName, k) + ": " + e.what());
+    }
+}
 
-    const std::string fileName = FileName(path);
-    const FileBytes bytes = ReadWholeFile(path);
-    const int64_t lines = CountLines(bytes);
-    if (lines > kLineWarningLimit)
+// The line ends of a buffer, found in one sweep: for each line, the offset
+// of its first line-end byte (or of the buffer's end for a last line without
+// one). A line ends at CR LF, a lone LF or a lone CR; a line end at the very
+// end does not start a further line. Offsets are kept for the first keep
+// lines; all are counted.
+template <typename Offset>
+int64_t SplitLines(const char* data, size_t size, size_t keep, std::vector<Offset>& ends)
+{
+    int64_t lines = 0;
+    size_t next = 0; // where the next line starts
+    auto hit = [&](size_t p) {
+        if (p < next)
+            return; // the LF of a CR LF
+        if (static_cast<size_t>(lines) < keep)
+            ends.push_back(static_cast<Offset>(p));
+        ++lines;
+        next = p + 1;
+        if (data[p] == '\r' && p + 1 < size && data[p + 1] == '\n')
+            next = p + 2;
+    };
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+        while (mask != 0) {
+            hit(i + static_cast<size_t>(__builtin_ctz(mask)));
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i < size; ++i)
+        if (data[i] == '\n' || data[i] == '\r')
+            hit(i);
+    if (next < size) {
+        if (static_cast<size_t>(lines) < keep)
+            ends.push_back(static_cast<Offset>(size));
+        ++lines;
+    }
+    return lines;
+}
+
+// Where the line after the one ending at end starts.
+size_t NextStart(const char* data, size_t size, size_t end)
+{
+    if (end >= size)
+        return size;
+    return data[end] == '\r' && end + 1 < size && data[end + 1] == '\n' ? end + 2 : end + 1;
+}
+
+template <typename Offset>
+ReadOutcome ReadLines(const FileBlock& file, const std::string& fileName, ResultTable& work, int32_t maxResults,
+                      int32_t& count, int32_t& pointsSum, double& best, Host* host)
+{
+    const char* data = file.Data();
+    const size_t size = file.Size();
+    const int32_t room = std::clamp(maxResults, 0, work.Capacity());
+
+    // The offsets of the lines that can be taken: all results that fit and
+    // a lone last line.
+    std::vector<Offset> ends;
+    const size_t keep = 2 * static_cast<size_t>(room) + 1;
+    ends.reserve(std::min(keep, size / 32 + 16));
+    ReadOutcome outcome;
+    outcome.Lines = SplitLines(data, size, keep, ends);
+    if (outcome.Lines > kLineWarningLimit)
         host->ShowMessage(kTooManyLinesMessage);
 
-    const int64_t results = lines / 2;
-    const int32_t room = std::clamp(maxResults, 0, work.Capacity());
+    const int64_t results = outcome.Lines / 2;
     if (results > room)
         throw Error(ErrorKind::Capacity, fileName + " enthält " + std::to_string(results) +
                                              " Results, Platz ist nur für " + std::to_string(room) + ".");
 
-    LineCursor cursor(bytes.data.get(), bytes.size);
-    std::string_view line;
-    int32_t k = 1;
-    for (int64_t i = 0; i < results; ++i, ++k) {
-        cursor.Next(line);
-        work[k].DesignLine.assign(line.data(), line.size());
-        cursor.Next(line);
-        work[k].ScoreLine.assign(line.data(), line.size());
-        ParseScoreLine(work, k, pointsSum, best, fileName);
+    const auto n = static_cast<int32_t>(results);
+    const bool storeLoneLine = outcome.OddLineCount() && n < work.Capacity();
+    TResult* entries = work.Entries(n + (storeLoneLine ? 1 : 0));
+    auto lineAt = [&](size_t start, size_t end, int32_t k) {
+        if (end - start > Line::kMaxSize)
+            throw Error(ErrorKind::Format, "Zeile zu lang" + Where(fileName, k));
+        return Line::InBlock(file.Block(), data + start, end - start);
+    };
+
+    size_t start = 0;
+    for (int32_t k = 1; k <= n; ++k) {
+        const size_t designEnd = ends[2 * static_cast<size_t>(k) - 2];
+        const size_t scoreStart = NextStart(data, size, designEnd);
+        const size_t scoreEnd = ends[2 * static_cast<size_t>(k) - 1];
+        TResult& result = entries[k];
+        result.DesignLine = lineAt(start, designEnd, k);
+        result.ScoreLine = lineAt(scoreStart, scoreEnd, k);
+        start = NextStart(data, size, scoreEnd);
+        ParseScoreIn(result, k, pointsSum, best, fileName);
         host->ProcessMessages();
     }
     // The last line of an odd line count belongs to no result. It is kept as
     // the next design line when the work table has room for it.
-    if (lines % 2 == 1 && k <= work.Capacity() && cursor.Next(line))
-        work[k].DesignLine.assign(line.data(), line.size());
-    count = k - 1;
+    if (storeLoneLine)
+        entries[n + 1].DesignLine = lineAt(start, ends[2 * static_cast<size_t>(n)], n + 1);
+    count = n;
+    return outcome;
+}
+
+} // namespace
+
+std::string OddLineCountMessage(const std::string& fileName, int64_t lines)
+{
+    return fileName + " hat eine ungerade Zahl von Zeilen (" + std::to_string(lines) +
+           "): Die letzte Zeile gehört zu keinem Result und wird beim nächsten Sichern nicht geschrieben.";
+}
+
+void ParseScoreLine(ResultTable& work, int32_t k, int32_t& pointsSum, double& best, const std::string& fileName)
+{
+    ParseScoreIn(work[k], k, pointsSum, best, fileName);
+}
+
+ReadOutcome ReadResultFile(const std::string& path, ResultTable& work, int32_t maxResults, int32_t& count,
+                           int32_t& pointsSum, double& best, Host* host)
+{
+    Host noHost;
+    if (!host)
+        host = &noHost;
+    const std::string fileName = FileName(path);
+    const FileBlock file(path);
+    if (file.Size() <= UINT32_MAX)
+        return ReadLines<uint32_t>(file, fileName, work, maxResults, count, pointsSum, best, host);
+    return ReadLines<uint64_t>(file, fileName, work, maxResults, count, pointsSum, best, host);
 }
 
 } // namespace kalvimo

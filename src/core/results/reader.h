@@ -12,7 +12,18 @@ namespace kalvimo {
 constexpr int64_t kLineWarningLimit = 500000;
 inline constexpr const char* kTooManyLinesMessage = "Achtung: results.dat ist zu groß\r\nSource anpassen!";
 
-// Reads the file at path into work[1..count] in file order.
+// What a read found besides its results.
+struct ReadOutcome {
+    int64_t Lines = 0; // lines of the file
+    bool OddLineCount() const noexcept { return Lines % 2 == 1; }
+};
+
+// The note for a file whose last line belongs to no result.
+std::string OddLineCountMessage(const std::string& fileName, int64_t lines);
+
+// Reads the file at path into work[1..count] in file order. Only a regular
+// file is read; anything else is refused with an IoError naming it.
+// The lines of the results point into one block holding the file's bytes.
 // count is set when the read ends; pointsSum is increased by the results'
 // points, best raised to their highest percentage if that is greater.
 // maxResults bounds how many results the caller's table can take (values above
@@ -24,14 +35,16 @@ inline constexpr const char* kTooManyLinesMessage = "Achtung: results.dat ist zu
 // failing score line pointsSum and best hold what the results before it (and,
 // for best, its own percentage when that was taken) added.
 // Errors: IoError (cannot open/read), ConvertError (a number field),
-// Error(Format) (a score line outside the format; names file and result),
-// RangeError (points or sum leave int32).
-void ReadResultFile(const std::string& path, ResultTable& work, int32_t maxResults,
+// Error(Format) (a score line outside the format), RangeError (points or sum
+// leave int32); the errors of a result name the file and the result, and
+// text from the file in them is shown by ShownText (errors.h).
+ReadOutcome ReadResultFile(const std::string& path, ResultTable& work, int32_t maxResults,
                     int32_t& count, int32_t& pointsSum, double& best, Host* host);
 
 // Takes work[k].ScoreLine apart: sets Percent and Points, raises best, adds to
 // pointsSum. The percentage is handled (and best raised) before the points.
-// Throws as ReadResultFile does; fileName and k go into the format message.
+// Throws as ReadResultFile does; fileName (when given) and k go into the
+// messages. Without fileName the conversion messages are the bare ones.
 void ParseScoreLine(ResultTable& work, int32_t k, int32_t& pointsSum, double& best,
                     const std::string& fileName = {});
 

@@ -16,21 +16,69 @@ constexpr int32_t kTxtCapacity = 100000;
 constexpr int32_t kBunkerCapacity = 100000;
 constexpr int32_t kDupListSize = 250;
 
+// A fixed table of results, 1-based. Its capacity is reserved when it is
+// made, as zeroed memory whose pages the system hands out only when an entry
+// is first written: an unused table costs no memory, however large.
 class ResultTable {
 public:
-    explicit ResultTable(int32_t capacity) : entries_(static_cast<size_t>(capacity) + 1), capacity_(capacity) {}
+    explicit ResultTable(int32_t capacity);
+    ~ResultTable();
     ResultTable(const ResultTable&) = delete;
     ResultTable& operator=(const ResultTable&) = delete;
 
     int32_t Capacity() const noexcept { return capacity_; }
-    // Entry k, 1 <= k <= Capacity(); outside that throws std::out_of_range.
-    TResult& operator[](int32_t k) { return entries_.at(Index(k)); }
-    const TResult& operator[](int32_t k) const { return entries_.at(Index(k)); }
+    // Entry k, 1 <= k <= Capacity(); outside that throws InternalError.
+    TResult& operator[](int32_t k)
+    {
+        CheckIndex(k);
+        if (k > used_)
+            used_ = k;
+        return entries_[k];
+    }
+    const TResult& operator[](int32_t k) const
+    {
+        CheckIndex(k);
+        return entries_[k];
+    }
+
+    // The entries for a loop over 1..last whose bound is checked here once:
+    // p[1] .. p[last] (p[0] is never used). last above the capacity throws
+    // InternalError. The writable form counts them as written.
+    TResult* Entries(int32_t last)
+    {
+        CheckLast(last);
+        if (last > used_)
+            used_ = last;
+        return entries_;
+    }
+    const TResult* Entries(int32_t last) const
+    {
+        CheckLast(last);
+        return entries_;
+    }
+
+    // The highest entry ever handed out for writing; entries above it are empty.
+    int32_t Used() const noexcept { return used_; }
+    // Empties every entry and gives its memory back (for scratch tables).
+    void ReleaseAll() noexcept;
 
 private:
-    static size_t Index(int32_t k) { return k < 1 ? static_cast<size_t>(-1) : static_cast<size_t>(k); }
-    std::vector<TResult> entries_; // entry 0 is never used
+    void CheckIndex(int32_t k) const
+    {
+        if (k < 1 || k > capacity_)
+            ThrowIndex(k);
+    }
+    void CheckLast(int32_t last) const
+    {
+        if (last > capacity_)
+            ThrowIndex(last);
+    }
+    [[noreturn]] void ThrowIndex(int32_t k) const;
+
+    TResult* entries_ = nullptr; // capacity + 1 records, entry 0 never used
+    size_t bytes_ = 0;
     int32_t capacity_;
+    int32_t used_ = 0;
 };
 
 // Positions of the eight command buttons in CommandEnabled.
@@ -74,6 +122,11 @@ struct ResultStore {
 void CopyToWorkTable(ResultStore& store, const ResultTable& table, int32_t n);
 // table[k] := WorkTable[k] for k = 1..n; nothing for n <= 0.
 void CopyFromWorkTable(ResultStore& store, ResultTable& table, int32_t n);
+// As CopyFromWorkTable, but the records are moved: WorkTable[1..n] are left
+// empty. The entries of table above n keep their records; lines among them
+// that alone keep a block alive that is mostly unused are copied into one
+// block of their own, so that a shrinking table gives the rest back.
+void MoveFromWorkTable(ResultStore& store, ResultTable& table, int32_t n);
 
 // Moves the entries k of table[1..n] whose marked[k] is 0 to the front, in
 // their order, and returns how many there are; the marked entries end above

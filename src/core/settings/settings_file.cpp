@@ -15,6 +15,8 @@ namespace {
 std::vector<std::string_view> SplitLines(std::string_view bytes, size_t maxLines)
 {
     std::vector<std::string_view> lines;
+    if (bytes.empty())
+        return lines; // a view of nothing may have no data pointer to search
     LineCursor cursor(bytes.data(), bytes.size());
     std::string_view line;
     while (lines.size() < maxLines && cursor.Next(line))
@@ -105,6 +107,21 @@ SettingsReadResult ReadSettingsFile(const std::string& path)
         std::filesystem::remove(path, removeError);
     }
     return result;
+}
+
+bool IsWholeNumberText(std::string_view text)
+{
+    try {
+        StrToInt(text);
+        return true;
+    } catch (const ConvertError&) {
+        return false;
+    }
+}
+
+std::string WholeFieldValueLine(std::string_view text, int32_t inEffect)
+{
+    return IsWholeNumberText(text) ? std::string(text) : IntToStr(inEffect);
 }
 
 std::string BuildSettingsFile(const SettingsFileFields& f)

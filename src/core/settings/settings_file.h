@@ -75,6 +75,16 @@ struct SettingsFileFields {
     int32_t ServerPoints = 0;    // tenths of Mpts
 };
 
+// Whether the reader takes text back as a whole number: decimal digits with
+// an optional minus sign or "$" and hexadecimal digits, within int32.
+bool IsWholeNumberText(std::string_view text);
+
+// The value line written for a whole-number field of the options window
+// (position or colour): the text as typed when the reader takes it back, a
+// "$" hexadecimal number included; otherwise the value in effect, in decimal.
+// A file written this way always reads back without a conversion failure.
+std::string WholeFieldValueLine(std::string_view text, int32_t inEffect);
+
 // The 33 lines of the file, CR LF after every line (the bytes end with
 // CR LF CR LF). Numbers in decimal, points as Mpts with a comma and one
 // decimal digit only when the tenths digit is not zero.

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <limits>
 
+#include "errors.h"
+#include "numbers/convert.h"
+#include "upload/target.h"
+
 namespace kalvimo {
 
 namespace {
@@ -169,6 +173,8 @@ UploadSet Search::RunLargeTarget(UploadSearchStats& stats)
 UploadSet ChooseUploadSet(std::span<const int32_t> points, int32_t target, UploadSearchStats& stats)
 {
     stats = UploadSearchStats{};
+    if (target < 0)
+        throw RangeError(TargetBelowZeroMessage(FormatTenths(target)));
     Search search(points, target);
     return target <= kSmallTargetLimit ? search.RunSmallTarget(stats) : search.RunLargeTarget(stats);
 }

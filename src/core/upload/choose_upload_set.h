@@ -23,6 +23,9 @@ struct UploadSearchStats {
 // points[j - 1] is P(j) for bunker positions j = 1..N; target T in tenths.
 // T <= 50000 selects the small-target strategy, T > 50000 the large-target one.
 // Each position is in the result at most once and the sum never exceeds T.
+// T must not be below 0: no set of entries worth 0 or more stays within such
+// a target, not even the empty one, so it throws RangeError
+// (TargetBelowZeroMessage) instead.
 // The best set changes only on a strictly greater sum, so among equal sums the
 // earliest attempt's set is kept; an empty result (sum 0) means nothing fitted.
 //

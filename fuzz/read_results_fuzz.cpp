@@ -1,0 +1,234 @@
+// Fuzz target: the result file reader on arbitrary bytes. A plain line
+// splitter and field cutter of the target's own say what the reader must
+// give: the same lines, count, points sum and best percentage, or the same
+// error kind at the same result, never anything else.
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unistd.h>
+
+#include "errors.h"
+#include "fuzz_check.h"
+#include "numbers/convert.h"
+#include "results/reader.h"
+
+namespace kalvimo::fuzz {
+namespace {
+
+// The lines of bytes, cut byte by byte: CR LF, lone LF and lone CR end a
+// line; a line end at the very end starts no further line.
+std::vector<std::string> PlainLines(std::string_view bytes)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    bool open = false;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n') {
+            line += c;
+            open = true;
+            continue;
+        }
+        lines.push_back(line);
+        line.clear();
+        open = false;
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+    }
+    if (open)
+        lines.push_back(line);
+    return lines;
+}
+
+// What one score line gives: Percent and Points set, best and sum raised,
+// or the kind of error that ends the read there.
+std::optional<ErrorKind> PlainScore(const std::string& s, TResult& r, int32_t& sum, double& best)
+{
+    const size_t width = s.size() >= 2 && s[1] == '.' ? 8 : 9;
+    if (s.size() < width)
+        return ErrorKind::Format;
+    std::string percent = s.substr(0, width);
+    percent[width == 8 ? 1 : 2] = ',';
+    try {
+        r.Percent = StrToFloat(percent);
+    } catch (const ConvertError&) {
+        return ErrorKind::Convert;
+    }
+    if (r.Percent > best)
+        best = r.Percent;
+
+    const size_t open = s.find('(');
+    const size_t close = s.find(" Mpts)");
+    if (open == std::string::npos || close == std::string::npos || open > close || close - open - 1 < 2)
+        return ErrorKind::Format;
+    std::string points = s.substr(open + 1, close - open - 1);
+    points[points.size() - 2] = ',';
+    double mpts = 0.0;
+    try {
+        mpts = StrToFloat(points);
+    } catch (const ConvertError&) {
+        return ErrorKind::Convert;
+    }
+    const double tenths = mpts * 10.0;
+    if (!(tenths > -2147483648.5 && tenths < 2147483647.5))
+        return ErrorKind::Range;
+    r.Points = static_cast<int32_t>(std::nearbyint(tenths)); // halves to even
+    const int64_t total = int64_t{sum} + r.Points;
+    if (total < std::numeric_limits<int32_t>::min() || total > std::numeric_limits<int32_t>::max())
+        return ErrorKind::Range;
+    sum = static_cast<int32_t>(total);
+    return std::nullopt;
+}
+
+class RecordingHost : public Host {
+public:
+    void ProcessMessages() override { ++processed; }
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    int64_t processed = 0;
+    std::vector<std::string> messages;
+};
+
+ResultTable& Work()
+{
+    static ResultTable table(kWorkCapacity);
+    return table;
+}
+
+// The file every input is written to before it is read; removed at exit.
+struct InputFile {
+    InputFile()
+    {
+        const std::filesystem::path dir = std::filesystem::is_directory("/dev/shm")
+                                              ? std::filesystem::path("/dev/shm")
+                                              : std::filesystem::temp_directory_path();
+        path = (dir / ("kalvimo-fuzz-" + std::to_string(getpid()) + "-results.dat")).string();
+    }
+    ~InputFile() { std::remove(path.c_str()); }
+    std::string path;
+};
+
+const std::string& InputPath()
+{
+    static const InputFile file;
+    return file.path;
+}
+
+void WriteInput(std::string_view bytes)
+{
+    std::FILE* f = std::fopen(InputPath().c_str(), "wb");
+    FUZZ_CHECK(f != nullptr);
+    if (!bytes.empty())
+        FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
+    FUZZ_CHECK(std::fclose(f) == 0);
+}
+
+bool SameDouble(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+struct Outcome {
+    std::optional<ErrorKind> error;
+    int32_t count = -7;
+    int32_t sum = 0;
+    double best = 0.0;
+};
+
+// The figures passed in: mostly those of the read command (0), sometimes a
+// sum near the top of int32 or a best that only a higher percentage raises.
+Outcome Start(size_t size)
+{
+    Outcome start;
+    if (size % 3 == 1) {
+        start.sum = std::numeric_limits<int32_t>::max() - 50;
+        start.best = 50.0;
+    } else if (size % 3 == 2) {
+        start.sum = std::numeric_limits<int32_t>::min() + 50;
+        start.best = -1.0;
+    }
+    return start;
+}
+
+Outcome Read(const Outcome& start, int32_t maxResults, RecordingHost& host)
+{
+    Outcome out = start;
+    try {
+        ReadResultFile(InputPath(), Work(), maxResults, out.count, out.sum, out.best, &host);
+    } catch (const Error& e) {
+        FUZZ_CHECK(*e.what() != '\0');
+        out.error = e.Kind();
+    }
+    return out;
+}
+
+} // namespace
+
+void CheckResultFile(std::string_view bytes)
+{
+    WriteInput(bytes);
+    const std::vector<std::string> lines = PlainLines(bytes);
+    const auto results = static_cast<int32_t>(lines.size() / 2);
+
+    // What the reader must leave, result by result, until the first failing one.
+    const Outcome start = Start(bytes.size());
+    Outcome expected = start;
+    std::vector<TResult> taken;
+    for (int32_t k = 1; k <= results && !expected.error; ++k) {
+        const auto design = 2 * static_cast<size_t>(k - 1);
+        TResult r{lines[design], lines[design + 1]};
+        expected.error = PlainScore(r.ScoreLine, r, expected.sum, expected.best);
+        taken.push_back(r);
+    }
+    if (!expected.error)
+        expected.count = results;
+
+    RecordingHost host;
+    const Outcome got = Read(start, kWorkCapacity, host);
+    FUZZ_CHECK(got.error == expected.error);
+    FUZZ_CHECK(got.count == expected.count);
+    FUZZ_CHECK(got.sum == expected.sum);
+    FUZZ_CHECK(SameDouble(got.best, expected.best));
+    FUZZ_CHECK(host.messages.size() == (lines.size() > kLineWarningLimit ? 1u : 0u));
+    const ResultTable& work = Work();
+    for (size_t i = 0; i < taken.size(); ++i) {
+        const TResult& r = work[static_cast<int32_t>(i) + 1];
+        FUZZ_CHECK(r.DesignLine == taken[i].DesignLine);
+        FUZZ_CHECK(r.ScoreLine == taken[i].ScoreLine);
+        if (i + 1 < taken.size() || !expected.error) {
+            FUZZ_CHECK(SameDouble(r.Percent, taken[i].Percent));
+            FUZZ_CHECK(r.Points == taken[i].Points);
+        }
+    }
+    if (!expected.error) {
+        FUZZ_CHECK(host.processed == results);
+        if (lines.size() % 2 == 1)
+            FUZZ_CHECK(work[results + 1].DesignLine == lines.back());
+    } else {
+        FUZZ_CHECK(host.processed == static_cast<int64_t>(taken.size()) - 1);
+    }
+
+    // One result more than the caller has room for: refused before anything
+    // is stored or added.
+    if (results >= 1) {
+        const TResult before = work[1];
+        RecordingHost refusedHost;
+        const Outcome refused = Read(start, results - 1, refusedHost);
+        FUZZ_CHECK(refused.error == ErrorKind::Capacity);
+        FUZZ_CHECK(refused.count == -7 && refused.sum == start.sum && SameDouble(refused.best, start.best));
+        FUZZ_CHECK(refusedHost.processed == 0);
+        FUZZ_CHECK(work[1].DesignLine == before.DesignLine && work[1].ScoreLine == before.ScoreLine);
+    }
+}
+
+} // namespace kalvimo::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    kalvimo::fuzz::CheckResultFile(kalvimo::fuzz::AsText(data, size));
+    return 0;
+}

@@ -1,0 +1,35 @@
+#include "commands.h"
+
+namespace cli {
+
+namespace {
+
+const Command kCommands[] = {
+    {"stats", "stats FILE...",
+     "Zeigt für jede Datei eine Zeile: den Namen wie angegeben, die Zahl der Results, das beste Muon-%\n"
+     "und die Summe der Punkte (Mpts), durch Tabulatoren getrennt, in der Form der Fenster.\n",
+     Stats},
+    {"rank", "rank --by percent|points FILE -o OUT",
+     "Sortiert die Results von FILE absteigend nach Muon-% (percent) oder nach Punkten (points),\n"
+     "genau wie \"Sortieren\", und schreibt sie nach OUT. OUT darf FILE selbst sein.\n",
+     Rank},
+    {"dedupe", "dedupe FILE -o OUT --dups DUPFILE",
+     "Sortiert nach Punkten und entfernt alle Dups wie \"Löschen\", Runde um Runde zu höchstens 250\n"
+     "mit neuer Suche vor jeder Runde, bis keines mehr übrig ist. Schreibt die übrigen Results nach\n"
+     "OUT und alle entfernten, in der Reihenfolge des Entfernens, nach DUPFILE; zeigt ihre Zahl.\n",
+     Dedupe},
+    {"top1k", "top1k FILE -o OUT",
+     "Schreibt die ersten 1000 Results von FILE nach Muon-% sortiert nach OUT, wie \"Top1k sichern\".\n", Top1k},
+    {"upload", "upload --txt TXTFILE --bunker BUNKERFILE --target MPTS",
+     "Wie der Knopf \"results.txt\" mit angekreuztem bunker.rst: schüttet TXTFILE in den Bunker,\n"
+     "sortiert ihn nach Punkten und nimmt die Results für das Ziel MPTS heraus (Ziffern, höchstens\n"
+     "ein Komma und eine Ziffer dahinter, z. B. 5000 oder 4999,5). Schreibt beide Dateien gemeinsam\n"
+     "neu und zeigt Zahl und Punkte der neuen results.txt. Fehlt TXTFILE, gilt sie als leer.\n",
+     Upload},
+};
+
+} // namespace
+
+std::span<const Command> Commands() { return kCommands; }
+
+} // namespace cli

@@ -1,0 +1,120 @@
+// stats, rank, dedupe and top1k: the work of the sort commands, "Löschen" and
+// "Top1k sichern" on one file.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "args.h"
+#include "commands.h"
+#include "numbers/convert.h"
+#include "ranking/duplicates.h"
+#include "ranking/rank_table.h"
+#include "ranking/removal.h"
+#include "results/writer.h"
+#include "session.h"
+
+using namespace kalvimo;
+
+namespace cli {
+
+namespace {
+
+constexpr int32_t kTop1kCount = 1000;
+const char* const kTooFewForTop1k =
+    "Die results.dat enthält weniger als 1000 Results.\r\nWie soll ich damit eine Top1k-Datei erstellen???";
+
+// FILE and -o OUT of a one-file command.
+struct InOut {
+    std::string file;
+    std::string out;
+};
+
+InOut OneFileAndOut(const Args& args)
+{
+    if (args.words.size() != 1)
+        throw UsageError(args.words.empty() ? "die Datei fehlt" : "nur eine Datei erwartet");
+    return {args.words[0], args.Required("-o")};
+}
+
+SaveItem TableFile(const std::string& path, const ResultTable& table, int32_t count, Host* host)
+{
+    return {path, [&table, count, host](ByteSink& sink) { WriteResults(table, count, sink, host); }};
+}
+
+} // namespace
+
+int Stats(int argc, char** argv, int first)
+{
+    const Args args = ParseArgs(argc, argv, first, {});
+    if (args.words.empty())
+        throw UsageError("keine Datei angegeben");
+    Session session;
+    std::string lines;
+    for (const std::string& path : args.words) {
+        const TableRef t = session.Load(path, TableFor(path));
+        lines += path + "\t" + IntToStr(t.count) + "\t" + FormatGeneral(t.best) + "\t" + FormatTenths(t.points) + "\n";
+    }
+    std::fputs(lines.c_str(), stdout);
+    return 0;
+}
+
+int Rank(int argc, char** argv, int first)
+{
+    const Args args = ParseArgs(argc, argv, first, {"--by", "-o"});
+    const std::string& by = args.Required("--by");
+    if (by != "percent" && by != "points")
+        throw UsageError("--by erwartet percent oder points, nicht '" + by + "'");
+    const InOut io = OneFileAndOut(args);
+    Session session;
+    const TableRef t = session.Load(io.file, TableFor(io.file));
+    session.Host().Begin("Sortiere " + io.file);
+    RankTable(session.Store(), t.table, t.count, by == "percent" ? SortKey::Percent : SortKey::Points, &session.Host());
+    session.Save({TableFile(io.out, t.table, t.count, &session.Host())});
+    return 0;
+}
+
+int Dedupe(int argc, char** argv, int first)
+{
+    const Args args = ParseArgs(argc, argv, first, {"-o", "--dups"});
+    const InOut io = OneFileAndOut(args);
+    const std::string& dupPath = args.Required("--dups");
+    if (SameFile(dupPath, io.out) || SameFile(dupPath, io.file))
+        throw UsageError("DUPFILE muss eine andere Datei sein als FILE und OUT");
+    Session session;
+    ResultStore& s = session.Store();
+    session.Load(io.file, TableKind::Dat);
+    session.Host().Begin("Sortiere " + io.file);
+    RankTable(s, s.DatTable, s.DatCount, SortKey::Points, &session.Host());
+    FindDuplicates(s, DupKey::Points);
+
+    StringSink removed;
+    int64_t total = 0;
+    while (s.DupCount > 0) {
+        session.Host().Begin("Entferne Dups aus " + io.file + " (" + IntToStr(s.DupCount) + " übrig)");
+        total += RemoveDuplicatesRound(
+                     s, [&](const ResultTable& dups, int32_t m) { WriteResults(dups, m, removed, nullptr); },
+                     &session.Host())
+                     .removed;
+    }
+    session.Save({TableFile(io.out, s.DatTable, s.DatCount, &session.Host()),
+                  {dupPath, [&](ByteSink& sink) { sink.Write(removed.bytes.data(), removed.bytes.size()); }}});
+    std::printf("%s\n", IntToStr(total).c_str());
+    return 0;
+}
+
+int Top1k(int argc, char** argv, int first)
+{
+    const Args args = ParseArgs(argc, argv, first, {"-o"});
+    const InOut io = OneFileAndOut(args);
+    Session session;
+    ResultStore& s = session.Store();
+    session.Load(io.file, TableKind::Dat);
+    if (s.DatCount < kTop1kCount)
+        throw Failure(kTooFewForTop1k);
+    session.Host().Begin("Sortiere " + io.file);
+    RankTable(s, s.DatTable, s.DatCount, SortKey::Percent, &session.Host());
+    session.Save({TableFile(io.out, s.DatTable, kTop1kCount, &session.Host())});
+    return 0;
+}
+
+} // namespace cli

@@ -1,0 +1,102 @@
+#include "session.h"
+
+#include <filesystem>
+#include <utility>
+
+#include "errors.h"
+#include "results/reader.h"
+
+namespace cli {
+
+namespace {
+
+std::string FullPath(const std::string& path)
+{
+    std::error_code ignored;
+    const std::filesystem::path full = std::filesystem::weakly_canonical(path, ignored);
+    return full.empty() ? path : full.string();
+}
+
+std::string BaseName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+} // namespace
+
+TableKind TableFor(const std::string& path)
+{
+    const std::string name = BaseName(path);
+    if (name == "results.txt")
+        return TableKind::Txt;
+    if (name == "bunker.rst")
+        return TableKind::Bunker;
+    return TableKind::Dat;
+}
+
+bool SameFile(const std::string& a, const std::string& b) { return FullPath(a) == FullPath(b); }
+
+Session::Session() : store_(std::make_unique<kalvimo::ResultStore>()) {}
+
+Session::~Session()
+{
+    // Still reachable through this pointer when the program ends.
+    static kalvimo::ResultStore* keptUntilExit = nullptr;
+    delete keptUntilExit; // a second session of the same run frees the first one's
+    keptUntilExit = store_.release();
+}
+
+TableRef Session::Table(TableKind kind)
+{
+    kalvimo::ResultStore& s = *store_;
+    switch (kind) {
+    case TableKind::Txt: return {s.TxtTable, s.TxtCount, s.TxtBest, s.TxtPoints};
+    case TableKind::Bunker: return {s.BunkerTable, s.BunkerCount, s.BunkerBest, s.BunkerPoints};
+    default: return {s.DatTable, s.DatCount, s.DatBest, s.DatPoints};
+    }
+}
+
+TableRef Session::Load(const std::string& path, TableKind kind, bool missingIsEmpty)
+{
+    TableRef t = Table(kind);
+    t.count = 0;
+    t.best = 0.0;
+    t.points = 0;
+    RecoverFolderOf(path);
+    seen_.RememberBeforeRead(path);
+    std::error_code ignored;
+    if (missingIsEmpty && !std::filesystem::exists(path, ignored))
+        return t;
+    host_.Begin("Lese " + path);
+    try {
+        // Straight into the file's table: the windows read into WorkTable and
+        // move the entries over, which ends with the same table.
+        kalvimo::ReadResultFile(path, t.table, t.table.Capacity(), t.count, t.points, t.best, &host_);
+    } catch (const kalvimo::Error& e) {
+        // Every message of a read says which file it is about.
+        const std::string text = e.what();
+        if (text.find(BaseName(path)) != std::string::npos)
+            throw;
+        throw kalvimo::Error(e.Kind(), path + ": " + text);
+    }
+    host_.End();
+    return t;
+}
+
+void Session::RecoverFolderOf(const std::string& path)
+{
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    if (!recovered_.insert(FullPath(folder.empty() ? "." : folder)).second)
+        return;
+    const std::string message = kalvimo::RecoverInterruptedSave(folder);
+    if (!message.empty())
+        host_.ShowMessage(message);
+}
+
+void Session::Save(const std::vector<kalvimo::SaveItem>& files)
+{
+    for (const kalvimo::SaveItem& f : files)
+        RecoverFolderOf(f.path);
+    host_.Begin("Schreibe " + files.front().path);
+    kalvimo::SaveAsWhole(files, &host_, &seen_);
+    host_.End();
+}
+
+} // namespace cli

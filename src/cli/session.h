@@ -1,0 +1,65 @@
+#pragma once
+// The result data of one run of kalvimo-cli: the tables the windows use,
+// filled from files the way "Daten lesen" fills them, and written back
+// through one save that first checks that no file read has changed since.
+#include <set>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "results/result_table.h"
+#include "storage/save_set.h"
+#include "storage/seen_files.h"
+#include "terminal_host.h"
+
+namespace cli {
+
+// Which of the windows' tables holds a file: results.txt and bunker.rst by
+// their names (100000 results each), any other file results.dat's (500000).
+enum class TableKind { Dat, Txt, Bunker };
+TableKind TableFor(const std::string& path);
+
+struct TableRef {
+    kalvimo::ResultTable& table;
+    int32_t& count;
+    double& best;
+    int32_t& points;
+};
+
+class Session {
+public:
+    Session();
+    // The tables are not taken apart: the program ends right after, and
+    // freeing a million texts one by one would only cost time.
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    kalvimo::ResultStore& Store() { return *store_; }
+    TerminalHost& Host() { return host_; }
+    TableRef Table(TableKind kind);
+
+    // Reads the file at path into the table of kind, replacing what it held.
+    // An error names the file. A missing file is an error unless missingIsEmpty.
+    // A save of an earlier run that was interrupted in the file's folder is
+    // finished first.
+    TableRef Load(const std::string& path, TableKind kind, bool missingIsEmpty = false);
+
+    // Writes the files as one save. A file of this run's reads is replaced
+    // only when it is still as it was read; a path that no read touched is
+    // replaced as it stands.
+    void Save(const std::vector<kalvimo::SaveItem>& files);
+
+private:
+    std::unique_ptr<kalvimo::ResultStore> store_;
+    TerminalHost host_;
+    void RecoverFolderOf(const std::string& path);
+
+    kalvimo::SeenFiles seen_;
+    std::set<std::string> recovered_; // folders looked at for an interrupted save
+};
+
+// The same file for two paths (one may not exist yet).
+bool SameFile(const std::string& a, const std::string& b);
+
+} // namespace cli

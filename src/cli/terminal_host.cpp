@@ -1,0 +1,86 @@
+#include "terminal_host.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace cli {
+
+namespace {
+constexpr auto kQuietFor = std::chrono::seconds(1);
+constexpr auto kRedrawEvery = std::chrono::milliseconds(200);
+} // namespace
+
+std::string OneLine(const std::string& text)
+{
+    std::string out;
+    for (size_t k = 0; k < text.size(); ++k) {
+        const char c = text[k];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && k + 1 < text.size() && text[k + 1] == '\n')
+                ++k;
+            if (!out.empty() && out.back() != ' ')
+                out += ' ';
+            continue;
+        }
+        out += c;
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+TerminalHost::TerminalHost() : terminal_(::isatty(STDERR_FILENO) == 1), started_(std::chrono::steady_clock::now()) {}
+
+TerminalHost::~TerminalHost() { End(); }
+
+void TerminalHost::Begin(const std::string& step)
+{
+    End();
+    step_ = step;
+    percent_ = -1;
+    calls_ = 0;
+}
+
+void TerminalHost::End()
+{
+    if (shown_)
+        std::fputs("\r\033[K", stderr);
+    shown_ = false;
+}
+
+void TerminalHost::ProcessMessages()
+{
+    // Called once per result by the reader: the clock is read now and then only.
+    if (terminal_ && ++calls_ % 4096 == 0)
+        Show();
+}
+
+void TerminalHost::SetProgress(int percent)
+{
+    percent_ = percent;
+    if (terminal_)
+        Show();
+}
+
+void TerminalHost::ShowMessage(const std::string& text)
+{
+    End();
+    std::fprintf(stderr, "kalvimo-cli: %s\n", OneLine(text).c_str());
+}
+
+void TerminalHost::Show()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now - started_ < kQuietFor || (shown_ && now - lastShown_ < kRedrawEvery))
+        return;
+    lastShown_ = now;
+    shown_ = true;
+    if (percent_ >= 0)
+        std::fprintf(stderr, "\r\033[K%s … %d %%", step_.c_str(), percent_);
+    else
+        std::fprintf(stderr, "\r\033[K%s …", step_.c_str());
+    std::fflush(stderr);
+}
+
+} // namespace cli

@@ -1,0 +1,112 @@
+#pragma once
+// The operating system, in one place: every call that differs between
+// systems sits behind these functions, so that a port touches only the
+// platform source beside this header. Results are plain values; a failing
+// call returns the system's error number (0 when it worked).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kalvimo::platform {
+
+// --- Files
+
+// What a path names, following symbolic links.
+struct FileStatus {
+    bool exists = false;
+    bool regular = false;
+    bool directory = false;
+    uint64_t size = 0;
+    int64_t mtimeNs = 0; // modification time, nanoseconds since 1970
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    unsigned mode = 0; // permission bits
+};
+
+// The status of path; a path that does not exist gives exists == false.
+// error (when given) receives the error number of a failed look-up other
+// than "does not exist".
+FileStatus StatusOf(const std::string& path, int* error = nullptr);
+
+// An open file, written from the start. -1 is no file.
+using FileHandle = int;
+constexpr FileHandle kNoFile = -1;
+
+// Creates a new file that must not exist yet, for writing, with the given
+// permission bits (the process's mask applies).
+int CreateNewFile(const std::string& path, unsigned mode, FileHandle& handle);
+// Writes all bytes, retrying after interruptions and short writes.
+int WriteAll(FileHandle handle, const char* data, size_t size);
+// Sets the permission bits of an open file exactly.
+int SetMode(FileHandle handle, unsigned mode);
+// Puts the file's bytes on the disk.
+int SyncFile(FileHandle handle);
+int CloseFile(FileHandle handle);
+// Puts the folder's entries (renames, removals) on the disk.
+int SyncFolder(const std::string& folder);
+// Moves from over to, replacing a file there in one step.
+int RenameOver(const std::string& from, const std::string& to);
+// A second name for a file (a hard link); to must not exist.
+int LinkFile(const std::string& from, const std::string& to);
+int RemoveFile(const std::string& path);
+// The names in a folder, "." and ".." left out.
+int FolderNames(const std::string& folder, std::vector<std::string>& names);
+
+// The German text of a system error number ("Systemfehler N" for one
+// without a text of its own).
+std::string SystemErrorText(int error);
+
+// --- Process: signals and locks
+
+// Lets a write past the process's file-size limit (ulimit -f) fail with an
+// error number like any other failed write, instead of the signal that ends
+// the process by default.
+void IgnoreFileSizeSignal();
+
+enum class LockOutcome {
+    Taken,    // this process now holds the lock
+    Held,     // another process holds it
+    NoLock,   // the lock file can be neither created nor opened
+};
+
+// Takes an exclusive lock on the file at path without waiting, creating the
+// file when it is missing. The lock lasts until UnlockFile or the end of the
+// process, however it ends: the system drops it with the process, so a copy
+// that crashed leaves nothing stuck. handle receives the open lock file
+// (-1 unless Taken). The file itself stays: removing it would let a later
+// copy lock a new file while an earlier one still holds the old.
+LockOutcome LockFile(const std::string& path, int& handle);
+void UnlockFile(int handle);
+
+// --- Reading files
+
+// What stands at a path that was opened for reading.
+enum class FileKind { Regular, Directory, Fifo, CharDevice, BlockDevice, Socket, Other };
+
+struct OpenedFile {
+    int handle = -1;     // >= 0 only for a regular file, which the caller closes
+    int error = 0;       // errno of a failed open, 0 otherwise
+    FileKind kind = FileKind::Other;
+    uint64_t size = 0;   // size of a regular file when it was opened
+};
+
+// Opens path for reading without waiting (a FIFO without a writer or a
+// device does not block) and looks at what it is; anything but a regular
+// file is closed again at once and only its kind is returned.
+OpenedFile OpenRegularForReading(const std::string& path);
+// Reads up to size bytes; returns the number read, 0 at the end, -1 on an
+// error (then *error holds its errno). Retries after interruptions.
+int64_t ReadBytes(int handle, char* into, size_t size, int* error);
+
+// Zeroed memory of the given size whose pages the system hands out only
+// when they are first written; nullptr when it cannot be reserved.
+void* ReserveZeroed(size_t bytes);
+void FreeReserved(void* memory, size_t bytes);
+// Gives the pages of a reserved range back; they read as zero afterwards.
+void DiscardPages(void* memory, size_t bytes);
+// Memory for a large buffer that huge pages may back; nullptr on failure.
+void* AllocateLarge(size_t bytes);
+void FreeLarge(void* memory, size_t bytes);
+
+} // namespace kalvimo::platform

@@ -1,0 +1,316 @@
+// The platform layer on POSIX systems (Linux, the BSDs, macOS).
+#include "platform/platform.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+namespace kalvimo::platform {
+
+// --- Files
+
+FileStatus StatusOf(const std::string& path, int* error)
+{
+    FileStatus status;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (error)
+            *error = (errno == ENOENT || errno == ENOTDIR) ? 0 : errno;
+        return status;
+    }
+    if (error)
+        *error = 0;
+    status.exists = true;
+    status.regular = S_ISREG(st.st_mode);
+    status.directory = S_ISDIR(st.st_mode);
+    status.size = static_cast<uint64_t>(st.st_size);
+#if defined(__APPLE__)
+    status.mtimeNs = static_cast<int64_t>(st.st_mtimespec.tv_sec) * 1000000000 + st.st_mtimespec.tv_nsec;
+#else
+    status.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+#endif
+    status.device = static_cast<uint64_t>(st.st_dev);
+    status.inode = static_cast<uint64_t>(st.st_ino);
+    status.mode = static_cast<unsigned>(st.st_mode & 07777);
+    return status;
+}
+
+int CreateNewFile(const std::string& path, unsigned mode, FileHandle& handle)
+{
+    do
+        handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    while (handle < 0 && errno == EINTR);
+    return handle < 0 ? errno : 0;
+}
+
+int WriteAll(FileHandle handle, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(handle, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return EIO;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+int SetMode(FileHandle handle, unsigned mode) { return ::fchmod(handle, static_cast<mode_t>(mode)) == 0 ? 0 : errno; }
+
+int SyncFile(FileHandle handle)
+{
+    int rc;
+    do
+        rc = ::fsync(handle);
+    while (rc != 0 && errno == EINTR);
+    return rc == 0 ? 0 : errno;
+}
+
+int CloseFile(FileHandle handle)
+{
+    // After close() fails with EINTR the descriptor is gone on Linux; it is not retried.
+    return ::close(handle) == 0 || errno == EINTR ? 0 : errno;
+}
+
+int SyncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int rc;
+    do
+        rc = ::fsync(fd);
+    while (rc != 0 && errno == EINTR);
+    // Some file systems cannot sync a folder; their renames are as safe as they get.
+    const int error = rc == 0 || errno == EINVAL || errno == ENOTSUP ? 0 : errno;
+    ::close(fd);
+    return error;
+}
+
+int RenameOver(const std::string& from, const std::string& to)
+{
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int LinkFile(const std::string& from, const std::string& to)
+{
+    return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
+int FolderNames(const std::string& folder, std::vector<std::string>& names)
+{
+    names.clear();
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return errno;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    return 0;
+}
+
+std::string SystemErrorText(int error)
+{
+    switch (error) {
+    case ENOSPC: return "Kein Speicherplatz mehr auf dem Gerät";
+    case EACCES: return "Keine Berechtigung";
+    case EPERM: return "Die Operation ist nicht erlaubt";
+    case ENOENT: return "Datei oder Verzeichnis nicht gefunden";
+    case EISDIR: return "Ist ein Verzeichnis";
+    case ENOTDIR: return "Ist kein Verzeichnis";
+    case EROFS: return "Das Dateisystem ist nur lesbar";
+    case EFBIG: return "Datei zu groß";
+    case EDQUOT: return "Speicherplatzkontingent überschritten";
+    case EEXIST: return "Die Datei existiert bereits";
+    case EIO: return "Eingabe-/Ausgabefehler";
+    case EMFILE: return "Zu viele offene Dateien";
+    case ENFILE: return "Zu viele offene Dateien im System";
+    case ENAMETOOLONG: return "Dateiname zu lang";
+    case ELOOP: return "Zu viele Ebenen symbolischer Verknüpfungen";
+    case EBUSY: return "Gerät oder Ressource belegt";
+    case ETXTBSY: return "Programmdatei belegt";
+    case EXDEV: return "Ungültige Verknüpfung über Gerätegrenzen hinweg";
+    case ENOTEMPTY: return "Verzeichnis nicht leer";
+    case EINVAL: return "Ungültiges Argument";
+    case ENOMEM: return "Nicht genügend Hauptspeicher verfügbar";
+    case EAGAIN: return "Ressource vorübergehend nicht verfügbar";
+    case EINTR: return "Unterbrochener Systemaufruf";
+    case ENXIO: return "Kein solches Gerät oder keine solche Adresse";
+    case ENODEV: return "Kein passendes Gerät gefunden";
+    case ETIMEDOUT: return "Die Wartezeit für die Verbindung ist abgelaufen";
+    case ESTALE: return "Veraltete Dateizugriffsnummer (file handle)";
+    case EOPNOTSUPP: return "Die Operation wird nicht unterstützt";
+    }
+    return "Systemfehler " + std::to_string(error);
+}
+
+// --- Process: signals and locks
+
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+LockOutcome LockFile(const std::string& path, int& handle)
+{
+    handle = -1;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); // a folder without write rights
+    if (fd < 0)
+        return LockOutcome::NoLock;
+    int rc;
+    do
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        return held ? LockOutcome::Held : LockOutcome::NoLock;
+    }
+    handle = fd;
+    return LockOutcome::Taken;
+}
+
+void UnlockFile(int handle)
+{
+    if (handle >= 0)
+        ::close(handle); // closing the only descriptor drops the lock
+}
+
+// --- Reading files
+
+namespace {
+
+FileKind KindOf(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return FileKind::Regular;
+    if (S_ISDIR(mode))
+        return FileKind::Directory;
+    if (S_ISFIFO(mode))
+        return FileKind::Fifo;
+    if (S_ISCHR(mode))
+        return FileKind::CharDevice;
+    if (S_ISBLK(mode))
+        return FileKind::BlockDevice;
+    if (S_ISSOCK(mode))
+        return FileKind::Socket;
+    return FileKind::Other;
+}
+
+constexpr size_t kHugePage = size_t{2} << 20;
+
+} // namespace
+
+OpenedFile OpenRegularForReading(const std::string& path)
+{
+    OpenedFile opened;
+    int fd;
+    do
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        opened.error = errno;
+        return opened;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        opened.error = errno;
+        ::close(fd);
+        return opened;
+    }
+    opened.kind = KindOf(st.st_mode);
+    if (opened.kind != FileKind::Regular) {
+        ::close(fd);
+        return opened;
+    }
+    // Regular files never block; the flag is dropped all the same.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    opened.handle = fd;
+    opened.size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+#if defined(POSIX_FADV_SEQUENTIAL)
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+    return opened;
+}
+
+int64_t ReadBytes(int handle, char* into, size_t size, int* error)
+{
+    for (;;) {
+        const ssize_t got = ::read(handle, into, size);
+        if (got >= 0)
+            return got;
+        if (errno != EINTR) {
+            if (error)
+                *error = errno;
+            return -1;
+        }
+    }
+}
+
+void* ReserveZeroed(size_t bytes)
+{
+    if (bytes == 0)
+        return nullptr;
+    void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return memory == MAP_FAILED ? nullptr : memory;
+}
+
+void FreeReserved(void* memory, size_t bytes)
+{
+    if (memory)
+        ::munmap(memory, bytes);
+}
+
+void DiscardPages(void* memory, size_t bytes)
+{
+    if (!memory || bytes == 0)
+        return;
+    // Whole pages only; the partial pages at the ends keep their bytes, which
+    // the caller has already cleared.
+    const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<uintptr_t>(memory) + page - 1) / page * page;
+    const auto end = (reinterpret_cast<uintptr_t>(memory) + bytes) / page * page;
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
+void* AllocateLarge(size_t bytes)
+{
+    if (bytes == 0)
+        return nullptr;
+    void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return nullptr;
+#if defined(MADV_HUGEPAGE)
+    if (bytes >= kHugePage)
+        ::madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+    return memory;
+}
+
+void FreeLarge(void* memory, size_t bytes)
+{
+    if (memory)
+        ::munmap(memory, bytes);
+}
+
+} // namespace kalvimo::platform

@@ -1,0 +1,35 @@
+#pragma once
+// One round of the duplicate removal of results.dat: the recorded duplicates
+// leave DatTable, which is left ranked by points and scanned again.
+#include <cstdint>
+#include <functional>
+
+#include "host.h"
+#include "results/result_table.h"
+
+namespace kalvimo {
+
+// Receives the duplicates of a round, dups[1..count] in the order the scan
+// found them, and writes them out (results.dup). It runs before DatTable
+// changes at all: when it throws, the round ends and nothing has changed.
+using DupWriter = std::function<void(const ResultTable& dups, int32_t count)>;
+
+// How many results a round took out and what they were worth (tenths).
+struct RemovalRound {
+    int32_t removed = 0;
+    int32_t removedPoints = 0;
+};
+
+// One round, for store.DupCount > 0 (otherwise nothing happens and the round
+// is empty): takes the first min(DupCount, kDupListSize) entries of DupList,
+// copies those entries into WorkTable[1..m] and hands them to write; then
+// gives them 0 points, ranks DatTable by points (progress through host) and
+// drops exactly those m entries, whatever else is worth 0 or less. DatCount,
+// DatPoints and DatBest are set for the table left, and DupCount and DupList
+// come from a fresh points scan of it, so a further round acts on indexes of
+// the table as it now stands.
+// Throws RangeError when the removed points leave int32 (before the writer
+// runs), and whatever write or the ranking throws.
+RemovalRound RemoveDuplicatesRound(ResultStore& store, const DupWriter& write, Host* host);
+
+} // namespace kalvimo

@@ -1,0 +1,158 @@
+#pragma once
+// One line of a result file, held without a heap string of its own: a view
+// of bytes in a shared block (the bytes of the file it was read from, or a
+// small block made for a text set in code), which the line keeps alive.
+//
+// Blocks are counted references: copying a line costs one increment, moving
+// it nothing, and a block is given back when the last line in it goes. The
+// bytes of a block never change, so a copy shares nothing that a later change
+// of the source could alter. A line whose bytes are all zero is the empty
+// line, so zero-filled memory holds valid empty lines. Lines belong to one
+// thread (the result tables live on the user-interface thread).
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace kalvimo {
+
+namespace blocks {
+// The reference counts of the blocks, indexed by block number (0: none).
+extern uint32_t* refs;
+void Free(uint32_t block) noexcept;
+
+// A new block of size bytes with no reference yet; its bytes are written by
+// the caller before lines point into it. Throws std::bad_alloc.
+uint32_t Create(size_t size, char** bytes);
+// Drops a block no line points into (after a failed fill).
+void Discard(uint32_t block) noexcept;
+size_t SizeOf(uint32_t block) noexcept;
+uint32_t RefsOf(uint32_t block) noexcept;
+// Blocks alive and their bytes, for tests and benchmarks.
+size_t LiveBlocks() noexcept;
+size_t LiveBytes() noexcept;
+
+inline void Retain(uint32_t block) noexcept
+{
+    if (block)
+        ++refs[block];
+}
+inline void Release(uint32_t block) noexcept
+{
+    if (block && --refs[block] == 0)
+        Free(block);
+}
+} // namespace blocks
+
+class Line {
+public:
+    static constexpr size_t npos = std::string::npos;
+
+    Line() noexcept = default;
+    Line(std::string_view text);
+    Line(const std::string& text) : Line(std::string_view(text)) {}
+    Line(const char* text) : Line(std::string_view(text)) {}
+    Line(const Line& other) noexcept : data_(other.data_), size_(other.size_), block_(other.block_)
+    {
+        blocks::Retain(block_);
+    }
+    Line(Line&& other) noexcept : data_(other.data_), size_(other.size_), block_(other.block_)
+    {
+        other.data_ = nullptr;
+        other.size_ = 0;
+        other.block_ = 0;
+    }
+    ~Line() { blocks::Release(block_); }
+
+    Line& operator=(const Line& other) noexcept
+    {
+        blocks::Retain(other.block_);
+        blocks::Release(block_);
+        data_ = other.data_;
+        size_ = other.size_;
+        block_ = other.block_;
+        return *this;
+    }
+    Line& operator=(Line&& other) noexcept
+    {
+        if (this != &other) {
+            blocks::Release(block_);
+            data_ = other.data_;
+            size_ = other.size_;
+            block_ = other.block_;
+            other.data_ = nullptr;
+            other.size_ = 0;
+            other.block_ = 0;
+        }
+        return *this;
+    }
+    Line& operator=(std::string_view text) { return *this = Line(text); }
+    Line& operator=(const std::string& text) { return *this = Line(std::string_view(text)); }
+    Line& operator=(const char* text) { return *this = Line(std::string_view(text)); }
+
+    // size bytes at data inside block, which must hold them (the line takes a
+    // reference). An empty line keeps no block.
+    static Line InBlock(uint32_t block, const char* data, size_t size) noexcept
+    {
+        Line line;
+        if (size > 0) {
+            line.data_ = data;
+            line.size_ = static_cast<uint32_t>(size);
+            line.block_ = block;
+            blocks::Retain(block);
+        }
+        return line;
+    }
+    // The longest line a block can hold a view of.
+    static constexpr size_t kMaxSize = UINT32_MAX;
+
+    const char* data() const noexcept { return data_; }
+    size_t size() const noexcept { return size_; }
+    size_t length() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
+    char operator[](size_t i) const noexcept { return data_[i]; }
+    const char* begin() const noexcept { return data_; }
+    const char* end() const noexcept { return data_ + size_; }
+    uint32_t Block() const noexcept { return block_; }
+
+    std::string_view View() const noexcept { return std::string_view(data_, size_); }
+    operator std::string_view() const noexcept { return View(); }
+    operator std::string() const { return std::string(View()); }
+    std::string str() const { return std::string(View()); }
+    std::string substr(size_t pos, size_t count = npos) const { return std::string(View().substr(pos, count)); }
+    size_t find(std::string_view what, size_t pos = 0) const noexcept { return View().find(what, pos); }
+    size_t find(char c, size_t pos = 0) const noexcept { return View().find(c, pos); }
+
+    friend bool operator==(const Line& a, const Line& b) noexcept { return a.View() == b.View(); }
+    friend bool operator==(const Line& a, std::string_view b) noexcept { return a.View() == b; }
+    friend bool operator==(const Line& a, const std::string& b) noexcept { return a.View() == std::string_view(b); }
+    friend bool operator==(const Line& a, const char* b) noexcept { return a.View() == std::string_view(b); }
+
+    friend std::string operator+(const Line& a, std::string_view b) { return Join(a.View(), b); }
+    friend std::string operator+(const Line& a, const std::string& b) { return Join(a.View(), b); }
+    friend std::string operator+(const Line& a, const char* b) { return Join(a.View(), b); }
+    friend std::string operator+(const Line& a, const Line& b) { return Join(a.View(), b.View()); }
+    friend std::string operator+(const std::string& a, const Line& b) { return Join(a, b.View()); }
+    friend std::string operator+(std::string&& a, const Line& b) { return std::move(a.append(b.View())); }
+    friend std::string operator+(const char* a, const Line& b) { return Join(a, b.View()); }
+    friend std::string& operator+=(std::string& a, const Line& b) { return a.append(b.View()); }
+
+    friend std::ostream& operator<<(std::ostream& out, const Line& line) { return out << line.View(); }
+    friend void PrintTo(const Line& line, std::ostream* out);
+
+private:
+    static std::string Join(std::string_view a, std::string_view b)
+    {
+        std::string out;
+        out.reserve(a.size() + b.size());
+        out.append(a).append(b);
+        return out;
+    }
+
+    const char* data_ = nullptr;
+    uint32_t size_ = 0;
+    uint32_t block_ = 0;
+};
+
+} // namespace kalvimo

@@ -1,0 +1,45 @@
+#pragma once
+// What one "Daten sichern" does with each result file, and whether it may:
+// a ticked table with results is written, a ticked table that was read in
+// this run and has become empty has its file deleted, everything else is
+// left alone. Tables between which results were moved in memory are linked:
+// saving only one of them would leave those results in no file, so such a
+// save is refused until both are ticked.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kalvimo {
+
+enum class SaveAction { Leave, Write, Delete };
+
+struct SaveRow {
+    std::string file; // the file name, which is also the caption of its check box
+    bool ticked = false;
+    int32_t count = 0;
+    bool readThisRun = false;
+};
+
+// Pairs of rows (indices into the save's rows) whose results were moved
+// between them since both were last saved together.
+class TableLinks {
+public:
+    void Link(size_t a, size_t b);
+    // The links of every pair the finished save has both ticked end.
+    void SavedTogether(const std::vector<SaveRow>& rows);
+    const std::vector<std::pair<size_t, size_t>>& Pairs() const { return pairs_; }
+
+private:
+    std::vector<std::pair<size_t, size_t>> pairs_;
+};
+
+struct SavePlan {
+    std::vector<SaveAction> actions; // one per row
+    std::string refusal;             // not empty: nothing may be saved, show this
+};
+
+SavePlan PlanSave(const std::vector<SaveRow>& rows, const TableLinks& links);
+
+} // namespace kalvimo

@@ -1,0 +1,92 @@
+#include "storage/seen_files.h"
+
+#include <chrono>
+#include <filesystem>
+
+#include "platform/platform.h"
+#include "storage/content_hash.h"
+
+namespace kalvimo {
+
+namespace {
+// File systems keep modification times in steps of up to two seconds, and a
+// write within the step of the last look leaves the time as it was.
+constexpr int64_t kUntrustedNs = 2'000'000'000;
+
+int64_t NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+std::string SeenFiles::Key(const std::string& path)
+{
+    // Made absolute first: a relative path whose file does not exist would
+    // otherwise stay relative, and differ from the same path once it exists.
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec).lexically_normal();
+    const std::filesystem::path key = std::filesystem::weakly_canonical(absolute, ec);
+    return ec ? absolute.string() : key.string();
+}
+
+void SeenFiles::Remember(const std::string& path, bool hashed, uint64_t hash)
+{
+    const platform::FileStatus now = platform::StatusOf(path);
+    Seen s;
+    s.present = now.exists;
+    s.size = now.size;
+    s.mtimeNs = now.mtimeNs;
+    s.device = now.device;
+    s.inode = now.inode;
+    s.hashed = hashed;
+    s.hash = hash;
+    seen_[Key(path)] = s;
+}
+
+void SeenFiles::RememberBeforeRead(const std::string& path)
+{
+    const platform::FileStatus now = platform::StatusOf(path);
+    const int64_t age = NowNs() - now.mtimeNs;
+    uint64_t hash = 0;
+    const bool hashed = now.exists && now.regular && age < kUntrustedNs && HashFile(path, hash);
+    Remember(path, hashed, hash);
+}
+
+void SeenFiles::RememberWritten(const std::string& path, uint64_t hash) { Remember(path, true, hash); }
+
+void SeenFiles::RememberAbsent(const std::string& path) { seen_[Key(path)] = Seen{}; }
+
+bool SeenFiles::Changed(const std::string& path) const
+{
+    const auto it = seen_.find(Key(path));
+    if (it == seen_.end())
+        return false;
+    const Seen& was = it->second;
+    const platform::FileStatus now = platform::StatusOf(path);
+    if (now.exists != was.present)
+        return true;
+    if (!now.exists)
+        return false;
+    if (now.size != was.size || now.mtimeNs != was.mtimeNs || now.device != was.device || now.inode != was.inode)
+        return true;
+    uint64_t hash = 0;
+    return was.hashed && (!HashFile(path, hash) || hash != was.hash);
+}
+
+std::string SeenFiles::FirstChange(const std::vector<std::string>& paths) const
+{
+    for (const std::string& path : paths)
+        if (Changed(path))
+            return ChangedOnDiskMessage(path);
+    return {};
+}
+
+std::string ChangedOnDiskMessage(const std::string& path)
+{
+    return "Die Datei '" + path +
+           "' wurde geändert, seit Kalvimo sie gelesen oder geschrieben hat (etwa vom Client). Bitte die Daten neu "
+           "einlesen (\"Daten lesen\") und dann sichern.\r\nEs wurde nichts gesichert, alle Dateien sind unverändert.";
+}
+
+} // namespace kalvimo

@@ -1,0 +1,59 @@
+#pragma once
+// What this run last saw at each file path: the file as it was just before
+// it was read, or as this run last wrote it, or that there was none. A save
+// compares with it before it replaces or deletes a file, so that results
+// another program (the client) added meanwhile are not overwritten.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "errors.h"
+
+namespace kalvimo {
+
+// A save refused because a file changed on disk since this run saw it;
+// nothing has been written.
+class ChangedOnDiskError : public IoError {
+public:
+    explicit ChangedOnDiskError(const std::string& message) : IoError(message) {}
+};
+
+class SeenFiles {
+public:
+    // Before the file at path is read: its state now, or that it is absent.
+    // A modification time too close to now to tell a later change apart is
+    // backed by a check sum of the content.
+    void RememberBeforeRead(const std::string& path);
+    // This run has just put bytes with the given check sum at path.
+    void RememberWritten(const std::string& path, uint64_t hash);
+    // This run has just deleted the file at path.
+    void RememberAbsent(const std::string& path);
+
+    // Whether the file at path differs from what this run last saw there. A
+    // path never seen has not changed; a file that appeared where none was,
+    // or vanished, has.
+    bool Changed(const std::string& path) const;
+    // The message for the first changed path of the list, empty when none changed.
+    std::string FirstChange(const std::vector<std::string>& paths) const;
+
+private:
+    struct Seen {
+        bool present = false;
+        uint64_t size = 0;
+        int64_t mtimeNs = 0;
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        bool hashed = false;
+        uint64_t hash = 0;
+    };
+    static std::string Key(const std::string& path);
+    void Remember(const std::string& path, bool hashed, uint64_t hash);
+
+    std::map<std::string, Seen> seen_;
+};
+
+// "Die Datei '<path>' wurde geändert ... neu einlesen ("Daten lesen") ..."
+std::string ChangedOnDiskMessage(const std::string& path);
+
+} // namespace kalvimo

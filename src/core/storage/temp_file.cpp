@@ -1,0 +1,148 @@
+#include "storage/temp_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "errors.h"
+
+namespace kalvimo::storage {
+
+namespace {
+constexpr const char* kTempMark = ".kalvimo-";
+constexpr size_t kSuffixLength = 6;
+constexpr const char* kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+std::string RandomSuffix()
+{
+    // Seeded afresh for every name, so that processes forked from one
+    // another do not draw the same names.
+    std::mt19937_64 random{(uint64_t{std::random_device{}()} << 32) ^ std::random_device{}()};
+    std::string out;
+    for (size_t k = 0; k < kSuffixLength; ++k)
+        out += kLetters[random() % 62];
+    return out;
+}
+} // namespace
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderForSystem(const std::string& folder) { return folder.empty() ? std::string(".") : folder; }
+
+bool IsTemporaryName(const std::string& name)
+{
+    const size_t mark = name.rfind(kTempMark);
+    if (name.size() < 2 || name[0] != '.' || mark == std::string::npos || mark == 0)
+        return false;
+    const std::string suffix = name.substr(mark + std::char_traits<char>::length(kTempMark));
+    if (suffix.size() != kSuffixLength)
+        return false;
+    for (char c : suffix)
+        if (!std::strchr(kLetters, c) || c == '\0')
+            return false;
+    return true;
+}
+
+std::string NewTemporaryName(const std::string& target)
+{
+    return FolderOf(target) + "." + NameOf(target) + kTempMark + RandomSuffix();
+}
+
+std::string WriteTarget(const std::string& path)
+{
+    // A link is written through: the file it names is replaced and the link
+    // stays. A link whose target is missing names that missing place, so the
+    // write fails there instead of replacing the link with a file.
+    std::error_code ec;
+    std::filesystem::path at = path;
+    for (int depth = 0; depth < 40 && std::filesystem::is_symlink(at, ec); ++depth) {
+        const std::filesystem::path next = std::filesystem::read_symlink(at, ec);
+        if (ec)
+            break;
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return at.string();
+}
+
+std::string CannotWrite(const std::string& path, int error)
+{
+    return "Datei '" + path + "' kann nicht geschrieben werden: " + platform::SystemErrorText(error);
+}
+
+void ThrowCannotWrite(const std::string& path, int error) { throw IoError(CannotWrite(path, error)); }
+
+void CheckWritableTarget(const std::string& shownPath, const std::string& target)
+{
+    int error = 0;
+    const platform::FileStatus status = platform::StatusOf(target, &error);
+    if (error)
+        ThrowCannotWrite(shownPath, error);
+    // A folder cannot be replaced by a file. Any other entry that is no
+    // regular file (a FIFO, a socket) is replaced as a whole by the rename;
+    // nothing is ever written into it.
+    if (status.exists && status.directory)
+        ThrowCannotWrite(shownPath, EISDIR);
+}
+
+TempFile::TempFile(const std::string& target, const std::string& shownPath) : target_(target), shown_(shownPath)
+{
+    const platform::FileStatus old = platform::StatusOf(target);
+    for (int attempt = 0;; ++attempt) {
+        const std::string candidate = NewTemporaryName(target);
+        const int error = Step(WriteStep::Create, target_,
+                               [&] { return platform::CreateNewFile(candidate, 0666, handle_); });
+        if (error == EEXIST && attempt < 100)
+            continue;
+        if (error)
+            ThrowCannotWrite(shown_, error);
+        path_ = candidate;
+        break;
+    }
+    // A file that is replaced keeps its permissions.
+    if (old.exists && old.regular)
+        (void)platform::SetMode(handle_, old.mode);
+}
+
+TempFile::~TempFile()
+{
+    if (handle_ != platform::kNoFile)
+        platform::CloseFile(handle_);
+    if (!path_.empty())
+        platform::RemoveFile(path_);
+}
+
+void TempFile::Write(const char* data, size_t size)
+{
+    if (const int fault = FaultAt(WriteStep::Write, target_)) {
+        // A failing write has put part of the bytes down.
+        (void)platform::WriteAll(handle_, data, size / 2);
+        ThrowCannotWrite(shown_, fault);
+    }
+    if (const int error = platform::WriteAll(handle_, data, size))
+        ThrowCannotWrite(shown_, error);
+    hash_.Add(data, size);
+}
+
+void TempFile::Finish()
+{
+    if (const int error = Step(WriteStep::Sync, target_, [&] { return platform::SyncFile(handle_); }))
+        ThrowCannotWrite(shown_, error);
+    const int fault = FaultAt(WriteStep::Close, target_);
+    const int error = platform::CloseFile(handle_);
+    handle_ = platform::kNoFile;
+    if (fault || error)
+        ThrowCannotWrite(shown_, fault ? fault : error);
+}
+
+} // namespace kalvimo::storage

@@ -1,0 +1,71 @@
+#pragma once
+// The pieces that safe writing and saving as a whole share: paths split
+// into folder and name, the names of temporary files, and a temporary file
+// that removes itself unless it was put in place.
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+#include "results/writer.h"
+#include "storage/content_hash.h"
+#include "storage/fault_points.h"
+
+namespace kalvimo::storage {
+
+// "out/results.txt" -> "out/" and "results.txt"; "results.txt" -> "" and itself.
+std::string FolderOf(const std::string& path);
+std::string NameOf(const std::string& path);
+// The folder as the system takes it: "." for the working folder.
+std::string FolderForSystem(const std::string& folder);
+
+// Temporary files are named ".<name>.kalvimo-<6 letters or digits>" in the
+// target's folder.
+bool IsTemporaryName(const std::string& name);
+// A fresh temporary name beside target (the file is not created).
+std::string NewTemporaryName(const std::string& target);
+
+// Where a write to path really goes: the target of a symbolic link, else path.
+std::string WriteTarget(const std::string& path);
+
+// "Datei '<path>' kann nicht geschrieben werden: <system text>"
+std::string CannotWrite(const std::string& path, int error);
+[[noreturn]] void ThrowCannotWrite(const std::string& path, int error);
+
+// Refuses a target that exists and is not a regular file (a folder, a
+// device) before anything is written: throws as ThrowCannotWrite.
+void CheckWritableTarget(const std::string& shownPath, const std::string& target);
+
+class TempFile : public ByteSink {
+public:
+    // Creates the temporary beside target; errors name shownPath.
+    TempFile(const std::string& target, const std::string& shownPath);
+    ~TempFile() override;
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    void Write(const char* data, size_t size) override;
+    // Flushes the bytes to the disk and closes the file.
+    void Finish();
+    // The file has been renamed away: it is no longer removed.
+    void Release() { path_.clear(); }
+
+    const std::string& Path() const { return path_; }
+    uint64_t Hash() const { return hash_.Value(); }
+
+private:
+    std::string path_;
+    std::string target_;
+    std::string shown_;
+    platform::FileHandle handle_ = platform::kNoFile;
+    ContentHash hash_;
+};
+
+// A step through its fault point: the hook's error, else what run returns.
+template <class Run>
+int Step(WriteStep step, const std::string& path, Run run)
+{
+    if (const int fault = FaultAt(step, path))
+        return fault;
+    return run();
+}
+} // namespace kalvimo::storage

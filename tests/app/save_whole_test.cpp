@@ -1,0 +1,330 @@
+// "Daten sichern" across files: a save that fails changes no file, an
+// interrupted save is finished at the next start, results.txt and bunker.rst
+// linked by the upload set builder are saved together or not at all, and a
+// file that changed on disk since this run saw it is not overwritten.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+
+#include "storage/fault_points.h"
+#include "storage/save_set.h"
+#include "toolkit/colors.h"
+#include "window_test_support.h"
+
+namespace {
+
+using Kind = tk::RecordingDialogs::Kind;
+using wt::Result;
+using wt::Score;
+
+std::vector<Result> Numbered(const std::string& stem, int n, int tenths = 1)
+{
+    std::vector<Result> out;
+    for (int k = 1; k <= n; ++k)
+        out.push_back({stem + " " + std::to_string(k), Score(10.0 + k * 0.125, tenths)});
+    return out;
+}
+
+// The design lines of every result in the three files, each once.
+std::multiset<std::string> DesignsOnDisk(const std::function<std::string(const std::string&)>& path)
+{
+    std::multiset<std::string> out;
+    for (const char* name : {"results.dat", "results.txt", "bunker.rst"}) {
+        const std::string bytes = wt::ReadBytes(path(name));
+        if (bytes == "<missing>")
+            continue;
+        size_t at = 0;
+        for (int line = 0; at < bytes.size(); ++line) {
+            const size_t end = bytes.find("\r\n", at);
+            if (line % 2 == 0)
+                out.insert(bytes.substr(at, end - at));
+            at = end + 2;
+        }
+    }
+    return out;
+}
+
+class FaultHookScope {
+public:
+    explicit FaultHookScope(kalvimo::FaultHook hook) { kalvimo::SetFaultHook(std::move(hook)); }
+    ~FaultHookScope() { kalvimo::SetFaultHook({}); }
+};
+
+class SaveWholeTest : public WindowTest {
+protected:
+    std::array<tk::CheckBox*, 3> Boxes() { return {Form1->CheckBox1, Form1->CheckBox2, Form1->CheckBox3}; }
+    void TickAll()
+    {
+        for (tk::CheckBox* b : Boxes())
+            b->SetChecked(true);
+    }
+    std::string OnlyBox() const
+    {
+        return boxes.entries.size() == 1 ? wt::Text(boxes.entries[0].text) : "<" + wt::Describe(boxes) + ">";
+    }
+    void Append(const std::string& name, const std::vector<Result>& results)
+    {
+        std::ofstream f(Path(name), std::ios::binary | std::ios::app);
+        const std::string bytes = wt::Bytes(results);
+        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+};
+
+// A file of the save that fails at any step: no file changes (not even the
+// ones complete before it), the report names the file, says in German why
+// and that nothing was saved, and the rows stay red.
+TEST_F(SaveWholeTest, AFailingFileChangesNoFileOfTheSave)
+{
+    struct Case {
+        const char* name;
+        kalvimo::WriteStep step;
+        const char* file;
+        int error;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"bunker.rst cannot be created", kalvimo::WriteStep::Create, "bunker.rst", EACCES, "Keine Berechtigung"},
+        {"disk full while bunker.rst is written", kalvimo::WriteStep::Write, "bunker.rst", ENOSPC,
+         "Kein Speicherplatz mehr auf dem Gerät"},
+        {"results.txt cannot be flushed", kalvimo::WriteStep::Sync, "results.txt", EIO, "Eingabe-/Ausgabefehler"},
+        {"bunker.rst cannot be put in place", kalvimo::WriteStep::Rename, "bunker.rst", EROFS,
+         "Das Dateisystem ist nur lesbar"},
+        {"results.dat cannot be put in place", kalvimo::WriteStep::Rename, "results.dat", EDQUOT,
+         "Speicherplatzkontingent überschritten"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        std::filesystem::remove_all(Path("out"));
+        std::filesystem::create_directory(Path("out"));
+        WriteResults("results.dat", Numbered("dat", 4));
+        WriteResults("results.txt", Numbered("txt", 3));
+        WriteResults("bunker.rst", Numbered("bunker", 5));
+        for (const char* f : {"results.dat", "results.txt", "bunker.rst"})
+            wt::WriteBytes(Path(std::string("out/") + f), std::string("old ") + f + "\r\n");
+        TickAll();
+        Read();
+        Press(Form1->Button4); // ranked: every row is red and differs from its file
+        Form1->Settings.DestDir = "out/";
+        const std::string listing = wt::Listing(Path("out"));
+        {
+            FaultHookScope hook([&](const kalvimo::FaultPoint& p) {
+                return p.step == c.step && p.path.ends_with(std::string("out/") + c.file) ? c.error : 0;
+            });
+            Press(Form1->Button8);
+        }
+        ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
+        EXPECT_EQ(boxes.entries[0].kind, Kind::ErrorReport);
+        const std::string report = OnlyBox();
+        EXPECT_NE(report.find(std::string("out/") + c.file + "' kann nicht geschrieben werden: " + c.text),
+                  std::string::npos)
+            << report;
+        EXPECT_NE(report.find("Es wurde nichts gesichert, alle Dateien sind unverändert."), std::string::npos) << report;
+        for (const char* f : {"results.dat", "results.txt", "bunker.rst"})
+            EXPECT_EQ(wt::ReadBytes(Path(std::string("out/") + f)), std::string("old ") + f + "\r\n") << f;
+        EXPECT_EQ(wt::Listing(Path("out")), listing);
+        for (tk::CheckBox* b : Boxes())
+            EXPECT_FALSE(b->CaptionIsWindowText());
+    }
+}
+
+// A save killed while its files are put in place is finished when the
+// program starts next, with a plain message.
+TEST_F(SaveWholeTest, TheNextStartFinishesAnInterruptedSave)
+{
+    WriteResults("results.txt", Numbered("txt", 3));
+    WriteResults("bunker.rst", Numbered("bunker", 5));
+    const std::string newTxt = wt::Bytes(Numbered("bunker", 2));
+    std::vector<Result> bunker = Numbered("bunker", 5);
+    bunker.erase(bunker.begin(), bunker.begin() + 2);
+    for (const Result& r : Numbered("txt", 3))
+        bunker.push_back(r);
+    const std::string newBunker = wt::Bytes(bunker);
+    const std::vector<kalvimo::SaveItem> items = {
+        {Path("results.txt"), [&](kalvimo::ByteSink& s) { s.Write(newTxt.data(), newTxt.size()); }},
+        {Path("bunker.rst"), [&](kalvimo::ByteSink& s) { s.Write(newBunker.data(), newBunker.size()); }},
+    };
+    const pid_t child = fork();
+    if (child == 0) {
+        // Killed once results.txt is in place and bunker.rst is not.
+        kalvimo::SetFaultHook([](const kalvimo::FaultPoint& p) {
+            if (p.step == kalvimo::WriteStep::Rename && p.path.ends_with("bunker.rst"))
+                _exit(9);
+            return 0;
+        });
+        kalvimo::SaveAsWhole(items, nullptr);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+    ASSERT_EQ(wt::ReadBytes(Path("results.txt")), newTxt);
+    ASSERT_EQ(wt::ReadBytes(Path("bunker.rst")), wt::Bytes(Numbered("bunker", 5)));
+
+    Restart();
+    ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
+    EXPECT_EQ(boxes.entries[0].kind, Kind::Message);
+    EXPECT_NE(OnlyBox().find("wurde unterbrochen und ist jetzt zu Ende geführt.\r\nJetzt gesichert: bunker.rst."),
+              std::string::npos)
+        << OnlyBox();
+    EXPECT_EQ(wt::ReadBytes(Path("results.txt")), newTxt);
+    EXPECT_EQ(wt::ReadBytes(Path("bunker.rst")), newBunker);
+    EXPECT_EQ(wt::Listing(Dir().toStdString()), "bunker.rst results.txt");
+}
+
+// After the upload set builder has poured results.txt into the bunker, the
+// two are saved together or not at all.
+TEST_F(SaveWholeTest, ResultsTxtAndBunkerPouredTogetherAreSavedTogether)
+{
+    struct Case {
+        const char* name;
+        const char* target; // the set is built, or too little is in the bunker
+        int unticked;       // 1: results.txt, 2: bunker.rst
+        const char* boxToTick;
+    };
+    const Case cases[] = {
+        {"set built, bunker.rst unticked", "2", 2, "bunker.rst"},
+        {"set built, results.txt unticked", "2", 1, "results.txt"},
+        {"too little in the bunker, bunker.rst unticked", "5000", 2, "bunker.rst"},
+        {"too little in the bunker, results.txt unticked", "5000", 1, "results.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        WriteResults("results.txt", Numbered("txt", 3));
+        WriteResults("bunker.rst", Numbered("bunker", 25));
+        std::filesystem::remove(Path("results.dat"));
+        Read();
+        Form1->Edit1->SetText(QString::fromLatin1(c.target));
+        Press(Form1->Btn_genResults);
+        boxes.Clear(); // "Zu wenig Daten im Bunker" for the large target
+        const std::string txtBefore = wt::ReadBytes(Path("results.txt"));
+        const std::string bunkerBefore = wt::ReadBytes(Path("bunker.rst"));
+        const std::string enabled = wt::EnabledCommands(*Form1);
+        Boxes()[c.unticked]->SetChecked(false);
+        Press(Form1->Button8);
+
+        ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
+        EXPECT_EQ(boxes.entries[0].kind, Kind::Box);
+        EXPECT_EQ(wt::Text(boxes.entries[0].caption), "Fehler");
+        EXPECT_EQ(boxes.entries[0].icon, tk::MsgIcon::Error);
+        EXPECT_NE(OnlyBox().find(std::string("bitte auch \"") + c.boxToTick + "\" ankreuzen"), std::string::npos)
+            << OnlyBox();
+        EXPECT_NE(OnlyBox().find("Es wurde nichts gesichert"), std::string::npos) << OnlyBox();
+        EXPECT_EQ(wt::ReadBytes(Path("results.txt")), txtBefore);
+        EXPECT_EQ(wt::ReadBytes(Path("bunker.rst")), bunkerBefore);
+        EXPECT_EQ(wt::EnabledCommands(*Form1), enabled);
+        EXPECT_EQ(wt::Text(Form1->Label23), "");
+
+        // Both ticked: saved, and every result is in a file exactly once.
+        boxes.Clear();
+        Boxes()[c.unticked]->SetChecked(true);
+        Press(Form1->Button8);
+        EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
+        std::multiset<std::string> all;
+        for (const Result& r : Numbered("txt", 3))
+            all.insert(r.design);
+        for (const Result& r : Numbered("bunker", 25))
+            all.insert(r.design);
+        EXPECT_EQ(DesignsOnDisk([this](const std::string& n) { return Path(n); }), all);
+
+        // The link has ended: one of them alone may be saved again.
+        Boxes()[c.unticked]->SetChecked(false);
+        Press(Form1->Button8);
+        EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
+    }
+}
+
+// The client writes its result files while the program runs: a save does
+// not replace or delete a file that changed since this run read or wrote it.
+TEST_F(SaveWholeTest, AFileChangedOnDiskSinceItWasSeenIsNotOverwritten)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void()> prepare; // reads (and maybe saves) as the user did
+        std::function<void()> change;  // what the client does meanwhile
+    };
+    const auto readDat = [this] {
+        WriteResults("results.dat", Numbered("dat", 5));
+        Form1->CheckBox1->SetChecked(true);
+        Read();
+        Press(Form1->Button4);
+    };
+    const Case cases[] = {
+        {"three results appended to results.dat", "results.dat", readDat,
+         [this] { Append("results.dat", Numbered("new", 3)); }},
+        {"results.dat rewritten with the same size and time", "results.dat", readDat,
+         [this] {
+             const auto time = std::filesystem::last_write_time(Path("results.dat"));
+             std::string bytes = wt::ReadBytes(Path("results.dat"));
+             bytes[0] = 'D';
+             wt::WriteBytes(Path("results.dat"), bytes);
+             std::filesystem::last_write_time(Path("results.dat"), time);
+         }},
+        {"results.dat appended to after this run saved it", "results.dat",
+         [&, this] {
+             readDat();
+             Press(Form1->Button8);
+             ASSERT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
+         },
+         [this] { Append("results.dat", Numbered("new", 3)); }},
+        {"results.txt emptied after an upload", "results.txt",
+         [this] {
+             WriteResults("results.txt", Numbered("txt", 3));
+             WriteResults("bunker.rst", Numbered("bunker", 25));
+             Read();
+             Press(Form1->Button5);
+         },
+         [this] { wt::WriteBytes(Path("results.txt"), ""); }},
+        {"results.txt created where none was when reading", "results.txt",
+         [this] {
+             WriteResults("bunker.rst", Numbered("bunker", 25));
+             Read(); // results.txt ticked and missing
+             Form1->Edit1->SetText(QStringLiteral("2"));
+             Press(Form1->Btn_genResults);
+             ASSERT_GT(Store().TxtCount, 0);
+         },
+         [this] { WriteResults("results.txt", Numbered("new", 2)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        for (const char* f : {"results.dat", "results.txt", "bunker.rst"})
+            std::filesystem::remove(Path(f));
+        c.prepare();
+        c.change();
+        const std::string changed = wt::ReadBytes(Path(c.file));
+        const std::string listing = wt::Listing(Dir().toStdString());
+        boxes.Clear();
+        Press(Form1->Button8);
+
+        ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
+        EXPECT_EQ(boxes.entries[0].kind, Kind::Box);
+        EXPECT_EQ(wt::Text(boxes.entries[0].caption), "Fehler");
+        EXPECT_NE(OnlyBox().find(std::string("Die Datei '") + c.file + "' wurde geändert"), std::string::npos)
+            << OnlyBox();
+        EXPECT_NE(OnlyBox().find("(\"Daten lesen\")"), std::string::npos) << OnlyBox();
+        EXPECT_EQ(wt::ReadBytes(Path(c.file)), changed);
+        EXPECT_EQ(wt::Listing(Dir().toStdString()), listing);
+        EXPECT_EQ(wt::Text(Form1->Label23), "");
+        EXPECT_TRUE(Form1->Button1->isEnabled());
+        EXPECT_TRUE(Form1->Button8->isEnabled());
+
+        // Read again, the save goes through and keeps what the client wrote.
+        boxes.Clear();
+        Read();
+        Press(Form1->Button8);
+        EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
+        if (changed.find("new 1") != std::string::npos) {
+            EXPECT_NE(wt::ReadBytes(Path(c.file)).find("new 1"), std::string::npos);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,208 @@
+// The reader on files that are not what it expects: things that are no
+// regular file, score lines that do not convert, long or unreadable texts in
+// messages, odd line counts, and the direct parse of the usual score fields.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "errors.h"
+#include "numbers/convert.h"
+#include "result_file_helpers.h"
+#include "results/reader.h"
+#include "text_file.h"
+
+namespace kalvimo {
+namespace {
+
+using namespace std::string_literals;
+using testing::CountingHost;
+using testing::TempDir;
+
+TEST(ReaderFiles, OnlyRegularFilesAreReadAndOthersAreRefusedAtOnce)
+{
+    TempDir dir;
+    const std::string fifo = dir.Path("results.txt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string toZero = dir.Path("bunker.rst");
+    ASSERT_EQ(::symlink("/dev/zero", toZero.c_str()), 0);
+    const std::string toFifo = dir.Path("results.dat");
+    ASSERT_EQ(::symlink(fifo.c_str(), toFifo.c_str()), 0);
+    struct Case {
+        std::string path;
+        std::string kind;
+    };
+    const Case cases[] = {
+        {fifo, "eine benannte Pipe (FIFO)"},
+        {toFifo, "eine benannte Pipe (FIFO)"},
+        {toZero, "ein zeichenorientiertes Gerät"},
+        {"/dev/null", "ein zeichenorientiertes Gerät"},
+        {dir.Root().string(), "ein Ordner"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string expected =
+            "Datei '" + c.path + "' kann nicht gelesen werden: nur gewöhnliche Dateien werden gelesen, dies ist " + c.kind;
+        ResultTable table(4);
+        table[1].DesignLine = "kept";
+        int32_t count = -1, sum = 3;
+        double best = 1.0;
+        CountingHost host;
+        try {
+            ReadResultFile(c.path, table, 4, count, sum, best, &host);
+            ADD_FAILURE() << "no error";
+        } catch (const IoError& e) {
+            EXPECT_EQ(e.what(), expected);
+        }
+        EXPECT_EQ(count, -1);
+        EXPECT_EQ(sum, 3);
+        EXPECT_EQ(table[1].DesignLine, "kept");
+        EXPECT_EQ(host.processed, 0);
+        try {
+            ReadWholeFile(c.path);
+            ADD_FAILURE() << "no error";
+        } catch (const IoError& e) {
+            EXPECT_EQ(e.what(), expected);
+        }
+    }
+}
+
+TEST(ReaderMessages, EveryErrorOfAResultNamesTheFileAndTheResult)
+{
+    struct Case {
+        std::string score;
+        ErrorKind kind;
+        std::string message;
+    };
+    const std::string big = "1.000000 (214748364.7 Mpts)";
+    const Case cases[] = {
+        {"12.345678 (1.25 Mpts)", ErrorKind::Convert,
+         "Fehler in results.dat, Result 2: '1.,5' ist kein gültiger Gleitkommawert"},
+        {"ab.cdefgh (1.0 Mpts)", ErrorKind::Convert,
+         "Fehler in results.dat, Result 2: 'ab,cdefgh' ist kein gültiger Gleitkommawert"},
+        {"12.345678 (214748364.8 Mpts)", ErrorKind::Range, "Fehler in results.dat, Result 2: Integer-Überlauf"},
+        {big, ErrorKind::Range, "Fehler in results.dat, Result 2: Integer-Überlauf"}, // the sum leaves int32
+        {"12.345678 (4.5 Mpts", ErrorKind::Format, "Ungültige Punktezeile in results.dat, Result 2: '12.345678 (4.5 Mpts'"},
+        {"7.1\t3456 (0\r5 Mpts)", ErrorKind::Convert,
+         "Fehler in results.dat, Result 2: '7,1\\t3456' ist kein gültiger Gleitkommawert"},
+        {"12.345678 (\x01" "2.5 Mpts)"s, ErrorKind::Convert,
+         "Fehler in results.dat, Result 2: '\\x01" "2,5' ist kein gültiger Gleitkommawert"},
+        {"12.345678 \0(4.5Mpts)"s, ErrorKind::Format,
+         "Ungültige Punktezeile in results.dat, Result 2: '12.345678 \\x00(4.5Mpts)'"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        ResultTable table(4);
+        int32_t count = -1, sum = 0;
+        double best = 0.0;
+        const std::string path = dir.Write("results.dat", "d1\n" + big + "\nd2\n" + c.score + "\n");
+        try {
+            ReadResultFile(path, table, 4, count, sum, best, nullptr);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Kind(), c.kind);
+            EXPECT_EQ(e.what(), c.message);
+        }
+        EXPECT_EQ(count, -1);
+    }
+}
+
+TEST(ReaderMessages, TextFromTheFileIsShownCutAndWithVisibleEscapes)
+{
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const Case cases[] = {
+        {"", ""},
+        {"12.3 (4.5 Mpts)", "12.3 (4.5 Mpts)"},
+        {"a\tb\rc\nd\0e\x1f\x7f"s, "a\\tb\\rc\\nd\\x00e\\x1f\\x7f"},
+        {std::string(80, 'x'), std::string(80, 'x')},
+        {std::string(81, 'x'), std::string(80, 'x') + ellipsis},
+        {std::string(10000, 'x'), std::string(80, 'x') + ellipsis},
+        {std::string(79, 'x') + "\t", std::string(79, 'x') + ellipsis}, // an escape is not split
+        {std::string(79, 'x') + "äb", std::string(79, 'x') + "ä" + ellipsis}, // nor a character
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShownText(c.text), c.shown) << c.text.size();
+
+    // A 10 KB points field that does not convert gives a short message.
+    TempDir dir;
+    ResultTable table(2);
+    int32_t count = 0, sum = 0;
+    double best = 0.0;
+    const std::string path = dir.Write("results.txt", "d\n12.345678 (" + std::string(10000, '9') + "x Mpts)\n");
+    try {
+        ReadResultFile(path, table, 2, count, sum, best, nullptr);
+        ADD_FAILURE() << "no error";
+    } catch (const ConvertError& e) {
+        EXPECT_EQ(e.what(), "Fehler in results.txt, Result 1: '" + std::string(80, '9') + ellipsis +
+                                "' ist kein gültiger Gleitkommawert");
+    }
+}
+
+TEST(ReaderOutcome, TellsTheLineCountSoThatAnOddOneCanBeNoted)
+{
+    struct Case {
+        std::string bytes;
+        int64_t lines;
+        int32_t count;
+    };
+    const std::string s = "7.123456 (0.5 Mpts)";
+    const Case cases[] = {
+        {"", 0, 0}, {"d\r\n", 1, 0}, {"d\r\n" + s + "\r\n", 2, 1}, {"d\n" + s + "\nlast", 3, 1}, {"\r" + s + "\r\r", 3, 1},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        ResultTable table(4);
+        int32_t count = -1, sum = 0;
+        double best = 0.0;
+        CountingHost host;
+        const ReadOutcome outcome = ReadResultFile(dir.Write("results.txt", c.bytes), table, 4, count, sum, best, &host);
+        EXPECT_EQ(outcome.Lines, c.lines);
+        EXPECT_EQ(outcome.OddLineCount(), c.lines % 2 == 1);
+        EXPECT_EQ(count, c.count);
+        EXPECT_TRUE(host.messages.empty());
+    }
+    EXPECT_EQ(OddLineCountMessage("results.txt", 5),
+              "results.txt hat eine ungerade Zahl von Zeilen (5): Die letzte Zeile gehört zu keinem Result und "
+              "wird beim nächsten Sichern nicht geschrieben.");
+}
+
+// The usual score fields are computed without the general conversion; they
+// must give exactly what it gives.
+TEST(ParseScoreLine, TheDirectParseOfUsualFieldsEqualsTheConversion)
+{
+    std::mt19937 random(11);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    ResultTable table(1);
+    for (int round = 0; round < 200000; ++round) {
+        const int whole = pick(0, 99);
+        const int micro = pick(0, 999999);
+        const int64_t mptsWhole = round % 7 == 0 ? pick(0, 214748363) : pick(0, 9999);
+        const int tenth = pick(0, 9);
+        char line[80];
+        std::snprintf(line, sizeof line, "%d.%06d (%lld.%d Mpts)", whole, micro, static_cast<long long>(mptsWhole),
+                      tenth);
+        char percentText[16];
+        std::snprintf(percentText, sizeof percentText, "%d,%06d", whole, micro);
+        char pointsText[32];
+        std::snprintf(pointsText, sizeof pointsText, "%lld,%d", static_cast<long long>(mptsWhole), tenth);
+
+        table[1].ScoreLine = line;
+        int32_t sum = 0;
+        double best = 0.0;
+        ParseScoreLine(table, 1, sum, best);
+        ASSERT_EQ(table[1].Percent, StrToFloat(percentText)) << line;
+        ASSERT_EQ(table[1].Points, StrToTenths(pointsText)) << line;
+    }
+}
+
+} // namespace
+} // namespace kalvimo

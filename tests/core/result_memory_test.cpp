@@ -1,0 +1,149 @@
+// Lines held in shared blocks and tables in lazily taken memory: what a
+// record holds, what is kept alive, and what is given back.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "errors.h"
+#include "result_file_helpers.h"
+#include "results/reader.h"
+#include "results/result_table.h"
+
+namespace kalvimo {
+namespace {
+
+using testing::TempDir;
+
+TEST(Line, CopiesShareTheBytesAndOutliveTheirSource)
+{
+    const size_t blocksBefore = blocks::LiveBlocks();
+    {
+        Line a = std::string("design line");
+        Line b = a;
+        EXPECT_EQ(b.Block(), a.Block());
+        EXPECT_EQ(blocks::LiveBlocks(), blocksBefore + 1);
+        a = "other";
+        EXPECT_EQ(b, "design line");
+        EXPECT_EQ(a, "other");
+        Line c = std::move(b);
+        EXPECT_TRUE(b.empty());
+        EXPECT_EQ(c + "\r\n", "design line\r\n");
+        EXPECT_EQ("<" + c + ">", "<design line>");
+        EXPECT_EQ(c.substr(7), "line");
+        TResult r{"d", std::string("s\0t", 3), 1.0, 2};
+        TResult copy = r;
+        r.ScoreLine = "";
+        EXPECT_EQ(copy.ScoreLine, std::string("s\0t", 3));
+    }
+    EXPECT_EQ(blocks::LiveBlocks(), blocksBefore);
+}
+
+TEST(ResultTable, AFreshTableHoldsEmptyRecordsWithoutTakingTheirMemory)
+{
+    auto store = std::make_unique<ResultStore>();
+    for (ResultTable* t : {&store->WorkTable, &store->DatTable, &store->TxtTable, &store->BunkerTable}) {
+        EXPECT_EQ(t->Used(), 0);
+        for (int32_t k : {1, t->Capacity() / 2, t->Capacity()}) {
+            const TResult& r = std::as_const(*t)[k];
+            EXPECT_TRUE(r.DesignLine.empty());
+            EXPECT_TRUE(r.ScoreLine.empty());
+            EXPECT_EQ(r.Percent, 0.0);
+            EXPECT_EQ(r.Points, 0);
+        }
+    }
+}
+
+TEST(ResultTable, AnIndexOutsideIsAnInternalErrorInGerman)
+{
+    ResultTable table(8);
+    for (int32_t k : {0, -1, 9}) {
+        try {
+            (void)table[k];
+            ADD_FAILURE() << "no error for " << k;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Kind(), ErrorKind::Internal);
+            EXPECT_EQ(std::string(e.what()),
+                      "Interner Fehler: Eintrag " + std::to_string(k) + " liegt außerhalb der Tabelle (1 bis 8)");
+        }
+    }
+    EXPECT_THROW((void)table[9], std::out_of_range);
+    EXPECT_THROW(table.Entries(9), InternalError);
+}
+
+class TableMemory : public ::testing::Test {
+protected:
+    static std::string Results(int n, char design)
+    {
+        std::string bytes;
+        for (int k = 0; k < n; ++k)
+            bytes += std::string(100, design) + std::to_string(k) + "\r\n7.123456 (0.5 Mpts)\r\n";
+        return bytes;
+    }
+    // The read command's steps for results.txt: read into WorkTable, move the
+    // results into TxtTable, give the scratch back.
+    void ReadTxt(const std::string& bytes)
+    {
+        int32_t count = 0, sum = 0;
+        double best = 0.0;
+        ReadResultFile(dir.Write("results.txt", bytes), store->WorkTable, kTxtCapacity, count, sum, best, nullptr);
+        MoveFromWorkTable(*store, store->TxtTable, count);
+        store->WorkTable.ReleaseAll();
+        store->TxtCount = count;
+    }
+
+    TempDir dir;
+    std::unique_ptr<ResultStore> store = std::make_unique<ResultStore>();
+};
+
+TEST_F(TableMemory, RepeatedReadsKeepOneFileInMemory)
+{
+    const size_t blocksBefore = blocks::LiveBlocks();
+    const size_t bytesBefore = blocks::LiveBytes();
+    const std::string bytes = Results(2000, 'a');
+    for (int round = 0; round < 5; ++round) {
+        ReadTxt(bytes);
+        EXPECT_EQ(blocks::LiveBlocks(), blocksBefore + 1) << "round " << round;
+        EXPECT_LE(blocks::LiveBytes(), bytesBefore + bytes.size() + 1) << "round " << round;
+        EXPECT_TRUE(std::as_const(store->WorkTable)[1].DesignLine.empty());
+    }
+    store.reset();
+    EXPECT_EQ(blocks::LiveBlocks(), blocksBefore);
+}
+
+TEST_F(TableMemory, AShrinkingReadKeepsTheStaleRecordsButNotTheOldFile)
+{
+    const size_t bytesBefore = blocks::LiveBytes();
+    ReadTxt(Results(2000, 'a'));
+    const std::string second = Results(1990, 'b');
+    ReadTxt(second);
+    EXPECT_EQ(store->TxtCount, 1990);
+    EXPECT_EQ(store->TxtTable[1990].DesignLine, std::string(100, 'b') + "1989");
+    // The ten stale entries keep their records ...
+    EXPECT_EQ(store->TxtTable[1991].DesignLine, std::string(100, 'a') + "1990");
+    EXPECT_EQ(store->TxtTable[2000].ScoreLine, "7.123456 (0.5 Mpts)");
+    // ... in a block of their own: the first file is given back.
+    EXPECT_LT(blocks::LiveBytes(), bytesBefore + second.size() + 1 + 10 * 200);
+
+    // Stale entries that still share their block with live ones stay there.
+    ReadTxt(Results(3, 'c'));
+    EXPECT_EQ(store->TxtTable[4].DesignLine, std::string(100, 'b') + "3");
+    EXPECT_EQ(store->TxtTable[1995].DesignLine, std::string(100, 'a') + "1994");
+}
+
+TEST_F(TableMemory, ResultsMovedBetweenTablesShareTheirLines)
+{
+    ReadTxt(Results(10, 'a'));
+    const size_t blocksAfterRead = blocks::LiveBlocks();
+    for (int32_t k = 1; k <= 10; ++k) {
+        store->BunkerTable[k] = std::move(store->TxtTable[k]);
+        store->TxtTable[k] = TResult{};
+    }
+    store->TxtTable[1] = store->BunkerTable[4];
+    EXPECT_EQ(blocks::LiveBlocks(), blocksAfterRead);
+    EXPECT_EQ(store->TxtTable[1].DesignLine, std::string(100, 'a') + "3");
+    EXPECT_EQ(store->TxtTable[1].DesignLine.data(), store->BunkerTable[4].DesignLine.data());
+}
+
+} // namespace
+} // namespace kalvimo

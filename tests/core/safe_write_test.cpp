@@ -1,0 +1,130 @@
+// One file written safely: complete new bytes, or the old file byte for
+// byte and no temporary file, with a German message naming the file.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "errors.h"
+#include "platform/platform.h"
+#include "result_file_helpers.h"
+#include "storage/safe_write.h"
+#include "storage/temp_file.h"
+#include "storage_helpers.h"
+
+namespace kalvimo {
+namespace {
+
+using testing::FailStep;
+using testing::ReadAll;
+using testing::TempDir;
+
+void Produce(ByteSink& sink, const std::string& bytes)
+{
+    // Two blocks, so that a failure can come after the first.
+    sink.Write(bytes.data(), bytes.size() / 2);
+    sink.Write(bytes.data() + bytes.size() / 2, bytes.size() - bytes.size() / 2);
+}
+
+TEST(WriteFileSafely, ReplacesTheFileWholeAndKeepsItsPermissions)
+{
+    TempDir dir;
+    const std::string path = dir.Write("results.dat", "old\r\n");
+    std::filesystem::permissions(path, std::filesystem::perms(0640));
+    WriteFileSafely(path, [](ByteSink& s) { Produce(s, "new a\r\nnew b\r\n"); });
+    EXPECT_EQ(ReadAll(path), "new a\r\nnew b\r\n");
+    EXPECT_EQ(platform::StatusOf(path).mode, 0640u);
+    EXPECT_EQ(testing::Listing(dir.Root()), "results.dat");
+
+    // A new file, and a symbolic link whose target is written.
+    WriteFileSafely(dir.Path("top1k.dat"), [](ByteSink& s) { Produce(s, "x\r\n"); });
+    EXPECT_EQ(ReadAll(dir.Path("top1k.dat")), "x\r\n");
+    std::filesystem::create_symlink("results.dat", dir.Path("link.dat"));
+    WriteFileSafely(dir.Path("link.dat"), [](ByteSink& s) { Produce(s, "via link\r\n"); });
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("link.dat")));
+    EXPECT_EQ(ReadAll(path), "via link\r\n");
+}
+
+TEST(WriteFileSafely, AnyFailureLeavesTheOldFileAndNoTemporary)
+{
+    struct Case {
+        const char* name;
+        std::optional<WriteStep> step; // injected failure, or a real one set up below
+        int error;
+        const char* systemText;
+    };
+    const Case cases[] = {
+        {"cannot create the temporary", WriteStep::Create, EACCES, "Keine Berechtigung"},
+        {"disk full part-way", WriteStep::Write, ENOSPC, "Kein Speicherplatz mehr auf dem Gerät"},
+        {"flush fails", WriteStep::Sync, EIO, "Eingabe-/Ausgabefehler"},
+        {"close fails", WriteStep::Close, EDQUOT, "Speicherplatzkontingent"},
+        {"rename fails", WriteStep::Rename, EROFS, "Das Dateisystem ist nur lesbar"},
+        {"the producer fails", std::nullopt, 0, "Datei 'x' kann nicht geschrieben werden"},
+        {"a folder stands at the target", std::nullopt, EISDIR, "Ist ein Verzeichnis"},
+        {"the folder is missing", std::nullopt, ENOENT, "Datei oder Verzeichnis nicht gefunden"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string path = dir.Write("results.txt", "old bytes\r\n");
+        const std::string name = c.name;
+        if (name == "a folder stands at the target")
+            path = (std::filesystem::create_directory(dir.Path("bunker.rst")), dir.Path("bunker.rst"));
+        if (name == "the folder is missing")
+            path = dir.Path("missing/results.txt");
+        const std::string listing = testing::Listing(dir.Root());
+        std::string message;
+        {
+            std::optional<FailStep> fail;
+            if (c.step)
+                fail.emplace(*c.step, "", c.error);
+            try {
+                WriteFileSafely(path, [&](ByteSink& s) {
+                    Produce(s, "new bytes that are longer\r\n");
+                    if (name == "the producer fails")
+                        throw IoError("Datei 'x' kann nicht geschrieben werden");
+                });
+            } catch (const IoError& e) {
+                message = e.what();
+            }
+        }
+        EXPECT_NE(message.find(c.systemText), std::string::npos) << message;
+        if (name != "the producer fails") {
+            EXPECT_EQ(message.rfind("Datei '" + path + "' kann nicht geschrieben werden: ", 0), 0u) << message;
+        }
+        EXPECT_EQ(ReadAll(dir.Path("results.txt")), "old bytes\r\n");
+        EXPECT_EQ(testing::Listing(dir.Root()), listing);
+    }
+}
+
+TEST(SystemErrorText, GermanForCommonErrorsAndANumberOtherwise)
+{
+    const std::pair<int, const char*> cases[] = {
+        {ENOSPC, "Kein Speicherplatz mehr auf dem Gerät"},
+        {EACCES, "Keine Berechtigung"},
+        {EPERM, "Die Operation ist nicht erlaubt"},
+        {ENOENT, "Datei oder Verzeichnis nicht gefunden"},
+        {EISDIR, "Ist ein Verzeichnis"},
+        {ENOTDIR, "Ist kein Verzeichnis"},
+        {EFBIG, "Datei zu groß"},
+        {ENAMETOOLONG, "Dateiname zu lang"},
+        {EMFILE, "Zu viele offene Dateien"},
+        {4242, "Systemfehler 4242"},
+    };
+    for (const auto& [error, text] : cases)
+        EXPECT_EQ(platform::SystemErrorText(error), text) << error;
+}
+
+TEST(TemporaryNames, OnlyTheWritersOwnNamesCount)
+{
+    EXPECT_TRUE(storage::IsTemporaryName(".results.txt.kalvimo-aZ09xy"));
+    EXPECT_TRUE(storage::IsTemporaryName(".bunker.rst.kalvimo-ABCDEF"));
+    for (const char* other : {"results.txt", ".results.txt.kalvimo-abc", "results.txt.kalvimo-abcdef",
+                              ".results.txt.kalvimo-abc-ef", ".kalvimo-abcdef"})
+        EXPECT_FALSE(storage::IsTemporaryName(other)) << other;
+}
+
+} // namespace
+} // namespace kalvimo

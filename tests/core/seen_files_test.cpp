@@ -1,0 +1,122 @@
+// What a run saw at a path, compared with what is there now.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "result_file_helpers.h"
+#include "storage/content_hash.h"
+#include "storage/seen_files.h"
+
+namespace kalvimo {
+namespace {
+
+using testing::TempDir;
+
+TEST(SeenFiles, TellsEveryKindOfChangeFromNone)
+{
+    struct Case {
+        const char* name;
+        bool presentAtFirst;
+        std::function<void(const std::string&)> change;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"untouched", true, [](const std::string&) {}, false},
+        {"appended to", true, [](const std::string& p) { std::ofstream(p, std::ios::app) << "more\r\n"; }, true},
+        {"emptied", true, [](const std::string& p) { std::ofstream(p, std::ios::trunc); }, true},
+        {"deleted", true, [](const std::string& p) { std::filesystem::remove(p); }, true},
+        {"same size and time, other bytes", true,
+         [](const std::string& p) {
+             const auto time = std::filesystem::last_write_time(p);
+             std::ofstream(p, std::ios::trunc) << "Xld bytes\r\n";
+             std::filesystem::last_write_time(p, time);
+         },
+         true},
+        {"replaced by a copy of itself", true,
+         [](const std::string& p) {
+             std::filesystem::copy_file(p, p + ".copy");
+             std::filesystem::rename(p + ".copy", p);
+         },
+         true},
+        {"still absent", false, [](const std::string&) {}, false},
+        {"created where none was", false, [](const std::string& p) { std::ofstream(p) << "new\r\n"; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.Path("results.dat");
+        if (c.presentAtFirst)
+            dir.Write("results.dat", "old bytes\r\n");
+        SeenFiles seen;
+        seen.RememberBeforeRead(path);
+        EXPECT_FALSE(seen.Changed(path));
+        c.change(path);
+        EXPECT_EQ(seen.Changed(path), c.changed);
+        // The same file named another way is the same entry.
+        EXPECT_EQ(seen.Changed(dir.Root().string() + "/./results.dat"), c.changed);
+        EXPECT_FALSE(seen.Changed(dir.Path("never seen")));
+    }
+}
+
+// The read names files relative to the working folder; a file missing then
+// and present later is the same entry.
+TEST(SeenFiles, ARelativePathOfAMissingFileIsTheSameEntryOnceItExists)
+{
+    TempDir dir;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Root());
+    SeenFiles seen;
+    seen.RememberBeforeRead("results.txt");
+    dir.Write("results.txt", "new\r\n");
+    EXPECT_TRUE(seen.Changed("results.txt"));
+    EXPECT_TRUE(seen.Changed(dir.Path("results.txt")));
+    std::filesystem::current_path(previous);
+}
+
+TEST(SeenFiles, WhatThisRunWroteIsTheNewStandard)
+{
+    TempDir dir;
+    const std::string path = dir.Write("results.txt", "written\r\n");
+    SeenFiles seen;
+    ContentHash hash;
+    hash.Add("written\r\n", 9);
+    seen.RememberWritten(path, hash.Value());
+    EXPECT_FALSE(seen.Changed(path));
+    EXPECT_EQ(seen.FirstChange({path}), "");
+    std::ofstream(path, std::ios::app) << "x";
+    EXPECT_TRUE(seen.Changed(path));
+    EXPECT_EQ(seen.FirstChange({dir.Path("other"), path}), ChangedOnDiskMessage(path));
+    seen.RememberAbsent(path);
+    EXPECT_TRUE(seen.Changed(path));
+    std::filesystem::remove(path);
+    EXPECT_FALSE(seen.Changed(path));
+}
+
+TEST(ContentHash, DependsOnEveryByteNotOnHowTheyAreSplit)
+{
+    const std::string text = "design line\r\n12.345678 (4.5 Mpts)\r\n";
+    ContentHash whole;
+    whole.Add(text.data(), text.size());
+    for (size_t cut = 0; cut <= text.size(); ++cut) {
+        ContentHash split;
+        split.Add(text.data(), cut);
+        split.Add(text.data() + cut, text.size() - cut);
+        EXPECT_EQ(split.Value(), whole.Value()) << cut;
+    }
+    for (size_t k = 0; k < text.size(); ++k) {
+        std::string other = text;
+        other[k] ^= 1;
+        ContentHash h;
+        h.Add(other.data(), other.size());
+        EXPECT_NE(h.Value(), whole.Value()) << k;
+    }
+    ContentHash shorter;
+    shorter.Add(text.data(), text.size() - 1);
+    EXPECT_NE(shorter.Value(), whole.Value());
+}
+
+} // namespace
+} // namespace kalvimo

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Odd files under the names the program reads: a FIFO as mervo.rc does not
+# keep the window from appearing, a FIFO as results.txt and a link to
+# /dev/zero as bunker.rst are refused at once with a box, and the window
+# goes on answering afterwards.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$@"
+e2e_begin odd-files
+
+command -v mkfifo >/dev/null 2>&1 || fail "mkfifo is not installed"
+mkfifo "$WORK_DIR/mervo.rc" || fail "cannot make the FIFO mervo.rc"
+mkfifo "$WORK_DIR/results.txt" || fail "cannot make the FIFO results.txt"
+
+# Started by hand: the box about mervo.rc may come before the main window.
+(
+    cd "$WORK_DIR" || exit 1
+    export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$E2E_TMP/runtime"
+    unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI
+    exec "${E2E_TIED[@]}" "$KALVIMO"
+) >>"$KALVIMO_LOG" 2>&1 &
+KALVIMO_PID=$!
+
+wait_window 20 Kalvimo
+box=$FOUND_WIN
+screenshot kalvimo-odd-files-settings
+pass "a box about the FIFO mervo.rc appeared at start"
+confirm_box "$box" Kalvimo
+wait_window 20 "mervo - main"
+MAIN_WIN=$FOUND_WIN
+wait_idle 30
+window_origin
+pass "the main window appeared after the box"
+screenshot kalvimo-odd-files-started
+
+# "Daten lesen" again: the pointer is moved off it first (a move to where it
+# already is never completes).
+read_again() {
+    timeout 10 xdotool mousemove --sync 0 0 || fail "cannot move the pointer away"
+    press 16 176 65 17
+}
+
+# "Daten lesen" with the FIFO results.txt (its box is ticked at start): the
+# read is refused at once.
+press 16 176 65 17
+started=$SECONDS
+wait_window 10 Kalvimo
+box=$FOUND_WIN
+check "the refusal came within 5 s" test $((SECONDS - started)) -le 5
+screenshot kalvimo-odd-files-fifo
+confirm_box "$box" Kalvimo
+wait_idle 20
+
+# Still answering: a regular results.txt is read, and then bunker.rst, a
+# link to /dev/zero, is refused without reading on and on.
+rm -f "$WORK_DIR/results.txt"
+"$GEN_RESULTS" --seed 5 --count 3 "$WORK_DIR/results.txt" || fail "gen_results failed"
+ln -s /dev/zero "$WORK_DIR/bunker.rst" || fail "cannot link bunker.rst"
+read_again
+started=$SECONDS
+wait_window 10 Kalvimo
+box=$FOUND_WIN
+check "the refusal of /dev/zero came within 5 s" test $((SECONDS - started)) -le 5
+screenshot kalvimo-odd-files-zero
+confirm_box "$box" Kalvimo
+wait_idle 20
+rss_kb=$(awk '/^VmRSS/ { print $2 }' "/proc/$KALVIMO_PID/status")
+e2e_log "resident memory after /dev/zero: $rss_kb kB"
+check "reading /dev/zero took no memory worth speaking of (below 200 MB resident)" test "$rss_kb" -lt 200000
+
+# Once bunker.rst is a regular file again, everything reads without a box.
+rm -f "$WORK_DIR/bunker.rst"
+"$GEN_RESULTS" --seed 6 --count 4 "$WORK_DIR/bunker.rst" || fail "gen_results failed"
+read_again
+wait_idle 20
+check "a read of regular files shows no box" test -z "$(visible_window Kalvimo)"
+screenshot kalvimo-odd-files-read
+
+press 408 0 17 17 # "X"
+wait_exit 15
+expect_eq "exit status after X" "$KALVIMO_RC" 0
+check "mervo.rc is a regular file after the exit" test -f "$WORK_DIR/mervo.rc" -a ! -p "$WORK_DIR/mervo.rc"
+
+e2e_finish
