@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "bench_util.h"
+#include "results_fixture.h"
 #include "fixtures.h"
 #include "program.h"
 #include "toolkit/application.h"
@@ -65,6 +66,40 @@ Session& Shared()
 {
     static Session session;
     return session;
+}
+
+int64_t FileBytes(const Session& s)
+{
+    int64_t bytes = 0;
+    for (const char* name : {"/results.dat", "/results.txt", "/bunker.rst"})
+        bytes += static_cast<int64_t>(std::filesystem::file_size(s.dir + name));
+    return bytes;
+}
+
+// The peak memory of a read above the memory before the first read, beside
+// the size of the three files: for the first read, and for the second,
+// while the tables still hold the first.
+void BM_ReadCommandMemory(benchmark::State& state)
+{
+    Session& s = Shared();
+    const auto files = static_cast<double>(FileBytes(s));
+    for (auto _ : state) {
+        const bool reset = benchutil::ResetPeakRss();
+        const int64_t before = benchutil::CurrentRssBytes();
+        s.ReadAll();
+        const auto first = static_cast<double>(benchutil::PeakRssBytes() - before);
+        benchutil::ResetPeakRss();
+        s.ReadAll();
+        const auto second = static_cast<double>(benchutil::PeakRssBytes() - before);
+        const auto after = static_cast<double>(benchutil::CurrentRssBytes() - before);
+        if (!reset)
+            state.SkipWithError("the peak of the resident set cannot be reset");
+        state.counters["files_MB"] = files / (1 << 20);
+        state.counters["start_MB"] = static_cast<double>(before) / (1 << 20);
+        state.counters["first_read_peak_x_files"] = first / files;
+        state.counters["second_read_peak_x_files"] = second / files;
+        state.counters["held_after_x_files"] = after / files;
+    }
 }
 
 void BM_ReadCommand(benchmark::State& state)
@@ -132,6 +167,7 @@ void BM_UploadSetCommand(benchmark::State& state)
     s.Main().CheckBox1->SetChecked(true);
 }
 
+BENCHMARK(BM_ReadCommandMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_ReadCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_RankByPointsCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_RankByPercentCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -1,11 +1,16 @@
 #pragma once
 // Compiler helpers with plain fallbacks: a prefetch hint, overflow-checked
 // 32-bit arithmetic and an unsigned 128-bit number for compilers without the
-// GCC/Clang builtins.
+// GCC/Clang builtins. KALVIMO_PORTABLE_FALLBACKS selects the fallbacks on any
+// compiler, so that they can be tested.
 #include <cstdint>
 #include <limits>
 
-#if defined(__GNUC__) || defined(__clang__)
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(KALVIMO_PORTABLE_FALLBACKS)
+#define KALVIMO_BUILTINS 1
+#endif
+
+#if defined(KALVIMO_BUILTINS)
 #define KALVIMO_PREFETCH(address) __builtin_prefetch(address)
 #define KALVIMO_PREFETCH_WRITE(address) __builtin_prefetch(address, 1)
 #define KALVIMO_LIKELY(x) __builtin_expect(!!(x), 1)
@@ -20,7 +25,7 @@ namespace kalvimo {
 // *result = a + b; true when the sum leaves int32 (*result is then unspecified).
 inline bool AddOverflows(int32_t a, int32_t b, int32_t* result)
 {
-#if defined(__GNUC__) || defined(__clang__)
+#if defined(KALVIMO_BUILTINS)
     return __builtin_add_overflow(a, b, result);
 #else
     const int64_t sum = static_cast<int64_t>(a) + b;
@@ -31,7 +36,7 @@ inline bool AddOverflows(int32_t a, int32_t b, int32_t* result)
 
 inline bool SubOverflows(int32_t a, int32_t b, int32_t* result)
 {
-#if defined(__GNUC__) || defined(__clang__)
+#if defined(KALVIMO_BUILTINS)
     return __builtin_sub_overflow(a, b, result);
 #else
     const int64_t difference = static_cast<int64_t>(a) - b;
@@ -40,7 +45,7 @@ inline bool SubOverflows(int32_t a, int32_t b, int32_t* result)
 #endif
 }
 
-#if defined(__SIZEOF_INT128__)
+#if defined(__SIZEOF_INT128__) && defined(KALVIMO_BUILTINS)
 __extension__ typedef unsigned __int128 Uint128;
 inline Uint128 MakeUint128(uint64_t high, uint64_t low) { return (static_cast<Uint128>(high) << 64) | low; }
 inline uint64_t HighHalf(Uint128 v) { return static_cast<uint64_t>(v >> 64); }

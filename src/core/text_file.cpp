@@ -35,14 +35,18 @@ const char* KindText(platform::FileKind kind)
 // Holds an open file and closes it.
 struct Handle {
     int fd;
-    ~Handle() { platform::CloseFile(fd); }
+    ~Handle()
+    {
+        if (fd >= 0)
+            (void)platform::CloseFile(fd);
+    }
 };
 
 int OpenRegular(const std::string& path, uint64_t& size)
 {
     const platform::OpenedFile opened = platform::OpenRegularForReading(path);
     if (opened.error != 0)
-        ThrowIo("geöffnet werden", path, std::strerror(opened.error));
+        ThrowIo("geöffnet werden", path, platform::SystemErrorText(opened.error));
     if (opened.handle < 0)
         ThrowIo("gelesen werden", path, std::string("nur gewöhnliche Dateien werden gelesen, dies ist ") +
                                             KindText(opened.kind));
@@ -68,7 +72,7 @@ size_t ReadAll(int fd, const std::string& path, uint64_t expected, Allocate allo
         int error = 0;
         const int64_t got = platform::ReadBytes(fd, into + size, chunk, &error);
         if (got < 0)
-            ThrowIo("gelesen werden", path, std::strerror(error));
+            ThrowIo("gelesen werden", path, platform::SystemErrorText(error));
         if (got == 0)
             return size;
         size += static_cast<size_t>(got);

@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <random>
 #include <string>
 
 #include "errors.h"
 #include "numbers/convert.h"
+#include "platform/platform.h"
 #include "result_file_helpers.h"
 #include "results/reader.h"
 #include "text_file.h"
@@ -68,6 +70,22 @@ TEST(ReaderFiles, OnlyRegularFilesAreReadAndOthersAreRefusedAtOnce)
         } catch (const IoError& e) {
             EXPECT_EQ(e.what(), expected);
         }
+    }
+}
+
+TEST(ReaderFiles, AFileThatCannotBeOpenedIsReportedInGerman)
+{
+    TempDir dir;
+    const std::string missing = dir.Path("results.dat");
+    ResultTable table(2);
+    int32_t count = -1, sum = 0;
+    double best = 0.0;
+    try {
+        ReadResultFile(missing, table, 2, count, sum, best, nullptr);
+        ADD_FAILURE() << "no error";
+    } catch (const IoError& e) {
+        EXPECT_EQ(e.what(), "Datei '" + missing + "' kann nicht geöffnet werden: " + platform::SystemErrorText(ENOENT));
+        EXPECT_EQ(std::string(e.what()).find("No such"), std::string::npos);
     }
 }
 

@@ -85,7 +85,7 @@ void UnlockFile(int handle);
 enum class FileKind { Regular, Directory, Fifo, CharDevice, BlockDevice, Socket, Other };
 
 struct OpenedFile {
-    int handle = -1;     // >= 0 only for a regular file, which the caller closes
+    int handle = -1;     // >= 0 only for a regular file, which the caller closes (CloseFile)
     int error = 0;       // errno of a failed open, 0 otherwise
     FileKind kind = FileKind::Other;
     uint64_t size = 0;   // size of a regular file when it was opened

@@ -271,7 +271,14 @@ void* ReserveZeroed(size_t bytes)
     if (bytes == 0)
         return nullptr;
     void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    return memory == MAP_FAILED ? nullptr : memory;
+    if (memory == MAP_FAILED)
+        return nullptr;
+#if defined(MADV_HUGEPAGE)
+    // Filled front to back in long runs: huge pages save most page faults.
+    if (bytes >= 8 * kHugePage)
+        ::madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+    return memory;
 }
 
 void FreeReserved(void* memory, size_t bytes)

@@ -1,8 +1,9 @@
 #include "ranking/rank_table.h"
 
-#include <stdexcept>
+#include <string>
 #include <utility>
 
+#include "errors.h"
 #include "ranking/sorts.h"
 
 namespace kalvimo {
@@ -10,8 +11,10 @@ namespace kalvimo {
 namespace {
 void SwapEntries(ResultTable& a, ResultTable& b, int32_t count)
 {
+    TResult* x = a.Entries(count);
+    TResult* y = b.Entries(count);
     for (int32_t k = 1; k <= count; ++k)
-        std::swap(a[k], b[k]);
+        std::swap(x[k], y[k]);
 }
 } // namespace
 
@@ -22,7 +25,7 @@ void RankTable(ResultStore& store, ResultTable& table, int32_t count, SortKey ke
         return;
     ResultTable& work = store.WorkTable;
     if (count > table.Capacity() || count > work.Capacity())
-        throw std::out_of_range("ranking beyond a table's capacity");
+        throw InternalError("Sortierung von " + std::to_string(count) + " Results über die Größe einer Tabelle hinaus");
     if (&table == &work) {
         (key == SortKey::Percent ? SortByPercent : SortByPoints)(work, count, host, companion);
         return;

@@ -19,7 +19,7 @@ namespace kalvimo {
 // they are in place when the sort returns or a host call throws.
 // companion (optional, indexed 1..count, size > count) is exchanged along with
 // the records, so a caller can follow where entries went.
-// Throws std::out_of_range when count exceeds the table's capacity or a
+// Throws InternalError (also a std::out_of_range) when count exceeds the table's capacity or a
 // companion is given that is too short; the table is then left unchanged.
 void SortByPercent(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion = {});
 void SortByPoints(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion = {});

@@ -1,11 +1,12 @@
 #include "results/reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(KALVIMO_PORTABLE_FALLBACKS)
 #include <emmintrin.h>
 #endif
 
@@ -190,14 +191,14 @@ int64_t SplitLines(const char* data, size_t size, size_t keep, std::vector<Offse
             next = p + 2;
     };
     size_t i = 0;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(KALVIMO_PORTABLE_FALLBACKS)
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
     for (; i + 16 <= size; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
         auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
         while (mask != 0) {
-            hit(i + static_cast<size_t>(__builtin_ctz(mask)));
+            hit(i + static_cast<size_t>(std::countr_zero(mask)));
             mask &= mask - 1;
         }
     }

@@ -1,5 +1,6 @@
 #include "results/result_table.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 #include <string>
@@ -35,8 +36,14 @@ void ResultTable::ThrowIndex(int32_t k) const
 
 void ResultTable::ReleaseAll() noexcept
 {
-    for (int32_t k = 1; k <= used_; ++k)
-        entries_[k] = TResult{};
+    // Only records that hold something are written: the pages of empty ones
+    // may have been given back already, and writing would take them again.
+    for (int32_t k = 1; k <= used_; ++k) {
+        TResult& e = entries_[k];
+        if (e.DesignLine.Block() != 0 || e.ScoreLine.Block() != 0 || std::bit_cast<uint64_t>(e.Percent) != 0 ||
+            e.Points != 0)
+            e = TResult{};
+    }
     platform::DiscardPages(entries_ + 1, static_cast<size_t>(used_) * sizeof(TResult));
     used_ = 0;
 }
@@ -150,8 +157,19 @@ void MoveFromWorkTable(ResultStore& store, ResultTable& table, int32_t n)
         CheckCount(table, store.WorkTable, n);
         TResult* from = store.WorkTable.Entries(n);
         TResult* to = table.Entries(n);
-        for (int32_t k = 1; k <= n; ++k)
+        // The moved-from records are emptied and their pages given back as
+        // the move goes, so that the two tables are never both full.
+        constexpr int32_t kChunk = 1 << 15;
+        int32_t chunkStart = 1;
+        for (int32_t k = 1; k <= n; ++k) {
             to[k] = std::move(from[k]);
+            from[k].Percent = 0.0;
+            from[k].Points = 0;
+            if (k - chunkStart + 1 == kChunk || k == n) {
+                platform::DiscardPages(from + chunkStart, static_cast<size_t>(k - chunkStart + 1) * sizeof(TResult));
+                chunkStart = k + 1;
+            }
+        }
     }
     TResult* entries = table.Entries(0);
     PackStale(entries, n < 0 ? 1 : n + 1, table.Used());

@@ -10,10 +10,18 @@
 
 namespace kalvimo {
 
+#if defined(KALVIMO_TINY_TABLES)
+// Only for the yardstick build of the start-up benchmark.
+constexpr int32_t kWorkCapacity = 1000;
+constexpr int32_t kDatCapacity = 1000;
+constexpr int32_t kTxtCapacity = 1000;
+constexpr int32_t kBunkerCapacity = 1000;
+#else
 constexpr int32_t kWorkCapacity = 500000;
 constexpr int32_t kDatCapacity = 500000;
 constexpr int32_t kTxtCapacity = 100000;
 constexpr int32_t kBunkerCapacity = 100000;
+#endif
 constexpr int32_t kDupListSize = 250;
 
 // A fixed table of results, 1-based. Its capacity is reserved when it is
@@ -123,7 +131,7 @@ void CopyToWorkTable(ResultStore& store, const ResultTable& table, int32_t n);
 // table[k] := WorkTable[k] for k = 1..n; nothing for n <= 0.
 void CopyFromWorkTable(ResultStore& store, ResultTable& table, int32_t n);
 // As CopyFromWorkTable, but the records are moved: WorkTable[1..n] are left
-// empty. The entries of table above n keep their records; lines among them
+// empty, and their memory is given back as the move goes. The entries of table above n keep their records; lines among them
 // that alone keep a block alive that is mostly unused are copied into one
 // block of their own, so that a shrinking table gives the rest back.
 void MoveFromWorkTable(ResultStore& store, ResultTable& table, int32_t n);

@@ -26,7 +26,7 @@ public:
 
 // Writes table[1..n]; host->ProcessMessages() runs before every 100th result
 // (host may be null). Output is handed to the sink in blocks of about 1 MiB.
-// n <= 0 writes nothing; n above the table's capacity throws std::out_of_range
+// n <= 0 writes nothing; n above the table's capacity throws InternalError
 // before anything is written.
 void WriteResults(const ResultTable& table, int32_t n, ByteSink& sink, Host* host);
 
