@@ -1,11 +1,21 @@
 #pragma once
 // The options window: folders, the main window's position, the appearance
 // style and the two custom colours.
+#include "look.h"
 #include "toolkit/controls.h"
 #include "toolkit/form.h"
 #include "toolkit/painted.h"
 
 class TForm1;
+
+// What the settings writer takes from the options window at exit: the texts
+// of the X and Y fields and of the two colour number fields, as typed, and
+// the style choice (-1 for none).
+struct OptionsExitFields {
+    QString PosX, PosY;
+    int StyleIndex = -1;
+    QString PanelColor, BackgroundColor;
+};
 
 class TForm2 : public tk::Form {
     Q_OBJECT
@@ -19,6 +29,9 @@ public:
     // The X and Y fields take the main window's position, as opening does;
     // after the user has moved the main window.
     void ShowMainPosition();
+
+    OptionsExitFields ExitFields() const;
+    void ApplyLook(const WindowLook& look);
 
     void FormCreate();
     void BitBtn1Click();      // OK
