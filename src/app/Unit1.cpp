@@ -265,6 +265,9 @@ void TForm1::closeEvent(QCloseEvent* event)
         if (!MayDropUnsaved(UnsavedFiles(false),
                             QStringLiteral("Beim Beenden gehen sie verloren. Trotzdem beenden?")))
             return false;
+        // Ending with the options window open leaves it as well.
+        if (form2_ && form2_->isVisible())
+            form2_->ReportFieldsKept();
         // A failed write is reported and leaves the old file as it was.
         if (tk::Dispatch([this] { FormClose(); }))
             return true;

@@ -44,6 +44,11 @@ public:
     void Edit5KeyPress(tk::KeyChar& key);
     void Edit6KeyPress(tk::KeyChar& key);
 
+    // On leaving the window: one plain message with a line for each number
+    // field whose text will not reach mervo.rc, naming the field and the
+    // value kept instead. Nothing when every field holds a valid number.
+    void ReportFieldsKept();
+
     tk::Panel* Panel2;
     tk::Label *Label2, *Label31;
     tk::Button *Button3, *Button6;
@@ -69,9 +74,6 @@ private:
     // Sets the style choice from a style number: above 2 chooses the last
     // entry, below 0 none.
     void SetStyleChoice(int32_t styleIndex);
-    // On leaving the window: a plain message for each number field whose text
-    // will not reach mervo.rc, naming the field and the value kept instead.
-    void ReportFieldsKept();
     // The colour dialog for one swatch and its number field.
     void PickColorInto(tk::Panel* swatch, tk::Edit* number);
 

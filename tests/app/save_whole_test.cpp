@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 
+#include "settings/settings_file.h"
 #include "storage/fault_points.h"
 #include "storage/save_set.h"
 #include "toolkit/colors.h"
@@ -175,6 +176,53 @@ TEST_F(SaveWholeTest, TheNextStartFinishesAnInterruptedSave)
     EXPECT_EQ(wt::ReadBytes(Path("results.txt")), newTxt);
     EXPECT_EQ(wt::ReadBytes(Path("bunker.rst")), newBunker);
     EXPECT_EQ(wt::Listing(Dir().toStdString()), "bunker.rst results.txt");
+}
+
+// With a destination folder of its own, the start looks there and in the
+// working folder: an unfinished save in either is dealt with and told.
+TEST_F(SaveWholeTest, TheStartLooksInTheDestinationAndTheWorkingFolder)
+{
+    std::filesystem::create_directory(Path("out"));
+    kalvimo::SettingsFileFields fields;
+    fields.PosX = "187";
+    fields.PosY = "96";
+    fields.PanelColor = "12615935";
+    fields.BackgroundColor = "13285322";
+    fields.DestDir = "out/";
+    wt::WriteBytes(Path("mervo.rc"), kalvimo::BuildSettingsFile(fields));
+    wt::WriteResults(Path("out/results.txt"), Numbered("txt", 3));
+    const std::string newTxt = wt::Bytes(Numbered("new", 2));
+    const pid_t child = fork();
+    if (child == 0) {
+        // Killed once the record is in place, before any file is.
+        kalvimo::SetFaultHook([](const kalvimo::FaultPoint& p) {
+            if (p.step == kalvimo::WriteStep::Rename && p.path.ends_with("results.txt"))
+                _exit(9);
+            return 0;
+        });
+        kalvimo::SaveAsWhole(
+            {{Path("out/results.txt"), [&](kalvimo::ByteSink& s) { s.Write(newTxt.data(), newTxt.size()); }}}, nullptr);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+    // A settings write killed half-way in the working folder.
+    wt::WriteBytes(Path(".mervo.rc.kalvimo-AbC123"), "Pos-X\r\n");
+
+    Restart();
+    ASSERT_EQ(boxes.entries.size(), 2u) << wt::Describe(boxes);
+    EXPECT_EQ(wt::Text(boxes.entries[0].text),
+              "Die letzte Sicherung in 'out/' wurde unterbrochen und ist jetzt zu Ende geführt.\r\nJetzt gesichert: "
+              "results.txt.");
+    EXPECT_EQ(wt::Text(boxes.entries[1].text),
+              "Eine Sicherung im Arbeitsordner wurde abgebrochen, bevor eine Datei ersetzt war. Ihre unfertigen "
+              "Dateien sind entfernt; alle Dateien sind wie vor dieser Sicherung.");
+    for (const auto& e : boxes.entries)
+        EXPECT_EQ(e.kind, Kind::Message);
+    EXPECT_EQ(wt::ReadBytes(Path("out/results.txt")), newTxt);
+    EXPECT_EQ(wt::Listing(Path("out")), "results.txt");
+    EXPECT_FALSE(wt::Exists(Path(".mervo.rc.kalvimo-AbC123")));
 }
 
 // After the upload set builder has poured results.txt into the bunker, the

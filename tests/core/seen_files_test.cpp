@@ -55,6 +55,8 @@ TEST(SeenFiles, TellsEveryKindOfChangeFromNone)
         EXPECT_FALSE(seen.Changed(path));
         c.change(path);
         EXPECT_EQ(seen.Changed(path), c.changed);
+        // Without the content only the bytes rewritten in place go unseen.
+        EXPECT_EQ(seen.Changed(path, false), c.changed && std::string(c.name) != "same size and time, other bytes");
         // The same file named another way is the same entry.
         EXPECT_EQ(seen.Changed(dir.Root().string() + "/./results.dat"), c.changed);
         EXPECT_FALSE(seen.Changed(dir.Path("never seen")));

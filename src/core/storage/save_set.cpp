@@ -118,10 +118,10 @@ void SaveAsWhole(const std::vector<SaveItem>& items, Host* host, SeenFiles* seen
     std::vector<std::string> shownPaths;
     for (const SaveItem& item : items)
         shownPaths.push_back(item.path);
-    const auto checkUnchanged = [&] {
+    const auto checkUnchanged = [&](bool content) {
         if (!seen)
             return;
-        const std::string change = seen->FirstChange(shownPaths);
+        const std::string change = seen->FirstChange(shownPaths, content);
         if (!change.empty())
             throw ChangedOnDiskError(change);
     };
@@ -135,7 +135,7 @@ void SaveAsWhole(const std::vector<SaveItem>& items, Host* host, SeenFiles* seen
         if (host && !recovered.empty())
             host->ShowMessage(recovered);
     }
-    checkUnchanged();
+    checkUnchanged(false);
     std::vector<Entry> entries;
     entries.reserve(items.size());
     try {
@@ -159,8 +159,8 @@ void SaveAsWhole(const std::vector<SaveItem>& items, Host* host, SeenFiles* seen
     } catch (const IoError& error) {
         ThrowNothingSaved(error.what());
     }
-    // The client may have written meanwhile.
-    checkUnchanged();
+    // The client may have written meanwhile; now the content counts too.
+    checkUnchanged(true);
 
     std::string record = std::string(kRecordHeader) + "\n";
     for (Entry& e : entries) {

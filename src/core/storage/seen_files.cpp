@@ -57,7 +57,7 @@ void SeenFiles::RememberWritten(const std::string& path, uint64_t hash) { Rememb
 
 void SeenFiles::RememberAbsent(const std::string& path) { seen_[Key(path)] = Seen{}; }
 
-bool SeenFiles::Changed(const std::string& path) const
+bool SeenFiles::Changed(const std::string& path, bool content) const
 {
     const auto it = seen_.find(Key(path));
     if (it == seen_.end())
@@ -71,13 +71,13 @@ bool SeenFiles::Changed(const std::string& path) const
     if (now.size != was.size || now.mtimeNs != was.mtimeNs || now.device != was.device || now.inode != was.inode)
         return true;
     uint64_t hash = 0;
-    return was.hashed && (!HashFile(path, hash) || hash != was.hash);
+    return content && was.hashed && (!HashFile(path, hash) || hash != was.hash);
 }
 
-std::string SeenFiles::FirstChange(const std::vector<std::string>& paths) const
+std::string SeenFiles::FirstChange(const std::vector<std::string>& paths, bool content) const
 {
     for (const std::string& path : paths)
-        if (Changed(path))
+        if (Changed(path, content))
             return ChangedOnDiskMessage(path);
     return {};
 }

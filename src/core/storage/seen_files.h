@@ -33,9 +33,11 @@ public:
     // Whether the file at path differs from what this run last saw there. A
     // path never seen has not changed; a file that appeared where none was,
     // or vanished, has.
-    bool Changed(const std::string& path) const;
+    // Without content, only size, time and identity are compared: cheap,
+    // and enough to refuse early; the content check comes on top.
+    bool Changed(const std::string& path, bool content = true) const;
     // The message for the first changed path of the list, empty when none changed.
-    std::string FirstChange(const std::vector<std::string>& paths) const;
+    std::string FirstChange(const std::vector<std::string>& paths, bool content = true) const;
 
 private:
     struct Seen {
