@@ -21,7 +21,7 @@ TForm1::TForm1() : tk::Form(QStringLiteral("mervo - main")), store_(std::make_un
     SetBorderStyle(tk::BorderStyle::None);
     move(187, 96);
     SetClientSize(425, 281);
-    SetColor(13285322);
+    SetColor(kDefaultBackgroundColor);
     CreateControls();
     WireHandlers();
     tk::Dispatch([this] { FormCreate(); });
@@ -53,7 +53,7 @@ void TForm1::CreateControls()
     Bevel13 = new tk::Bevel(this, 352, 192, 65, 1);
     Bevel14 = new tk::Bevel(this, 360, 128, 57, 57);
 
-    const int32_t panelColor = 12615935;
+    const int32_t panelColor = kDefaultPanelColor;
     Panel2 = new tk::Panel(this, 0, 0, 425, 33, QString(), panelColor);
     Panel2->SetMovesWindow(true);
     Label1 = new tk::Label(Panel2, 8, 8, QStringLiteral("Dravel Kalvimo V0.62b"));
@@ -180,8 +180,6 @@ void TForm1::SaveAndDisableCommands()
         store_->CommandEnabled[k] = buttons[k]->isEnabled();
     for (tk::Button* b : buttons)
         b->setEnabled(false);
-    statesAtStart_ = store_->CommandEnabled;
-    guardEngaged_ = true;
 }
 
 void TForm1::RestoreCommands()
@@ -189,7 +187,12 @@ void TForm1::RestoreCommands()
     const auto buttons = CommandButtons();
     for (size_t k = 0; k < buttons.size(); ++k)
         buttons[k]->setEnabled(store_->CommandEnabled[k]);
-    guardEngaged_ = false;
+}
+
+void TForm1::ClearStatus()
+{
+    Label23->SetCaption(QString());
+    Label16->SetCaption(QString());
 }
 
 void TForm1::RunCommand(const std::function<void()>& body)
@@ -202,12 +205,6 @@ void TForm1::RunCommand(const std::function<void()>& body)
         --commandsRunning_;
         // The error is reported next; a close asked for meanwhile is dropped.
         closeAsked_ = false;
-        if (guardEngaged_) {
-            store_->CommandEnabled = statesAtStart_;
-            RestoreCommands();
-            Label23->SetCaption(QString());
-            Label16->SetCaption(QString());
-        }
         throw;
     }
     --commandsRunning_;
@@ -268,6 +265,9 @@ void TForm1::closeEvent(QCloseEvent* event)
         if (!MayDropUnsaved(UnsavedFiles(false),
                             QStringLiteral("Beim Beenden gehen sie verloren. Trotzdem beenden?")))
             return false;
+        // Ending with the options window open leaves it as well.
+        if (form2_ && form2_->isVisible())
+            form2_->ReportFieldsKept();
         // A failed write is reported and leaves the old file as it was.
         if (tk::Dispatch([this] { FormClose(); }))
             return true;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "look.h"
 #include "results/result_table.h"
 #include "settings/settings_values.h"
 #include "storage/save_plan.h"
@@ -15,6 +16,13 @@
 
 class TForm2;
 class TForm3;
+
+// The count and points texts of the result grid, as the window shows them.
+struct ShownFigureTexts {
+    QString DatCount, DatPoints;
+    QString TxtCount, TxtPoints;
+    QString BunkerCount, BunkerPoints;
+};
 
 class TForm1 : public tk::Form {
     Q_OBJECT
@@ -29,14 +37,30 @@ public:
     TForm2* Form2() const { return form2_; }
     TForm3* Form3() const { return form3_; }
 
+    // What the side windows take from this one.
+    QString TitleText() const;
+    // The look as it stands: border, X and _, colours, outer size.
+    WindowLook Look() const;
+    void ApplyLook(const WindowLook& look);
+    ShownFigureTexts ShownFigures() const;
+    // "Daten lesen" and "Daten sichern" name the source and destination
+    // folder in effect in their tooltips; after the folders changed.
+    void ShowFolders();
+    // The target field "Mpts" of the upload set.
+    QString TargetText() const;
+    void SetTargetText(const QString& text);
+
     // All result data of the run.
     kalvimo::ResultStore& Store() { return *store_; }
     // The settings values (folders, style, colours, reconciliation figures).
     kalvimo::SettingsValues Settings;
 
-    // Command guard.
+    // The command guard's two steps (see CommandGuard, which every command
+    // holds while it runs).
     void SaveAndDisableCommands();
     void RestoreCommands();
+    // Empties the status texts Label23 and Label16.
+    void ClearStatus();
 
     // Ranking: table[1..count] through WorkTable, by the given sort, driving
     // the gauge of the code (1..6; another code shows no progress).
@@ -116,9 +140,7 @@ private:
     Row RowAt(int index);
     void CreateControls();
     void WireHandlers();
-    // Runs a command; when an error ends it, the buttons go back to their
-    // states at its start and the status texts are cleared before the error
-    // is reported.
+    // Runs a command, whose CommandGuard sets the buttons when it ends.
     // A close asked for meanwhile waits for the command's end and then goes
     // ahead, unless the command ended with an error shown: then the close
     // does not happen.
@@ -136,8 +158,6 @@ private:
     std::unique_ptr<kalvimo::ResultStore> store_;
     TForm2* form2_ = nullptr;
     TForm3* form3_ = nullptr;
-    std::array<bool, kalvimo::CommandCount> statesAtStart_{};
-    bool guardEngaged_ = false;
     int commandsRunning_ = 0;
     bool closeAsked_ = false; // asked while a command ran
     bool closing_ = false;    // the close handler is asking or writing

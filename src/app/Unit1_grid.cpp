@@ -32,6 +32,15 @@ void TForm1::ShowFigures(int index)
     row.pointsLabel->SetCaption(TenthsText(*row.points));
 }
 
+ShownFigureTexts TForm1::ShownFigures() const
+{
+    return {Label9->Caption(), Label11->Caption(), Label13->Caption(), Label15->Caption(), Label17->Caption(),
+            Label19->Caption()};
+}
+
+QString TForm1::TargetText() const { return Edit1->Text(); }
+void TForm1::SetTargetText(const QString& text) { Edit1->SetText(text); }
+
 namespace {
 tk::Gauge* GaugeForCode(TForm1& f, TForm1::SortKey key, int code)
 {

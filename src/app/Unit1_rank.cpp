@@ -24,7 +24,7 @@ void TForm1::SortCommand(SortKey key)
     RunCommand([this, key] {
         ResultStore& s = *store_;
         const bool byPoints = key == SortKey::Points;
-        SaveAndDisableCommands();
+        CommandGuard guard(*this);
         for (int index = RowDat; index <= RowBunker; ++index) {
             const Row row = RowAt(index);
             if (!row.box->Checked() || *row.count <= 1)
@@ -42,11 +42,10 @@ void TForm1::SortCommand(SortKey key)
             if (index == RowDat) {
                 Label12->SetCaption(WholeText(s.DupCount));
                 if (s.DupCount > 0)
-                    s.CommandEnabled[CmdButton2] = true;
+                    guard.Enable(CmdButton2);
             }
         }
         tk::Application::ProcessMessagesNow();
-        RestoreCommands();
     });
 }
 
@@ -59,7 +58,7 @@ void TForm1::Button2Click()
     }
     const bool percentMarkWasShown = !Label2->isHidden();
     RunCommand([&] {
-        SaveAndDisableCommands();
+        CommandGuard guard(*this);
         Label2->hide();
         Gauge2->ShowAtZero();
         repaint();
@@ -73,7 +72,7 @@ void TForm1::Button2Click()
                                         [&](ByteSink& sink) { WriteResults(dups, m, sink, &writeHost); });
                 },
                 &rankHost);
-            s.CommandEnabled[CmdButton2] = s.DupCount > 0;
+            guard.Set(CmdButton2, s.DupCount > 0);
         } catch (...) {
             Gauge2->hide();
             Label2->setVisible(percentMarkWasShown);
@@ -85,6 +84,5 @@ void TForm1::Button2Click()
         Label3->show();
         CheckBox1->SetCaptionColor(tk::kRed);
         tk::Application::ProcessMessagesNow();
-        RestoreCommands();
     });
 }

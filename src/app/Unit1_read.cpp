@@ -24,7 +24,7 @@ void TForm1::Button1Click()
         return;
     RunCommand([this] {
         ResultStore& s = *store_;
-        SaveAndDisableCommands();
+        CommandGuard guard(*this);
         Label23->SetCaption(QStringLiteral("Reading"));
         Label23->SetFontColor(tk::kGreen);
         bool anyRead = false;
@@ -62,7 +62,7 @@ void TForm1::Button1Click()
             }
             ShowFigures(index);
             for (Command c : EnabledByRead(index))
-                s.CommandEnabled[c] = true;
+                guard.Enable(c);
             if (read.OddLineCount())
                 host.ShowMessage(OddLineCountMessage(tk::S(row.file), read.Lines));
         }
@@ -70,12 +70,9 @@ void TForm1::Button1Click()
         s.WorkTable.ReleaseAll();
         Label16->SetCaption(QString());
         Label23->SetCaption(QString());
-        if (anyRead) {
-            s.CommandEnabled[CmdButton4] = true;
-            s.CommandEnabled[CmdButton5] = true;
-            s.CommandEnabled[CmdButton8] = true;
-        }
+        if (anyRead)
+            for (Command c : {CmdButton4, CmdButton5, CmdButton8})
+                guard.Enable(c);
         tk::Application::ProcessMessagesNow();
-        RestoreCommands();
     });
 }

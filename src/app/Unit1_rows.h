@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "Unit1.h"
+#include "command_guard.h"
 #include "figure_text.h"
 #include "host.h"
 #include "toolkit/application.h"

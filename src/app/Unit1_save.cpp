@@ -22,15 +22,14 @@ constexpr int32_t kTop1kCount = 1000;
 void TForm1::Button8Click()
 {
     RunCommand([this] {
-        SaveAndDisableCommands();
+        CommandGuard guard(*this);
         // The grid must still show what the tables hold.
         for (int index = RowDat; index <= RowBunker; ++index) {
             const Row row = RowAt(index);
             if (WholeText(*row.count) != row.countLabel->Caption()) {
                 tk::Application::Boxes().MessageBox(this, tk::Q(kMismatchMessage), QStringLiteral("Fehler"),
                                                     tk::MsgIcon::Error);
-                Button1->setEnabled(true);
-                guardEngaged_ = false;
+                guard.LeaveOnly(CmdButton1); // until a read restores the others
                 return;
             }
         }
@@ -64,9 +63,7 @@ void TForm1::Button8Click()
         }
         const auto refuse = [this](const std::string& why) {
             tk::Application::Boxes().MessageBox(this, tk::Q(why), QStringLiteral("Fehler"), tk::MsgIcon::Error);
-            Label23->SetCaption(QString());
-            Label16->SetCaption(QString());
-            RestoreCommands();
+            ClearStatus();
         };
         if (!plan.refusal.empty())
             return refuse(plan.refusal);
@@ -79,10 +76,8 @@ void TForm1::Button8Click()
         for (int index = RowDat; index <= RowBunker; ++index)
             if (rows[static_cast<size_t>(index)].ticked)
                 RowAt(index).box->SetCaptionWindowText();
-        Label23->SetCaption(QString());
-        Label16->SetCaption(QString());
+        ClearStatus();
         tk::Application::ProcessMessagesNow();
-        RestoreCommands();
     });
 }
 
@@ -117,7 +112,7 @@ void TForm1::Button7Click()
         return;
     }
     RunCommand([&] {
-        SaveAndDisableCommands();
+        CommandGuard guard(*this);
         Label23->SetCaption(QStringLiteral("Saving"));
         Label23->SetFontColor(tk::kRed);
         if (Label2->isHidden()) {
@@ -130,16 +125,14 @@ void TForm1::Button7Click()
             Label12->SetCaption(WholeText(s.DupCount));
             CheckBox1->SetCaptionColor(tk::kRed);
             if (s.DupCount > 0)
-                s.CommandEnabled[CmdButton2] = true;
+                guard.Enable(CmdButton2);
         }
         Label16->SetCaption(QStringLiteral("top1k.dat"));
         repaint();
         WindowHost host;
         tk::WriteFileSafely(QStringLiteral("top1k.dat"),
                             [&](ByteSink& sink) { WriteResults(s.DatTable, kTop1kCount, sink, &host); });
-        Label23->SetCaption(QString());
-        Label16->SetCaption(QString());
+        ClearStatus();
         tk::Application::ProcessMessagesNow();
-        RestoreCommands();
     });
 }

@@ -1,9 +1,11 @@
 // The settings of the main window: mervo.rc read at creation with the
 // appearance style applied, and written anew when the window closes.
 #include "Unit1.h"
+
+#include <QDir>
+
 #include "Unit1_rows.h"
 #include "Unit2.h"
-#include "border.h"
 #include "Unit3.h"
 #include "settings/settings_file.h"
 #include "settings/styles.h"
@@ -33,46 +35,53 @@ void TForm1::FormCreate()
     else if (read.Outcome == SettingsOutcome::ConvertFailed)
         tk::Application::Boxes().MessageBox(this, tk::Q(read.Message), QStringLiteral("Fehler"), tk::MsgIcon::Error);
     ApplyStartupStyle();
+    ShowFolders();
     RecoverInterruptedSaves();
 }
 
-void TForm1::ApplyStartupStyle()
+namespace {
+// A folder of the settings as the user reads it: the working folder when empty.
+QString FolderInEffect(const std::string& folder)
 {
-    const StyleStep step = StartupStyleStep(Settings);
-    if (step.Border)
-        SetBorderStyle(ToBorder(*step.Border));
-    if (step.TitleButtonsShown) {
-        Button3->setVisible(*step.TitleButtonsShown);
-        Button6->setVisible(*step.TitleButtonsShown);
-    }
-    if (step.WindowColor)
-        SetColor(*step.WindowColor);
-    if (step.PanelColor)
-        for (tk::Panel* p : {Panel1, Panel2, Panel3})
-            p->SetColor(*step.PanelColor);
-    if (step.Height)
-        SetHeight(*step.Height);
-    if (step.Width)
-        SetWidth(*step.Width);
+    return folder.empty() ? QDir::toNativeSeparators(QDir::currentPath()) : tk::Q(folder);
 }
+} // namespace
+
+void TForm1::ShowFolders()
+{
+    Button1->setToolTip(QStringLiteral("Liest aus %1").arg(FolderInEffect(Settings.SourceDir)));
+    Button8->setToolTip(QStringLiteral("Sichert nach %1").arg(FolderInEffect(Settings.DestDir)));
+}
+
+void TForm1::ApplyStartupStyle() { ApplyLook(LookOf(StartupStyleStep(Settings))); }
+
+QString TForm1::TitleText() const { return Label1->Caption(); }
+
+WindowLook TForm1::Look() const
+{
+    return {GetBorderStyle(), !Button3->isHidden(), Color(), Panel2->Color(), Height(), Width()};
+}
+
+void TForm1::ApplyLook(const WindowLook& look) { ::ApplyLook({this, Button3, Button6, {Panel1, Panel2, Panel3}}, look); }
 
 void TForm1::FormClose()
 {
     // Position, style and colours come from the options window's fields; a
     // field that holds no valid number gives the value in effect instead,
     // so that the next start reads back every value.
+    const OptionsExitFields options = form2_->ExitFields();
     SettingsFileFields fields;
-    fields.PosX = WholeFieldValueLine(tk::S(form2_->Edit3->Text()), Left());
-    fields.PosY = WholeFieldValueLine(tk::S(form2_->Edit4->Text()), Top());
-    fields.StyleIndex = form2_->RadioGroup1->ItemIndex();
-    fields.PanelColor = WholeFieldValueLine(tk::S(form2_->Edit5->Text()), Settings.PanelColor);
-    fields.BackgroundColor = WholeFieldValueLine(tk::S(form2_->Edit6->Text()), Settings.BackgroundColor);
+    fields.PosX = WholeFieldValueLine(tk::S(options.PosX), Left());
+    fields.PosY = WholeFieldValueLine(tk::S(options.PosY), Top());
+    fields.StyleIndex = options.StyleIndex;
+    fields.PanelColor = WholeFieldValueLine(tk::S(options.PanelColor), Settings.PanelColor);
+    fields.BackgroundColor = WholeFieldValueLine(tk::S(options.BackgroundColor), Settings.BackgroundColor);
     fields.SourceDir = Settings.SourceDir;
     fields.DestDir = Settings.DestDir;
     fields.ExternResults = Settings.ExternResults;
     fields.ExternPoints = Settings.ExternPoints;
     ServerFigures server{Settings.ServerResults, Settings.ServerPoints};
-    if (form3_->CheckBox1->Checked())
+    if (form3_->AddAtExit())
         server = AddShownTxtFigures(server.Results, server.Points, tk::S(Label13->Caption()), tk::S(Label15->Caption()));
     fields.ServerResults = server.Results;
     fields.ServerPoints = server.Points;

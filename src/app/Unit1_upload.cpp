@@ -24,7 +24,7 @@ void TForm1::Btn_genResultsClick()
     }
 
     RunCommand([&] {
-        SaveAndDisableCommands();
+        CommandGuard guard(*this);
         for (tk::Label* mark : {Label4, Label24, Label25, Label26})
             mark->hide();
 
@@ -50,12 +50,10 @@ void TForm1::Btn_genResultsClick()
             tk::Application::Boxes().MessageBox(this,
                                                 QStringLiteral("%1\r\n%2").arg(tk::Q(e.KindName()), tk::Q(e.what())),
                                                 QStringLiteral("Fehler"), tk::MsgIcon::Error);
-            RestoreCommands();
             return;
         }
         if (!BunkerHoldsEnoughFor(s, target)) {
             tk::Application::Boxes().ShowMessage(tk::Q(kTooLittleInBunkerMessage));
-            RestoreCommands();
             return;
         }
         CheckBox2->SetCaptionColor(tk::kRed);
@@ -67,7 +65,6 @@ void TForm1::Btn_genResultsClick()
         ShowFigures(RowTxt);
         ShowFigures(RowBunker);
         tk::Application::ProcessMessagesNow();
-        RestoreCommands();
     });
 }
 

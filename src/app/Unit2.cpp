@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "Unit1.h"
-#include "border.h"
 #include "figure_text.h"
 #include "key_filters.h"
 #include "title_bar.h"
@@ -21,8 +20,20 @@ using namespace kalvimo;
 
 namespace {
 
-constexpr int32_t kWindowColor = 13285322;
 constexpr int kLastStyle = 2; // "Selbstdefiniert"
+
+// A folder of the settings as its field shows it: without the one separator
+// that OK adds again; the working folder where none is set (the system's
+// form, without a trailing separator except at the root).
+QString FolderFieldText(const std::string& folder)
+{
+    if (folder.empty())
+        return QDir::toNativeSeparators(QDir::currentPath());
+    QString text = tk::Q(folder);
+    if (text.size() > 1 && text.endsWith(QDir::separator()))
+        text.chop(1);
+    return text;
+}
 
 } // namespace
 
@@ -30,7 +41,7 @@ TForm2::TForm2(TForm1& main) : tk::Form(QStringLiteral("mervo - options")), main
 {
     SetBorderStyle(tk::BorderStyle::None);
     SetClientSize(425, 281);
-    SetColor(kWindowColor);
+    SetColor(kDefaultBackgroundColor);
     CreateControls();
     WireHandlers();
     OnClose = [this] { ReportFieldsKept(); }; // the system's close command
@@ -93,17 +104,15 @@ void TForm2::WireHandlers()
 
 void TForm2::FormCreate()
 {
-    // The working folder as the system writes it; QDir gives it without a
-    // trailing separator except at the root.
-    const QString workingFolder = QDir::toNativeSeparators(QDir::currentPath());
-    Edit1->SetText(workingFolder);
-    Edit2->SetText(workingFolder);
+    // The folders in effect, so that OK without touching them keeps them.
+    Edit1->SetText(FolderFieldText(main_.Settings.SourceDir));
+    Edit2->SetText(FolderFieldText(main_.Settings.DestDir));
     Edit3->SetText(WholeText(main_.Left()));
     Edit4->SetText(WholeText(main_.Top()));
     Edit5->SetText(WholeText(main_.Settings.PanelColor));
     Edit6->SetText(WholeText(main_.Settings.BackgroundColor));
     SetStyleChoice(main_.Settings.StyleIndex);
-    Label2->SetCaption(main_.Label1->Caption());
+    Label2->SetCaption(main_.TitleText());
 }
 
 void TForm2::SetStyleChoice(int32_t styleIndex)
@@ -118,22 +127,22 @@ void TForm2::Open()
     SetTop(main_.Top());
     Edit4->SetText(WholeText(main_.Top()));
 
-    SetHeight(main_.Height());
-    SetWidth(main_.Width());
-    SetBorderStyle(main_.GetBorderStyle());
-
-    Panel2->SetColor(main_.Panel2->Color());
-    SetColor(main_.Color());
+    // Size, border, title bar colour, window colour and X and _ as the main
+    // window has them.
+    ApplyLook(main_.Look());
 
     Panel1->SetColor(main_.Settings.PanelColor);
     Panel3->SetColor(main_.Settings.BackgroundColor);
 
     SetStyleChoice(main_.Settings.StyleIndex);
-
-    Button3->setVisible(!main_.Button3->isHidden());
-    Button6->setVisible(!main_.Button6->isHidden());
-
     Show();
+}
+
+void TForm2::ApplyLook(const WindowLook& look) { ::ApplyLook({this, Button3, Button6, {Panel2}}, look); }
+
+OptionsExitFields TForm2::ExitFields() const
+{
+    return {Edit3->Text(), Edit4->Text(), RadioGroup1->ItemIndex(), Edit5->Text(), Edit6->Text()};
 }
 
 void TForm2::ShowMainPosition()
@@ -146,28 +155,16 @@ void TForm2::BitBtn1Click()
 {
     const int choice = RadioGroup1->ItemIndex();
     if (const std::optional<StyleRow> row = StyleRowFor(choice, Panel1->Color(), Panel3->Color())) {
-        main_.SetColor(row->WindowColor);
-        SetColor(row->WindowColor);
-        main_.SetBorderStyle(ToBorder(row->Border));
-        SetBorderStyle(ToBorder(row->Border));
-        main_.Button3->setVisible(row->TitleButtonsShown);
-        Button3->setVisible(row->TitleButtonsShown);
-        main_.Button6->setVisible(row->TitleButtonsShown);
-        Button6->setVisible(row->TitleButtonsShown);
-        main_.SetHeight(row->Height);
-        SetHeight(row->Height);
-        main_.SetWidth(row->Width);
-        SetWidth(row->Width);
-        main_.Panel1->SetColor(row->PanelColor);
-        main_.Panel2->SetColor(row->PanelColor);
-        Panel2->SetColor(row->PanelColor);
-        main_.Panel3->SetColor(row->PanelColor);
+        const WindowLook look = LookOf(*row);
+        main_.ApplyLook(look);
+        ApplyLook(look);
     }
 
     const std::string separator = tk::S(QString(QDir::separator()));
     main_.Settings.SourceDir = tk::S(Edit1->Text()) + separator;
     main_.Settings.DestDir = tk::S(Edit2->Text()) + separator;
     main_.Settings.StyleIndex = choice;
+    main_.ShowFolders();
 
     // A field that is no whole number ends OK here, with the window still open.
     main_.SetLeft(StrToInt(tk::S(Edit3->Text())));

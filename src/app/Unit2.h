@@ -1,11 +1,21 @@
 #pragma once
 // The options window: folders, the main window's position, the appearance
 // style and the two custom colours.
+#include "look.h"
 #include "toolkit/controls.h"
 #include "toolkit/form.h"
 #include "toolkit/painted.h"
 
 class TForm1;
+
+// What the settings writer takes from the options window at exit: the texts
+// of the X and Y fields and of the two colour number fields, as typed, and
+// the style choice (-1 for none).
+struct OptionsExitFields {
+    QString PosX, PosY;
+    int StyleIndex = -1;
+    QString PanelColor, BackgroundColor;
+};
 
 class TForm2 : public tk::Form {
     Q_OBJECT
@@ -20,6 +30,9 @@ public:
     // after the user has moved the main window.
     void ShowMainPosition();
 
+    OptionsExitFields ExitFields() const;
+    void ApplyLook(const WindowLook& look);
+
     void FormCreate();
     void BitBtn1Click();      // OK
     void BitBtn2Click();      // "Abbrechen"
@@ -30,6 +43,11 @@ public:
     void Edit4KeyPress(tk::KeyChar& key);
     void Edit5KeyPress(tk::KeyChar& key);
     void Edit6KeyPress(tk::KeyChar& key);
+
+    // On leaving the window: one plain message with a line for each number
+    // field whose text will not reach mervo.rc, naming the field and the
+    // value kept instead. Nothing when every field holds a valid number.
+    void ReportFieldsKept();
 
     tk::Panel* Panel2;
     tk::Label *Label2, *Label31;
@@ -56,9 +74,6 @@ private:
     // Sets the style choice from a style number: above 2 chooses the last
     // entry, below 0 none.
     void SetStyleChoice(int32_t styleIndex);
-    // On leaving the window: a plain message for each number field whose text
-    // will not reach mervo.rc, naming the field and the value kept instead.
-    void ReportFieldsKept();
     // The colour dialog for one swatch and its number field.
     void PickColorInto(tk::Panel* swatch, tk::Edit* number);
 

@@ -145,31 +145,30 @@ void TForm3::WireHandlers()
     };
 }
 
-void TForm3::FormCreate() { Label2->SetCaption(main_.Label1->Caption()); }
+void TForm3::FormCreate() { Label2->SetCaption(main_.TitleText()); }
+
+bool TForm3::AddAtExit() const { return CheckBox1->Checked(); }
+
+void TForm3::ApplyLook(const WindowLook& look) { ::ApplyLook({this, Button3, Button6, {Panel2}}, look); }
 
 void TForm3::Open()
 {
     SetLeft(main_.Left());
     SetTop(main_.Top());
-    SetHeight(main_.Height());
-    SetWidth(main_.Width());
-    Panel2->SetColor(main_.Panel2->Color());
-    SetColor(main_.Color());
-    SetBorderStyle(main_.GetBorderStyle());
-    Button3->setVisible(main_.Button3->isVisibleTo(&main_));
-    Button6->setVisible(main_.Button6->isVisibleTo(&main_));
+    ApplyLook(main_.Look());
     Show(); // FormShow runs as the window becomes visible
 }
 
 void TForm3::FormShow()
 {
     // Row I: the results.dat figures as the main window shows them.
-    Label16->SetCaption(main_.Label9->Caption());
-    Label17->SetCaption(main_.Label11->Caption());
+    const ShownFigureTexts shown = main_.ShownFigures();
+    Label16->SetCaption(shown.DatCount);
+    Label17->SetCaption(shown.DatPoints);
 
     // Row II: results.txt and the bunker together.
-    const int32_t c2 = CheckedAdd(WholeOf(main_.Label13->Caption()), WholeOf(main_.Label17->Caption()));
-    const int32_t p2 = RoundToTenths(DecimalOf(main_.Label19->Caption()) + DecimalOf(main_.Label15->Caption()));
+    const int32_t c2 = CheckedAdd(WholeOf(shown.TxtCount), WholeOf(shown.BunkerCount));
+    const int32_t p2 = RoundToTenths(DecimalOf(shown.BunkerPoints) + DecimalOf(shown.TxtPoints));
     Label18->SetCaption(WholeText(c2));
     Label19->SetCaption(TenthsText(p2));
 
@@ -202,7 +201,7 @@ void TForm3::FormShow()
     // The size of the next results.txt is the main window's target. Edit6's
     // rule runs here rather than from its change event, so that an error in
     // it ends the opening with a single report.
-    const QString target = main_.Edit1->Text();
+    const QString target = main_.TargetText();
     if (Edit6->Text() != target) {
         {
             const QScopedValueRollback<bool> quiet(settingTarget_, true);
@@ -249,7 +248,7 @@ void TForm3::BitBtn1Click()
     main_.Settings.ExternPoints = TenthsOf(Edit2->Text());
     main_.Settings.ServerResults = WholeOf(Edit3->Text());
     main_.Settings.ServerPoints = TenthsOf(Edit4->Text());
-    main_.Edit1->SetText(Edit6->Text());
+    main_.SetTargetText(Edit6->Text());
     Hide();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The results calculator: reconciles the local totals with the figures that
 // the project's statistics site credits, and sizes the next results.txt.
+#include "look.h"
 #include "toolkit/controls.h"
 #include "toolkit/form.h"
 #include "toolkit/painted.h"
@@ -16,6 +17,11 @@ public:
     // The main window's "Rechner": lays the window over the main window and
     // shows it; FormShow fills the rows.
     void Open();
+
+    // "Ja" under "Bei Programmende": the exit adds the results.txt figures
+    // to the site's figures.
+    bool AddAtExit() const;
+    void ApplyLook(const WindowLook& look);
 
     void FormCreate();
     void FormShow();

@@ -24,8 +24,8 @@ inline void ApplyCommaRules(const QString& text, tk::KeyChar& key)
 // Only backspace, the digits and the characters of extra pass.
 inline void PassOnly(tk::KeyChar& key, const char* extra = "")
 {
-    const bool inExtra = key > 0 && key < 128 && key != tk::kRejected &&
-                         std::strchr(extra, static_cast<char>(key)) != nullptr;
+    const bool inExtra =
+        key > 0 && key < 128 && key != tk::kRejected && std::strchr(extra, static_cast<char>(key)) != nullptr;
     const bool passes = key == tk::kBackspace || (key >= U'0' && key <= U'9') || inExtra;
     if (!passes)
         key = tk::kRejected;

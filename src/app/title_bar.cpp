@@ -1,11 +1,12 @@
 #include "title_bar.h"
 
+#include "settings/settings_values.h"
 #include "toolkit/fonts.h"
 
 TitleBar CreateSideTitleBar(QWidget* form, const QString& panelCaption)
 {
     TitleBar bar{};
-    bar.panel = new tk::Panel(form, 0, 0, 425, 33, panelCaption, 12615935);
+    bar.panel = new tk::Panel(form, 0, 0, 425, 33, panelCaption, kalvimo::kDefaultPanelColor);
     bar.panel->SetMovesWindow(true);
     bar.title = new tk::Label(bar.panel, 8, 8, QString());
     bar.title->setFont(tk::SansFont(16, true));

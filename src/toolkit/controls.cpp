@@ -53,6 +53,17 @@ void Button::SetBold(bool bold)
     setFont(f);
 }
 
+void Button::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
 void Button::SetTabStop(bool tabStop) { setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus); }
 
 Label::Label(QWidget* parent, int left, int top, const QString& caption, int width, int height)
@@ -244,8 +255,11 @@ void Edit::contextMenuEvent(QContextMenuEvent* event)
         return;
     }
     QMenu* menu = createStandardContextMenu();
+    // The paste entry: named so from Qt 6.5 on, known by its caption before.
+    const QString pasteCaption = QLineEdit::tr("&Paste");
     for (QAction* action : menu->actions()) {
-        if (action->objectName() == QLatin1String("edit-paste")) {
+        if (action->objectName() == QLatin1String("edit-paste") ||
+            action->text().section(QLatin1Char('\t'), 0, 0) == pasteCaption) {
             disconnect(action, &QAction::triggered, nullptr, nullptr);
             connect(action, &QAction::triggered, this, &Edit::PasteFiltered);
         }

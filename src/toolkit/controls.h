@@ -23,6 +23,7 @@ using KeyChar = char32_t;
 constexpr KeyChar kRejected = 27;
 constexpr KeyChar kBackspace = 8;
 
+// Space and Enter press a focused button.
 class Button : public QPushButton {
     Q_OBJECT
 public:
@@ -30,6 +31,9 @@ public:
     void SetBold(bool bold);
     void SetTabStop(bool tabStop);
     std::function<void()> OnClick;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 class Label : public QLabel {

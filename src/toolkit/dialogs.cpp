@@ -53,8 +53,7 @@ constexpr int kKeyStep = 5;
 // fields beside them.
 class ColorPickerKeys : public QObject {
 public:
-    ColorPickerKeys(QObject* parent, QWidget* field, QWidget* bar, QSpinBox* hue, QSpinBox* saturation,
-                    QSpinBox* value)
+    ColorPickerKeys(QObject* parent, QWidget* field, QWidget* bar, QSpinBox* hue, QSpinBox* saturation, QSpinBox* value)
         : QObject(parent), field_(field), bar_(bar), hue_(hue), saturation_(saturation), value_(value)
     {
         for (QWidget* w : {field_, bar_}) {

@@ -102,7 +102,8 @@ bool Panel::eventFilter(QObject* watched, QEvent* event)
         if (watched == window() && event->type() == QEvent::Move) {
             if (OnWindowMoved)
                 Dispatch(OnWindowMoved);
-        } else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::NonClientAreaMouseButtonPress) {
+        } else if (event->type() == QEvent::MouseButtonPress ||
+                   event->type() == QEvent::NonClientAreaMouseButtonPress) {
             EndSystemMove();
         }
     }

@@ -35,10 +35,10 @@ private:
     QString caption_;
     int32_t color_;
     bool movesWindow_ = false;
-    bool following_ = false;   // moving by the mouse deltas
-    bool systemMove_ = false;  // the window manager moves the window
-    QPoint pressedAt_;         // global position of the press
-    QPoint windowAt_;          // the window's position at the press
+    bool following_ = false;  // moving by the mouse deltas
+    bool systemMove_ = false; // the window manager moves the window
+    QPoint pressedAt_;        // global position of the press
+    QPoint windowAt_;         // the window's position at the press
 };
 
 // A lowered box; draws nothing but its edges and takes no clicks.

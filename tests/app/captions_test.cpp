@@ -22,10 +22,10 @@
 namespace {
 
 // Room a caption needs, in logical pixels, with the control's own font.
-double Advance(const QWidget* w, const QString& text) { return QFontMetricsF(w->font()).horizontalAdvance(text); }
+double Advance(const QWidget* w, const QString& text) { return QFontMetricsF(w->font(), w).horizontalAdvance(text); }
 double TextHeight(const QWidget* w)
 {
-    const QFontMetricsF fm(w->font());
+    const QFontMetricsF fm(w->font(), w);
     return fm.ascent() + fm.descent();
 }
 

@@ -343,7 +343,18 @@ TEST_F(ExitPathsTest, OneMessageNamesEveryFieldKeptAndValidTextsPassAsTyped)
     EXPECT_NE(rc.find("Pos-X\r\n187\r\n\r\nPos-Y\r\n0120\r\n"), std::string::npos) << rc;
     EXPECT_NE(rc.find("Panel-Color\r\n$FF\r\n\r\nBackGround-Color\r\n13285322\r\n"), std::string::npos) << rc;
 
+    // Ending the program with the options window open tells it as well
+    // (the panel colour in effect is now the "$FF" just written).
+    Restart();
+    Form2->Open();
+    Form2->Edit5->SetText(QStringLiteral("$"));
+    Form1->close();
+    ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
+    EXPECT_EQ(wt::Text(boxes.entries[0].text),
+              "Farbauswahl Panel: '$' ist keine gültige Zahl, in mervo.rc wird 255 gespeichert.");
+
     // Fields that are all valid say nothing on leaving.
+    Restart();
     boxes.Clear();
     Form2->Open();
     Form2->Edit3->SetText(QStringLiteral("5"));

@@ -1,9 +1,12 @@
 // Copy and paste in the number fields: the editing shortcuts work, and text
 // pasted from the clipboard passes the field's key filter one character at a
 // time, each one judged against the text the characters before it left.
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -109,6 +112,29 @@ TEST_F(PasteTest, SelectAllCopyCutAndUndoWorkInFilteredFields)
     PressCtrl(e, Qt::Key_Z);
     EXPECT_EQ(wt::Text(e->Text()), "30") << "and then the typing";
     EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
+}
+
+TEST_F(PasteTest, TheContextMenusPastePassesTheFilterToo)
+{
+    tk::Edit* e = Form1->Edit1;
+    Form1->Show();
+    e->SetText(QStringLiteral("1"));
+    e->end(false);
+    SetClipboard("2a.5.7");
+    QContextMenuEvent menuAt(QContextMenuEvent::Mouse, QPoint(5, 5), e->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(e, &menuAt);
+    QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    // The entry "Einfügen", as the German translation calls it.
+    QAction* paste = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text().startsWith(QString::fromUtf8("Einf&ügen")))
+            paste = a;
+    ASSERT_NE(paste, nullptr);
+    paste->trigger();
+    menu->close();
+    EXPECT_EQ(wt::Text(e->Text()), "12,5");
+    Form1->Hide();
 }
 
 TEST_F(PasteTest, AnErrorInTheFilterEndsThePasteWithOneReport)

@@ -39,6 +39,15 @@ protected:
         o.designLength = 16;
         ASSERT_TRUE(fixtures::WriteResultFile(Path(name), o));
     }
+    void GenerateWithDups(const std::string& name, int64_t count, int64_t dups, uint64_t seed)
+    {
+        fixtures::Options o;
+        o.seed = seed;
+        o.count = count;
+        o.duplicates = dups;
+        o.designLength = 16;
+        ASSERT_TRUE(fixtures::WriteResultFile(Path(name), o));
+    }
     void Write(const std::string& name, const std::string& bytes)
     {
         FILE* f = std::fopen(Path(name).c_str(), "wb");
@@ -159,10 +168,10 @@ TEST_F(CliTest, FileChangedSinceItWasReadIsNotReplaced)
     // to it while kalvimo-cli works; tried with a later append when the
     // append came before the read or after the save.
     const std::string appended = "late\r\n12.000000 (1.0 Mpts)\r\n";
-    for (const useconds_t delay : {150000u, 400000u, 1000000u}) {
+    for (const useconds_t delay : {150000u, 60000u, 300000u, 20000u, 600000u}) {
         SCOPED_TRACE(delay);
         std::filesystem::remove(Path("results.dup"));
-        Generate("results.dat", 200000, 7);
+        GenerateWithDups("results.dat", 240000, 2500, 7); // ten removal rounds
         const std::string original = clitest::ReadFile(Path("results.dat"));
         const pid_t child = fork();
         if (child == 0) {

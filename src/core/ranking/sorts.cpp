@@ -116,6 +116,21 @@ private:
     std::vector<Node> nodes_;
 };
 
+// The first pass after i whose gauge value differs from shown, the value of
+// pass i. The value grows with the pass and changes where i / count * 100
+// passes shown + 0.5; the estimate starts a little before that point and
+// steps on to it, so no change is passed over.
+int32_t NextGaugeChange(int32_t i, int32_t count, int shown)
+{
+    const double estimate = (shown + 0.5) * static_cast<double>(count) / 100.0 - 2.0;
+    int32_t j = i + 1;
+    if (estimate > j)
+        j = static_cast<int32_t>(std::min(estimate, static_cast<double>(count)));
+    while (j < count && GaugeValue(j, count) == shown)
+        ++j;
+    return j;
+}
+
 template <typename Order>
 void SelectionRank(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion)
 {
@@ -161,13 +176,17 @@ void SelectionRank(ResultTable& table, int32_t count, Host* host, std::span<uint
     };
 
     int shown = -1;
+    int32_t nextGauge = 1; // the first pass whose gauge value may differ from shown
     try {
         for (int32_t i = 1; i <= count - 1; ++i) {
             if (host) {
-                const int gauge = GaugeValue(i, count);
-                if (gauge != shown) {
-                    host->SetProgress(gauge);
-                    shown = gauge;
+                if (i >= nextGauge) {
+                    const int gauge = GaugeValue(i, count);
+                    if (gauge != shown) {
+                        host->SetProgress(gauge);
+                        shown = gauge;
+                    }
+                    nextGauge = NextGaugeChange(i, count, shown);
                 }
                 if (i % 10 == 0)
                     host->ProcessMessages();

@@ -1,0 +1,43 @@
+#pragma once
+// The guard of a main window command. While it lives, the eight command
+// buttons are disabled; when it leaves its scope, by the command's end, an
+// early return or an error, they are set again in one place:
+//  - normally from CommandEnabled, the states saved at the start with the
+//    entries the command chose by Enable or Set;
+//  - after LeaveOnly, with that one button enabled and the others disabled;
+//  - when an error ends the command, back to their states at its start, with
+//    the status texts cleared before the error is reported.
+// Focus goes back to the control that had it when the command began (the
+// button that started it), unless the user has put it elsewhere meanwhile.
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <optional>
+
+#include "results/result_table.h"
+
+class TForm1;
+
+class CommandGuard {
+public:
+    explicit CommandGuard(TForm1& form);
+    ~CommandGuard();
+    CommandGuard(const CommandGuard&) = delete;
+    CommandGuard& operator=(const CommandGuard&) = delete;
+
+    // The button is enabled when the command ends.
+    void Enable(kalvimo::Command command) { Set(command, true); }
+    void Set(kalvimo::Command command, bool enabled);
+    // When the command ends, only this button is enabled.
+    void LeaveOnly(kalvimo::Command command) { leaveOnly_ = command; }
+
+private:
+    void RestoreFocus();
+
+    TForm1& form_;
+    std::array<bool, kalvimo::CommandCount> atStart_{};
+    std::optional<kalvimo::Command> leaveOnly_;
+    int errorsInFlight_;
+    QPointer<QWidget> focusAtStart_;
+    QPointer<QWidget> focusAfterDisabling_;
+};
