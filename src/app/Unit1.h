@@ -124,6 +124,9 @@ public:
     // saved together; results.txt and bunker.rst once results.txt is poured.
     kalvimo::TableLinks SaveLinks;
     void MarkTxtAndBunkerLinked();
+    // The read is about to replace the table of row from the file at path
+    // (if there is one): what the save must find there later.
+    void NoteBeforeRead(int row, const std::string& path);
     // Finishes a save that was interrupted in the destination folder (and
     // the working folder), and tells the user.
     void RecoverInterruptedSaves();
