@@ -43,6 +43,9 @@ public:
     WindowLook Look() const;
     void ApplyLook(const WindowLook& look);
     ShownFigureTexts ShownFigures() const;
+    // "Daten lesen" and "Daten sichern" name the source and destination
+    // folder in effect in their tooltips; after the folders changed.
+    void ShowFolders();
     // The target field "Mpts" of the upload set.
     QString TargetText() const;
     void SetTargetText(const QString& text);
@@ -118,6 +121,9 @@ public:
     // saved together; results.txt and bunker.rst once results.txt is poured.
     kalvimo::TableLinks SaveLinks;
     void MarkTxtAndBunkerLinked();
+    // The read is about to replace the table of row from the file at path
+    // (if there is one): what the save must find there later.
+    void NoteBeforeRead(int row, const std::string& path);
     // Finishes a save that was interrupted in the destination folder (and
     // the working folder), and tells the user.
     void RecoverInterruptedSaves();

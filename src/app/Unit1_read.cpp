@@ -33,7 +33,7 @@ void TForm1::Button1Click()
             const Row row = RowAt(index);
             const std::string path = Settings.SourceDir + tk::S(row.file);
             if (row.box->Checked())
-                Seen.RememberBeforeRead(path); // what a later save must find there
+                NoteBeforeRead(index, path); // what a later save must find there
             if (!tk::FileExists(tk::Q(path)) || !row.box->Checked())
                 continue;
             anyRead = true;

@@ -1,6 +1,9 @@
 // The settings of the main window: mervo.rc read at creation with the
 // appearance style applied, and written anew when the window closes.
 #include "Unit1.h"
+
+#include <QDir>
+
 #include "Unit1_rows.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -32,7 +35,22 @@ void TForm1::FormCreate()
     else if (read.Outcome == SettingsOutcome::ConvertFailed)
         tk::Application::Boxes().MessageBox(this, tk::Q(read.Message), QStringLiteral("Fehler"), tk::MsgIcon::Error);
     ApplyStartupStyle();
+    ShowFolders();
     RecoverInterruptedSaves();
+}
+
+namespace {
+// A folder of the settings as the user reads it: the working folder when empty.
+QString FolderInEffect(const std::string& folder)
+{
+    return folder.empty() ? QDir::toNativeSeparators(QDir::currentPath()) : tk::Q(folder);
+}
+} // namespace
+
+void TForm1::ShowFolders()
+{
+    Button1->setToolTip(QStringLiteral("Liest aus %1").arg(FolderInEffect(Settings.SourceDir)));
+    Button8->setToolTip(QStringLiteral("Sichert nach %1").arg(FolderInEffect(Settings.DestDir)));
 }
 
 void TForm1::ApplyStartupStyle() { ApplyLook(LookOf(StartupStyleStep(Settings))); }

@@ -22,6 +22,19 @@ namespace {
 
 constexpr int kLastStyle = 2; // "Selbstdefiniert"
 
+// A folder of the settings as its field shows it: without the one separator
+// that OK adds again; the working folder where none is set (the system's
+// form, without a trailing separator except at the root).
+QString FolderFieldText(const std::string& folder)
+{
+    if (folder.empty())
+        return QDir::toNativeSeparators(QDir::currentPath());
+    QString text = tk::Q(folder);
+    if (text.size() > 1 && text.endsWith(QDir::separator()))
+        text.chop(1);
+    return text;
+}
+
 } // namespace
 
 TForm2::TForm2(TForm1& main) : tk::Form(QStringLiteral("mervo - options")), main_(main)
@@ -91,11 +104,9 @@ void TForm2::WireHandlers()
 
 void TForm2::FormCreate()
 {
-    // The working folder as the system writes it; QDir gives it without a
-    // trailing separator except at the root.
-    const QString workingFolder = QDir::toNativeSeparators(QDir::currentPath());
-    Edit1->SetText(workingFolder);
-    Edit2->SetText(workingFolder);
+    // The folders in effect, so that OK without touching them keeps them.
+    Edit1->SetText(FolderFieldText(main_.Settings.SourceDir));
+    Edit2->SetText(FolderFieldText(main_.Settings.DestDir));
     Edit3->SetText(WholeText(main_.Left()));
     Edit4->SetText(WholeText(main_.Top()));
     Edit5->SetText(WholeText(main_.Settings.PanelColor));
@@ -153,6 +164,7 @@ void TForm2::BitBtn1Click()
     main_.Settings.SourceDir = tk::S(Edit1->Text()) + separator;
     main_.Settings.DestDir = tk::S(Edit2->Text()) + separator;
     main_.Settings.StyleIndex = choice;
+    main_.ShowFolders();
 
     // A field that is no whole number ends OK here, with the window still open.
     main_.SetLeft(StrToInt(tk::S(Edit3->Text())));

@@ -140,11 +140,10 @@ TEST_F(OptionsWindowTest, CreationFillsTheFieldsFromTheMainWindowAndTheSettings)
     StartWith(Rc("50", "-60", "2", "$FF", "65280", "D:\\old\\", "E:\\old\\"));
     ASSERT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
 
-    // The working folder, not the folders of the settings file.
-    const std::string folder = wt::Text(QDir::toNativeSeparators(QFileInfo(Dir()).canonicalFilePath()));
-    EXPECT_EQ(wt::Text(Form2->Edit1->Text()), folder);
-    EXPECT_EQ(wt::Text(Form2->Edit2->Text()), folder);
-    EXPECT_NE(folder.back(), '/');
+    // The folders of the settings file (the working folder only where none
+    // is set; see FolderFieldsShowTheFoldersInEffectAndOkKeepsThem).
+    EXPECT_EQ(wt::Text(Form2->Edit1->Text()), "D:\\old\\");
+    EXPECT_EQ(wt::Text(Form2->Edit2->Text()), "E:\\old\\");
     EXPECT_EQ(wt::Text(Form2->Edit3->Text()), "50");
     EXPECT_EQ(wt::Text(Form2->Edit4->Text()), "-60");
     // Colours in decimal, whatever form the file had.

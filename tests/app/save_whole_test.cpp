@@ -288,6 +288,37 @@ TEST_F(SaveWholeTest, ResultsTxtAndBunkerPouredTogetherAreSavedTogether)
     }
 }
 
+// After the pouring, bunker.rst read again holds its file once more while
+// results.txt still holds the set taken from the bunker: writing results.txt
+// now would lose the results poured out of it, so that is refused until it
+// is read again too.
+TEST_F(SaveWholeTest, OneOfThePairReadAgainKeepsTheOtherFromBeingWritten)
+{
+    WriteResults("results.txt", Numbered("txt", 3));
+    WriteResults("bunker.rst", Numbered("bunker", 25));
+    Read();
+    Form1->Edit1->SetText(QStringLiteral("2"));
+    Press(Form1->Btn_genResults);
+    ASSERT_GT(Store().TxtCount, 0);
+    Form1->CheckBox2->SetChecked(false);
+    Read(); // bunker.rst only
+    boxes.Clear();
+    Form1->CheckBox2->SetChecked(true);
+    Press(Form1->Button8);
+    ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
+    EXPECT_EQ(boxes.entries[0].kind, Kind::Box);
+    EXPECT_EQ(OnlyBox().rfind("bunker.rst wurde neu eingelesen, results.txt aber nicht", 0), 0u) << OnlyBox();
+    EXPECT_EQ(wt::ReadBytes(Path("results.txt")), wt::Bytes(Numbered("txt", 3)));
+    EXPECT_EQ(wt::ReadBytes(Path("bunker.rst")), wt::Bytes(Numbered("bunker", 25)));
+
+    // Read again too, the tables are the files again and may be saved.
+    boxes.Clear();
+    Read();
+    Press(Form1->Button8);
+    EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
+    EXPECT_EQ(wt::ReadBytes(Path("results.txt")), wt::Bytes(Numbered("txt", 3)));
+}
+
 // The client writes its result files while the program runs: a save does
 // not replace or delete a file that changed since this run read or wrote it.
 TEST_F(SaveWholeTest, AFileChangedOnDiskSinceItWasSeenIsNotOverwritten)

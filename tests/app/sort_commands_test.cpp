@@ -8,6 +8,7 @@
 namespace {
 
 using wt::Result;
+using wt::AsResults;
 using wt::Score;
 
 enum class Key { Percent, Points };
@@ -18,14 +19,6 @@ struct Entry {
     double percent;
     int tenths;
 };
-
-std::vector<Result> AsResults(const std::vector<Entry>& entries)
-{
-    std::vector<Result> out;
-    for (const Entry& e : entries)
-        out.push_back({e.design, Score(e.percent, e.tenths)});
-    return out;
-}
 
 std::vector<std::string> DesignsOf(const std::vector<Entry>& entries)
 {

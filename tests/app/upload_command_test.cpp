@@ -14,6 +14,7 @@ namespace {
 
 using Kind = tk::RecordingDialogs::Kind;
 using wt::Result;
+using wt::AsResults;
 using wt::Score;
 
 struct Entry {
@@ -21,14 +22,6 @@ struct Entry {
     int percent; // whole percentages keep the shown best simple
     int32_t tenths;
 };
-
-std::vector<Result> AsResults(const std::vector<Entry>& entries)
-{
-    std::vector<Result> out;
-    for (const Entry& e : entries)
-        out.push_back({e.design, Score(e.percent, e.tenths)});
-    return out;
-}
 
 // Entries named r1, r2, ... with the given points and distinct percentages.
 std::vector<Entry> Named(const std::vector<int32_t>& tenths)

@@ -49,6 +49,17 @@ inline std::string Bytes(const std::vector<Result>& results, const char* end = "
     return out;
 }
 
+// Results from entries that carry a design line, a percentage and points in
+// tenths (each test file has its own entry type); the file holds their score lines.
+template <class E>
+std::vector<Result> AsResults(const std::vector<E>& entries)
+{
+    std::vector<Result> out;
+    for (const E& e : entries)
+        out.push_back({e.design, Score(e.percent, e.tenths)});
+    return out;
+}
+
 inline void WriteBytes(const std::string& path, const std::string& bytes)
 {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);

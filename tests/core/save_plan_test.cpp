@@ -76,5 +76,49 @@ TEST(PlanSave, LinkedTablesAreSavedTogetherOrNotAtAll)
     EXPECT_EQ(PlanSave(Rows(true, true, false), links).refusal, "");
 }
 
+// One of a linked pair read again holds its file's state; the other still
+// holds the moved results, so its file may not be replaced until it is read
+// again too (then the link ends).
+TEST(PlanSave, AfterOneOfALinkedPairIsReadAgainTheOtherIsNotWritten)
+{
+    struct Case {
+        const char* name;
+        size_t readAgain;
+        std::vector<SaveRow> rows;
+        const char* refusal; // empty: allowed
+    };
+    const Case cases[] = {
+        {"bunker.rst read again, both ticked", 2, Rows(false, true, true),
+         "bunker.rst wurde neu eingelesen, results.txt aber nicht"},
+        {"bunker.rst read again, results.txt alone", 2, Rows(false, true, false),
+         "bunker.rst wurde neu eingelesen, results.txt aber nicht"},
+        {"bunker.rst read again, bunker.rst alone", 2, Rows(true, false, true), ""},
+        {"results.txt read again, bunker.rst alone", 1, Rows(false, false, true),
+         "results.txt wurde neu eingelesen, bunker.rst aber nicht"},
+        {"results.txt read again, results.txt alone", 1, Rows(false, true, false), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableLinks links;
+        links.Link(1, 2);
+        links.ReadAgain(c.readAgain);
+        links.ReadAgain(0); // results.dat is in no pair
+        ASSERT_EQ(links.Pairs().size(), 1u);
+        const SavePlan plan = PlanSave(c.rows, links);
+        if (*c.refusal == '\0') {
+            EXPECT_EQ(plan.refusal, "");
+            continue;
+        }
+        EXPECT_EQ(plan.refusal.rfind(c.refusal, 0), 0u) << plan.refusal;
+        EXPECT_NE(plan.refusal.find("(\"Daten lesen\")"), std::string::npos) << plan.refusal;
+        // Pouring again does not forget the read; reading the other ends the link.
+        links.Link(2, 1);
+        EXPECT_NE(PlanSave(c.rows, links).refusal, "");
+        links.ReadAgain(3 - c.readAgain);
+        EXPECT_TRUE(links.Pairs().empty());
+        EXPECT_EQ(PlanSave(c.rows, links).refusal, "");
+    }
+}
+
 } // namespace
 } // namespace kalvimo

@@ -2,7 +2,8 @@
 # Settings round trip through the options window: start-up takes place,
 # style 0, colours, folders and figures from mervo.rc; "Optionen" lays its
 # window over the main window; OK with "Standard 2" gives both windows style
-# 1 and sets both folders to the working folder; the exit writes it all back.
+# 1 and keeps both folders, which the folder fields show; the exit writes it
+# all back.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$@"
 e2e_begin options
 
@@ -78,8 +79,8 @@ expect_eq "exit status after X" "$KALVIMO_RC" 0
 rc="$WORK_DIR/mervo.rc"
 expect_eq "mervo.rc line count" "$(line_count "$rc")" 33
 check "mervo.rc has CR LF line ends throughout" crlf_only "$rc"
-# OK sets both folders to the folder fields, which hold the working folder,
-# with a separator added.
+# OK sets both folders to the folder fields, which show the folders of
+# mervo.rc without the separator that OK adds again.
 expected="$E2E_TMP/mervo.rc.expected"
 {
     entry "Pos-X" 100
@@ -87,8 +88,8 @@ expected="$E2E_TMP/mervo.rc.expected"
     entry "Style" 1
     entry "Panel-Color" 12615935
     entry "BackGround-Color" 8421504
-    entry "Source (results)" "$WORK_DIR/"
-    entry "Destination (results)" "$WORK_DIR/"
+    entry "Source (results)" "$E2E_TMP/src/"
+    entry "Destination (results)" "$E2E_TMP/dst/"
     entry "extern data (number of results)" 12
     entry "extern data (Mpts)" "3,5"
     entry "Velastro (number of results)" 100

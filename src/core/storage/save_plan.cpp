@@ -6,16 +6,24 @@ namespace kalvimo {
 
 void TableLinks::Link(size_t a, size_t b)
 {
-    const std::pair<size_t, size_t> pair{std::min(a, b), std::max(a, b)};
-    if (std::find(pairs_.begin(), pairs_.end(), pair) == pairs_.end())
-        pairs_.push_back(pair);
+    for (const Pair& p : pairs_)
+        if ((p.a == a && p.b == b) || (p.a == b && p.b == a))
+            return;
+    pairs_.push_back({std::min(a, b), std::max(a, b)});
+}
+
+void TableLinks::ReadAgain(size_t row)
+{
+    for (Pair& p : pairs_) {
+        p.aReadAgain = p.aReadAgain || p.a == row;
+        p.bReadAgain = p.bReadAgain || p.b == row;
+    }
+    std::erase_if(pairs_, [](const Pair& p) { return p.aReadAgain && p.bReadAgain; });
 }
 
 void TableLinks::SavedTogether(const std::vector<SaveRow>& rows)
 {
-    std::erase_if(pairs_, [&](const std::pair<size_t, size_t>& p) {
-        return p.second < rows.size() && rows[p.first].ticked && rows[p.second].ticked;
-    });
+    std::erase_if(pairs_, [&](const Pair& p) { return p.b < rows.size() && rows[p.a].ticked && rows[p.b].ticked; });
 }
 
 SavePlan PlanSave(const std::vector<SaveRow>& rows, const TableLinks& links)
@@ -31,17 +39,34 @@ SavePlan PlanSave(const std::vector<SaveRow>& rows, const TableLinks& links)
         else
             plan.actions.push_back(SaveAction::Leave); // a file never loaded is left alone
     }
-    for (const auto& [a, b] : links.Pairs()) {
-        if (b >= rows.size() || rows[a].ticked == rows[b].ticked)
+    const char* const nothingSaved = "\r\nEs wurde nichts gesichert, alle Dateien sind unverändert.";
+    for (const TableLinks::Pair& p : links.Pairs()) {
+        if (p.b >= rows.size())
             continue;
-        const SaveRow& saved = rows[a].ticked ? rows[a] : rows[b];
-        const SaveRow& missing = rows[a].ticked ? rows[b] : rows[a];
-        plan.refusal = "Results sind zwischen " + rows[a].file + " und " + rows[b].file +
+        const SaveRow& a = rows[p.a];
+        const SaveRow& b = rows[p.b];
+        if (p.aReadAgain || p.bReadAgain) {
+            // One of them holds its file's state again, the other still the
+            // moved results: the other's file must not be replaced.
+            const SaveRow& stale = p.aReadAgain ? b : a;
+            const SaveRow& fresh = p.aReadAgain ? a : b;
+            if (plan.actions[p.aReadAgain ? p.b : p.a] == SaveAction::Leave)
+                continue;
+            plan.refusal = fresh.file + " wurde neu eingelesen, " + stale.file +
+                           " aber nicht: Results, die zwischen beiden verschoben waren, stünden sonst in keiner "
+                           "Datei. Bitte auch \"" +
+                           stale.file + "\" ankreuzen und neu einlesen (\"Daten lesen\")." + nothingSaved;
+            break;
+        }
+        if (a.ticked == b.ticked)
+            continue;
+        const SaveRow& saved = a.ticked ? a : b;
+        const SaveRow& missing = a.ticked ? b : a;
+        plan.refusal = "Results sind zwischen " + a.file + " und " + b.file +
                        " verschoben und stehen noch in keiner Datei. Beide müssen zusammen gesichert werden: "
                        "bitte auch \"" +
-                       missing.file + "\" ankreuzen (nur " + saved.file +
-                       " zu sichern würde Results verlieren).\r\nEs wurde nichts gesichert, alle Dateien sind "
-                       "unverändert.";
+                       missing.file + "\" ankreuzen (nur " + saved.file + " zu sichern würde Results verlieren)." +
+                       nothingSaved;
         break;
     }
     return plan;

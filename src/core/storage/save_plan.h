@@ -23,16 +23,27 @@ struct SaveRow {
 };
 
 // Pairs of rows (indices into the save's rows) whose results were moved
-// between them since both were last saved together.
+// between them since both were last saved together. Reading one of a pair
+// again brings back its file's state but not the other's: until the other
+// is read again too, writing the other would lose what moved.
 class TableLinks {
 public:
+    struct Pair {
+        size_t a = 0, b = 0;
+        bool aReadAgain = false, bReadAgain = false;
+    };
+    // Results moved between a and b (again): a pair already linked keeps
+    // what it knows of reads since.
     void Link(size_t a, size_t b);
+    // The table of row is about to be replaced by its file; a pair whose
+    // two tables have both been read again is no longer linked.
+    void ReadAgain(size_t row);
     // The links of every pair the finished save has both ticked end.
     void SavedTogether(const std::vector<SaveRow>& rows);
-    const std::vector<std::pair<size_t, size_t>>& Pairs() const { return pairs_; }
+    const std::vector<Pair>& Pairs() const { return pairs_; }
 
 private:
-    std::vector<std::pair<size_t, size_t>> pairs_;
+    std::vector<Pair> pairs_;
 };
 
 struct SavePlan {

@@ -1,0 +1,75 @@
+// Where the files are: the options window's folder fields show the folders
+// in effect, so that OK without touching them keeps them, and the tooltips
+// of "Daten lesen" and "Daten sichern" name the folders they use.
+#include <QDir>
+
+#include "Unit2.h"
+#include "settings/settings_file.h"
+#include "window_test_support.h"
+
+namespace {
+
+class FoldersTest : public AppTest {
+protected:
+    // A fresh program whose mervo.rc holds these folders.
+    void StartWithFolders(const std::string& source, const std::string& dest)
+    {
+        program.reset();
+        kalvimo::SettingsFileFields f;
+        f.PosX = "187";
+        f.PosY = "96";
+        f.StyleIndex = 1;
+        f.PanelColor = "12615935";
+        f.BackgroundColor = "13285322";
+        f.SourceDir = source;
+        f.DestDir = dest;
+        wt::WriteBytes(Path("mervo.rc"), kalvimo::BuildSettingsFile(f));
+        Start();
+        ASSERT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
+    }
+
+    static std::string Working() { return wt::Text(QDir::toNativeSeparators(QDir::currentPath())); }
+};
+
+TEST_F(FoldersTest, FolderFieldsShowTheFoldersInEffectAndOkKeepsThem)
+{
+    struct Case {
+        std::string source, dest;
+        std::string sourceField, destField; // empty: the working folder
+        std::string sourceAfterOk, destAfterOk;
+    };
+    const Case cases[] = {
+        {"/data/in/", "/data/out/", "/data/in", "/data/out", "/data/in/", "/data/out/"},
+        {"", "/data/out/", "", "/data/out", "", "/data/out/"},
+        {"relative", "", "relative", "", "relative/", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source + " | " + c.dest);
+        StartWithFolders(c.source, c.dest);
+        EXPECT_EQ(wt::Text(Form2->Edit1->Text()), c.sourceField.empty() ? Working() : c.sourceField);
+        EXPECT_EQ(wt::Text(Form2->Edit2->Text()), c.destField.empty() ? Working() : c.destField);
+        Form2->Open();
+        Form2->BitBtn1->click();
+        ASSERT_TRUE(Form2->isHidden()) << wt::Describe(boxes);
+        // The working folder, where none was set, is now set by name.
+        EXPECT_EQ(Form1->Settings.SourceDir, c.sourceAfterOk.empty() ? Working() + "/" : c.sourceAfterOk);
+        EXPECT_EQ(Form1->Settings.DestDir, c.destAfterOk.empty() ? Working() + "/" : c.destAfterOk);
+    }
+}
+
+TEST_F(FoldersTest, ReadAndSaveButtonsNameTheFoldersInEffect)
+{
+    StartWithFolders("", "/data/out/");
+    EXPECT_EQ(wt::Text(Form1->Button1->toolTip()), "Liest aus " + Working());
+    EXPECT_EQ(wt::Text(Form1->Button8->toolTip()), "Sichert nach /data/out/");
+
+    // OK with new folders: the tooltips follow.
+    Form2->Open();
+    Form2->Edit1->SetText(QStringLiteral("/srv/in"));
+    Form2->Edit2->SetText(QStringLiteral("/srv/out"));
+    Form2->BitBtn1->click();
+    EXPECT_EQ(wt::Text(Form1->Button1->toolTip()), "Liest aus /srv/in/");
+    EXPECT_EQ(wt::Text(Form1->Button8->toolTip()), "Sichert nach /srv/out/");
+}
+
+} // namespace
