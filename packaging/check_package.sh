@@ -38,6 +38,9 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for need in libqt6widgets6 libc6 fonts-liberation2; do
     [[ "$depends" == *"$need"* ]] || fail "Depends lacks $need: $depends"
 done
+# Every package it depends on is one this system knows and can provide.
+out=$(timeout 120 apt-get install --simulate "$deb" 2>&1) || fail "apt-get could not install the package: $out"
+step "Depends: $depends"
 
 # The validators; a warning counts as a failure.
 out=$(desktop-file-validate "$root/usr/share/applications/$app_id.desktop" 2>&1) || fail "desktop-file-validate: $out"
