@@ -192,7 +192,26 @@ void TForm1::RestoreCommands()
 void TForm1::ClearStatus()
 {
     Label23->SetCaption(QString());
+    Label23->setToolTip(QString());
     Label16->SetCaption(QString());
+}
+
+QString TForm1::WrittenText(const QString& file, int32_t count)
+{
+    return QStringLiteral("%1: %2 Results gesichert").arg(file).arg(count);
+}
+
+void TForm1::ShowDone(const QStringList& done)
+{
+    if (done.isEmpty())
+        return;
+    Label23->SetFontColor(tk::kGreen);
+    if (done.size() == 1) {
+        Label23->SetCaption(done.front());
+        return;
+    }
+    Label23->SetCaption(QStringLiteral("%1 Dateien gesichert").arg(done.size()));
+    Label23->setToolTip(done.join(QLatin1Char('\n')));
 }
 
 void TForm1::RunCommand(const std::function<void()>& body)

@@ -5,10 +5,12 @@
 #include <memory>
 #include <vector>
 
+#include "host.h"
 #include "look.h"
 #include "results/result_table.h"
 #include "settings/settings_values.h"
 #include "storage/save_plan.h"
+#include "storage/save_set.h"
 #include "storage/seen_files.h"
 #include "toolkit/controls.h"
 #include "toolkit/form.h"
@@ -59,7 +61,8 @@ public:
     // holds while it runs).
     void SaveAndDisableCommands();
     void RestoreCommands();
-    // Empties the status texts Label23 and Label16.
+    // Empties the status texts Label23 and Label16 (and what a finished
+    // write left in Label23).
     void ClearStatus();
 
     // Ranking: table[1..count] through WorkTable, by the given sort, driving
@@ -152,6 +155,16 @@ private:
     // with question; true to go ahead (at once when files is empty).
     bool MayDropUnsaved(const QStringList& files, const QString& question);
     void SortCommand(SortKey key);
+    // The save: whether the grid's counts still show the tables; its rows;
+    // the files to write or delete, with what each does in done.
+    bool GridShowsTheTables();
+    std::vector<kalvimo::SaveRow> SaveRows();
+    std::vector<kalvimo::SaveItem> SaveItems(const kalvimo::SavePlan& plan, const std::vector<kalvimo::SaveRow>& rows,
+                                             kalvimo::Host& host, QStringList& done);
+    // The status line after a write, until the next command: what was
+    // written; for several files their number, with each one in its tooltip.
+    void ShowDone(const QStringList& done);
+    static QString WrittenText(const QString& file, int32_t count);
     void ShowFigures(int row);
     void ApplyStartupStyle();
 

@@ -57,6 +57,7 @@ void TForm1::Button2Click()
         return;
     }
     const bool percentMarkWasShown = !Label2->isHidden();
+    int32_t written = 0; // duplicates written to results.dup
     RunCommand([&] {
         CommandGuard guard(*this);
         Label2->hide();
@@ -70,6 +71,7 @@ void TForm1::Button2Click()
                 [&](const ResultTable& dups, int32_t m) {
                     tk::WriteFileSafely(QStringLiteral("results.dup"),
                                         [&](ByteSink& sink) { WriteResults(dups, m, sink, &writeHost); });
+                    written = m;
                 },
                 &rankHost);
             guard.Set(CmdButton2, s.DupCount > 0);
@@ -83,6 +85,7 @@ void TForm1::Button2Click()
         Gauge2->hide();
         Label3->show();
         CheckBox1->SetCaptionColor(tk::kRed);
+        ShowDone({WrittenText(QStringLiteral("results.dup"), written)});
         tk::Application::ProcessMessagesNow();
     });
 }

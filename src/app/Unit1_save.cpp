@@ -19,48 +19,70 @@ const char* const kTooFewForTop1k =
 constexpr int32_t kTop1kCount = 1000;
 } // namespace
 
+bool TForm1::GridShowsTheTables()
+{
+    for (int index = RowDat; index <= RowBunker; ++index) {
+        const Row row = RowAt(index);
+        if (WholeText(*row.count) != row.countLabel->Caption())
+            return false;
+    }
+    return true;
+}
+
+std::vector<SaveRow> TForm1::SaveRows()
+{
+    std::vector<SaveRow> rows;
+    for (int index = RowDat; index <= RowBunker; ++index) {
+        const Row row = RowAt(index);
+        rows.push_back({tk::S(row.file), row.box->Checked(), *row.count, ReadThisRun[static_cast<size_t>(index)]});
+    }
+    return rows;
+}
+
+std::vector<SaveItem> TForm1::SaveItems(const SavePlan& plan, const std::vector<SaveRow>& rows, Host& host,
+                                        QStringList& done)
+{
+    std::vector<SaveItem> items;
+    for (int index = RowDat; index <= RowBunker; ++index) {
+        const SaveAction action = plan.actions[static_cast<size_t>(index)];
+        if (action == SaveAction::Leave)
+            continue;
+        const Row row = RowAt(index);
+        const std::string path = Settings.DestDir + rows[static_cast<size_t>(index)].file;
+        if (action == SaveAction::Delete) {
+            items.push_back({path, {}});
+            done << QStringLiteral("%1 gelöscht").arg(row.file);
+            continue;
+        }
+        items.push_back({path, [this, row, &host](ByteSink& sink) {
+                             Label16->SetCaption(row.file);
+                             repaint();
+                             WriteResults(*row.table, *row.count, sink, &host);
+                         }});
+        done << WrittenText(row.file, *row.count);
+    }
+    return items;
+}
+
 void TForm1::Button8Click()
 {
     RunCommand([this] {
         CommandGuard guard(*this);
-        // The grid must still show what the tables hold.
-        for (int index = RowDat; index <= RowBunker; ++index) {
-            const Row row = RowAt(index);
-            if (WholeText(*row.count) != row.countLabel->Caption()) {
-                tk::Application::Boxes().MessageBox(this, tk::Q(kMismatchMessage), QStringLiteral("Fehler"),
-                                                    tk::MsgIcon::Error);
-                guard.LeaveOnly(CmdButton1); // until a read restores the others
-                return;
-            }
+        if (!GridShowsTheTables()) {
+            tk::Application::Boxes().MessageBox(this, tk::Q(kMismatchMessage), QStringLiteral("Fehler"),
+                                                tk::MsgIcon::Error);
+            guard.LeaveOnly(CmdButton1); // until a read restores the others
+            return;
         }
         Label23->SetCaption(QStringLiteral("Saving"));
         Label23->SetFontColor(tk::kRed);
 
         // The boxes are looked at once: the files of one save go to disk as a whole.
-        std::vector<SaveRow> rows;
-        for (int index = RowDat; index <= RowBunker; ++index) {
-            const Row row = RowAt(index);
-            rows.push_back({tk::S(row.file), row.box->Checked(), *row.count, ReadThisRun[static_cast<size_t>(index)]});
-        }
+        const std::vector<SaveRow> rows = SaveRows();
         const SavePlan plan = PlanSave(rows, SaveLinks);
-        std::vector<SaveItem> items;
         WindowHost host;
-        for (int index = RowDat; index <= RowBunker; ++index) {
-            const SaveAction action = plan.actions[static_cast<size_t>(index)];
-            if (action == SaveAction::Leave)
-                continue;
-            const std::string path = Settings.DestDir + rows[static_cast<size_t>(index)].file;
-            if (action == SaveAction::Delete) {
-                items.push_back({path, {}});
-                continue;
-            }
-            const Row row = RowAt(index);
-            items.push_back({path, [this, row, &host](ByteSink& sink) {
-                                 Label16->SetCaption(row.file);
-                                 repaint();
-                                 WriteResults(*row.table, *row.count, sink, &host);
-                             }});
-        }
+        QStringList done;
+        const std::vector<SaveItem> items = SaveItems(plan, rows, host, done);
         const auto refuse = [this](const std::string& why) {
             tk::Application::Boxes().MessageBox(this, tk::Q(why), QStringLiteral("Fehler"), tk::MsgIcon::Error);
             ClearStatus();
@@ -77,6 +99,7 @@ void TForm1::Button8Click()
             if (rows[static_cast<size_t>(index)].ticked)
                 RowAt(index).box->SetCaptionWindowText();
         ClearStatus();
+        ShowDone(done);
         tk::Application::ProcessMessagesNow();
     });
 }
@@ -133,6 +156,7 @@ void TForm1::Button7Click()
         tk::WriteFileSafely(QStringLiteral("top1k.dat"),
                             [&](ByteSink& sink) { WriteResults(s.DatTable, kTop1kCount, sink, &host); });
         ClearStatus();
+        ShowDone({WrittenText(QStringLiteral("top1k.dat"), kTop1kCount)});
         tk::Application::ProcessMessagesNow();
     });
 }

@@ -10,6 +10,8 @@ CommandGuard::CommandGuard(TForm1& form)
     : form_(form), errorsInFlight_(std::uncaught_exceptions()), focusAtStart_(form.focusWidget())
 {
     form_.SaveAndDisableCommands();
+    // What the last command left in the status line is over.
+    form_.ClearStatus();
     atStart_ = form_.Store().CommandEnabled;
     // Disabling the focused button moves focus on to the next control.
     focusAfterDisabling_ = form_.focusWidget();

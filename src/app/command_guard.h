@@ -1,6 +1,7 @@
 #pragma once
-// The guard of a main window command. While it lives, the eight command
-// buttons are disabled; when it leaves its scope, by the command's end, an
+// The guard of a main window command. It clears what the last command left
+// in the status line; while it lives, the eight command buttons are
+// disabled; when it leaves its scope, by the command's end, an
 // early return or an error, they are set again in one place:
 //  - normally from CommandEnabled, the states saved at the start with the
 //    entries the command chose by Enable or Set;

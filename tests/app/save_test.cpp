@@ -87,12 +87,13 @@ TEST_F(SaveTest, WritesTickedTablesToTheDestinationAndLeavesUntickedRowsAlone)
     struct Case {
         const char* name;
         std::array<bool, 3> ticked;
+        const char* status; // what the status line says afterwards
     };
     const Case cases[] = {
-        {"all ticked", {true, true, true}},
-        {"results.txt unticked", {true, false, true}},
-        {"only bunker.rst", {false, false, true}},
-        {"nothing ticked", {false, false, false}},
+        {"all ticked", {true, true, true}, "3 Dateien gesichert"},
+        {"results.txt unticked", {true, false, true}, "2 Dateien gesichert"},
+        {"only bunker.rst", {false, false, true}, "bunker.rst: 3 Results gesichert"},
+        {"nothing ticked", {false, false, false}, ""},
     };
     const std::vector<Result>* contents[] = {&kDat, &kTxt, &kBunker};
     for (const Case& c : cases) {
@@ -130,9 +131,9 @@ TEST_F(SaveTest, WritesTickedTablesToTheDestinationAndLeavesUntickedRowsAlone)
         EXPECT_FALSE(Form1->Label2->isHidden());
         EXPECT_FALSE(Form1->Label4->isHidden());
         EXPECT_FALSE(Form1->Label25->isHidden());
-        EXPECT_EQ(wt::Text(Form1->Label23), "");
+        EXPECT_EQ(wt::Text(Form1->Label23), c.status);
         EXPECT_EQ(wt::Text(Form1->Label16), "");
-        EXPECT_EQ(Form1->Label23->FontColor(), tk::kRed);
+        EXPECT_EQ(Form1->Label23->FontColor(), *c.status ? tk::kGreen : tk::kRed);
         EXPECT_EQ(wt::EnabledCommands(*Form1), before);
         // The source folder is not written.
         EXPECT_EQ(wt::ReadBytes(In("results.dat")), wt::Bytes(kDat, "\n"));
@@ -351,7 +352,7 @@ TEST_F(SaveTest, Top1kWritesTheFirstThousandByPercentage)
         EXPECT_EQ(wt::Text(Form1->Label12), std::to_string(dups));
         EXPECT_EQ(Form1->Button2->isEnabled(), dups > 0);
         EXPECT_TRUE(Form1->Gauge1->isHidden());
-        EXPECT_EQ(wt::Text(Form1->Label23), "");
+        EXPECT_EQ(wt::Text(Form1->Label23), "top1k.dat: 1000 Results gesichert");
         EXPECT_EQ(wt::Text(Form1->Label16), "");
         EXPECT_EQ(Store().DatCount, c.results);
     }

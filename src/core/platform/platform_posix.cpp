@@ -70,6 +70,17 @@ int WriteAll(FileHandle handle, const char* data, size_t size)
 
 int SetMode(FileHandle handle, unsigned mode) { return ::fchmod(handle, static_cast<mode_t>(mode)) == 0 ? 0 : errno; }
 
+void StartWriteBack(FileHandle handle, uint64_t offset, uint64_t length)
+{
+#if defined(__linux__)
+    (void)::sync_file_range(handle, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)handle;
+    (void)offset;
+    (void)length;
+#endif
+}
+
 int SyncFile(FileHandle handle)
 {
     int rc;

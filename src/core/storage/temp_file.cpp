@@ -132,6 +132,13 @@ void TempFile::Write(const char* data, size_t size)
     if (const int error = platform::WriteAll(handle_, data, size))
         ThrowCannotWrite(shown_, error);
     hash_.Add(data, size);
+    // Large files go to the disk while the rest is still being produced, so
+    // that the flush at the end waits for the last stretch only.
+    written_ += size;
+    if (written_ - writeBackFrom_ >= kWriteBackStretch) {
+        platform::StartWriteBack(handle_, writeBackFrom_, written_ - writeBackFrom_);
+        writeBackFrom_ = written_;
+    }
 }
 
 void TempFile::Finish()

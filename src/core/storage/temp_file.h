@@ -58,6 +58,10 @@ private:
     std::string shown_;
     platform::FileHandle handle_ = platform::kNoFile;
     ContentHash hash_;
+    // Bytes written so far, and where the stretch not yet handed to the disk begins.
+    static constexpr uint64_t kWriteBackStretch = uint64_t{8} << 20;
+    uint64_t written_ = 0;
+    uint64_t writeBackFrom_ = 0;
 };
 
 // A step through its fault point: the hook's error, else what run returns.
