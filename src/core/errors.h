@@ -42,6 +42,18 @@ public:
     explicit RangeError(const std::string& message = "Integer-Überlauf") : Error(ErrorKind::Range, message) {}
 };
 
+// A result file line outside the two-line format.
+class FormatError : public Error {
+public:
+    explicit FormatError(const std::string& message) : Error(ErrorKind::Format, message) {}
+};
+
+// More results than a table holds.
+class CapacityError : public Error {
+public:
+    explicit CapacityError(const std::string& message) : Error(ErrorKind::Capacity, message) {}
+};
+
 // A fault of the program, not of the user's data: "Interner Fehler: " and the
 // technical detail. It is also a std::out_of_range, which the index checks
 // have always raised; the dispatcher takes it as an Error first.

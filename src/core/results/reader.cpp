@@ -32,7 +32,7 @@ std::string Where(const std::string& fileName, int32_t k)
 
 [[noreturn]] void ThrowFormat(const std::string& fileName, int32_t k, std::string_view line)
 {
-    throw Error(ErrorKind::Format, "Ungültige Punktezeile" + Where(fileName, k) + ": '" + ShownText(line) + "'");
+    throw FormatError("Ungültige Punktezeile" + Where(fileName, k) + ": '" + ShownText(line) + "'");
 }
 
 // The conversion message with the text from the file made readable.
@@ -242,7 +242,7 @@ ReadOutcome ReadLines(const FileBlock& file, const std::string& fileName, Result
 
     const int64_t results = outcome.Lines / 2;
     if (results > room)
-        throw Error(ErrorKind::Capacity, fileName + " enthält " + std::to_string(results) +
+        throw CapacityError(fileName + " enthält " + std::to_string(results) +
                                              " Results, Platz ist nur für " + std::to_string(room) + ".");
 
     const auto n = static_cast<int32_t>(results);
@@ -250,7 +250,7 @@ ReadOutcome ReadLines(const FileBlock& file, const std::string& fileName, Result
     TResult* entries = work.Entries(n + (storeLoneLine ? 1 : 0));
     auto lineAt = [&](size_t start, size_t end, int32_t k) {
         if (end - start > Line::kMaxSize)
-            throw Error(ErrorKind::Format, "Zeile zu lang" + Where(fileName, k));
+            throw FormatError("Zeile zu lang" + Where(fileName, k));
         return Line::InBlock(file.Block(), data + start, end - start);
     };
 

@@ -39,7 +39,7 @@ std::string BunkerFullMessage()
 void PourTxtIntoBunker(ResultStore& store)
 {
     if (!TxtFitsIntoBunker(store))
-        throw Error(ErrorKind::Capacity, BunkerFullMessage());
+        throw CapacityError(BunkerFullMessage());
     const int32_t points = CheckedAdd(store.BunkerPoints, store.TxtPoints);
     for (int32_t i = 1; i <= store.TxtCount; ++i) {
         ++store.BunkerCount;
