@@ -3,7 +3,6 @@
 
 #include "Unit1.h"
 #include "Unit1_rows.h"
-#include "numbers/convert.h"
 #include "ranking/rank_table.h"
 
 using namespace kalvimo;

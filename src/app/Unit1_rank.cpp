@@ -1,7 +1,6 @@
 // The two "Sortieren" commands and "Löschen", the removal of duplicates.
 #include "Unit1.h"
 #include "Unit1_rows.h"
-#include "numbers/convert.h"
 #include "ranking/duplicates.h"
 #include "ranking/removal.h"
 #include "results/writer.h"

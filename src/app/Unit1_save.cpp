@@ -3,7 +3,6 @@
 
 #include "Unit1.h"
 #include "Unit1_rows.h"
-#include "numbers/convert.h"
 #include "ranking/duplicates.h"
 #include "results/writer.h"
 #include "storage/save_set.h"

@@ -1,9 +1,7 @@
 #include "text_file.h"
 
-#include <cerrno>
 #include <cstring>
 #include <limits>
-#include <new>
 
 #include "errors.h"
 #include "platform/platform.h"

@@ -10,7 +10,6 @@
 
 #include "toolkit/colors.h"
 #include "toolkit/dispatch.h"
-#include "toolkit/fonts.h"
 
 namespace tk {
 

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <iomanip>
 #include <new>
-#include <stdexcept>
 #include <vector>
 
 #include "errors.h"

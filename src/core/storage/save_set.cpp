@@ -5,8 +5,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <optional>
-#include <sstream>
 #include <utility>
 
 #include "errors.h"

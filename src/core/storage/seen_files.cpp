@@ -1,6 +1,5 @@
 #include "storage/seen_files.h"
 
-#include <chrono>
 #include <filesystem>
 
 #include "platform/platform.h"
