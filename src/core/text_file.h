@@ -76,6 +76,8 @@ public:
 private:
     const char* Find(char c) const
     {
+        if (p_ == end_)
+            return end_; // also an empty view without data, which memchr must not see
         const void* hit = std::memchr(p_, c, static_cast<size_t>(end_ - p_));
         return hit ? static_cast<const char*>(hit) : end_;
     }
