@@ -18,6 +18,7 @@
 
 class TForm2;
 class TForm3;
+class CommandGuard;
 
 // The count and points texts of the result grid, as the window shows them.
 struct ShownFigureTexts {
@@ -155,6 +156,8 @@ private:
     // with question; true to go ahead (at once when files is empty).
     bool MayDropUnsaved(const QStringList& files, const QString& question);
     void SortCommand(SortKey key);
+    // Reads one row's file into its table and shows its figures.
+    void ReadRow(const Row& row, const std::string& path, CommandGuard& guard);
     // The save: whether the grid's counts still show the tables; its rows;
     // the files to write or delete, with what each does in done.
     bool GridShowsTheTables();
@@ -165,6 +168,8 @@ private:
     // written; for several files their number, with each one in its tooltip.
     void ShowDone(const QStringList& done);
     static QString WrittenText(const QString& file, int32_t count);
+    // A folder of the settings as the user reads it: the working folder when empty.
+    static QString FolderInEffect(const std::string& folder);
     void ShowFigures(int row);
     void ApplyStartupStyle();
 

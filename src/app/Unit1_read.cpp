@@ -23,56 +23,72 @@ void TForm1::Button1Click()
                         QStringLiteral("Daten lesen ersetzt sie durch die Dateien. Trotzdem lesen?")))
         return;
     RunCommand([this] {
-        ResultStore& s = *store_;
         CommandGuard guard(*this);
         Label23->SetCaption(QStringLiteral("Reading"));
         Label23->SetFontColor(tk::kGreen);
         bool anyRead = false;
+        QStringList missing; // ticked, but not in the source folder
         for (int index = RowDat; index <= RowBunker; ++index) {
             // The box and the folder are looked at when the row's turn comes.
             const Row row = RowAt(index);
             const std::string path = Settings.SourceDir + tk::S(row.file);
             if (row.box->Checked())
                 NoteBeforeRead(index, path); // what a later save must find there
-            if (!tk::FileExists(tk::Q(path)) || !row.box->Checked())
+            if (!row.box->Checked())
                 continue;
-            anyRead = true;
-            ReadThisRun[static_cast<size_t>(index)] = false;
-            row.percentMark->hide();
-            row.pointsMark->hide();
-            *row.count = 0;
-            *row.best = 0.0;
-            *row.points = 0;
-            if (index == RowDat)
-                s.DupCount = 0;
-            row.box->SetCaptionWindowText();
-            Label16->SetCaption(row.file);
-            repaint();
-
-            WindowHost host;
-            const ReadOutcome read =
-                ReadResultFile(path, s.WorkTable, row.table->Capacity(), *row.count, *row.points, *row.best, &host);
-            // Moved, not copied: WorkTable's entries are scratch and nothing reads them again.
-            MoveFromWorkTable(s, *row.table, *row.count);
-            ReadThisRun[static_cast<size_t>(index)] = true;
-
-            if (index == RowDat) {
-                Label12->SetCaption(QStringLiteral("0"));
-                s.DupCount = 0;
+            if (!tk::FileExists(tk::Q(path))) {
+                missing << row.file;
+                continue;
             }
-            ShowFigures(index);
-            for (Command c : EnabledByRead(index))
-                guard.Enable(c);
-            if (read.OddLineCount())
-                host.ShowMessage(OddLineCountMessage(tk::S(row.file), read.Lines));
+            anyRead = true;
+            ReadRow(row, path, guard);
         }
         // The scratch records of the reads are given back.
-        s.WorkTable.ReleaseAll();
+        store_->WorkTable.ReleaseAll();
         Label16->SetCaption(QString());
         Label23->SetCaption(QString());
         if (anyRead)
             for (Command c : {CmdButton4, CmdButton5, CmdButton8})
                 guard.Enable(c);
+        else if (!missing.isEmpty())
+            // The figures on screen are still those of the earlier read.
+            tk::Application::Boxes().ShowMessage(
+                QStringLiteral("Keine der ausgewählten Dateien (%1) gefunden in %2.")
+                    .arg(missing.join(QStringLiteral(", ")), FolderInEffect(Settings.SourceDir)));
         tk::Application::ProcessMessagesNow();
     });
+}
+
+void TForm1::ReadRow(const Row& row, const std::string& path, CommandGuard& guard)
+{
+    ResultStore& s = *store_;
+    const size_t index = static_cast<size_t>(row.index);
+    ReadThisRun[index] = false;
+    row.percentMark->hide();
+    row.pointsMark->hide();
+    *row.count = 0;
+    *row.best = 0.0;
+    *row.points = 0;
+    if (row.index == RowDat)
+        s.DupCount = 0;
+    row.box->SetCaptionWindowText();
+    Label16->SetCaption(row.file);
+    repaint();
+
+    WindowHost host;
+    const ReadOutcome read =
+        ReadResultFile(path, s.WorkTable, row.table->Capacity(), *row.count, *row.points, *row.best, &host);
+    // Moved, not copied: WorkTable's entries are scratch and nothing reads them again.
+    MoveFromWorkTable(s, *row.table, *row.count);
+    ReadThisRun[index] = true;
+
+    if (row.index == RowDat) {
+        Label12->SetCaption(QStringLiteral("0"));
+        s.DupCount = 0;
+    }
+    ShowFigures(row.index);
+    for (Command c : EnabledByRead(row.index))
+        guard.Enable(c);
+    if (read.OddLineCount())
+        host.ShowMessage(OddLineCountMessage(tk::S(row.file), read.Lines));
 }

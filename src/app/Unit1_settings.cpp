@@ -39,13 +39,10 @@ void TForm1::FormCreate()
     RecoverInterruptedSaves();
 }
 
-namespace {
-// A folder of the settings as the user reads it: the working folder when empty.
-QString FolderInEffect(const std::string& folder)
+QString TForm1::FolderInEffect(const std::string& folder)
 {
     return folder.empty() ? QDir::toNativeSeparators(QDir::currentPath()) : tk::Q(folder);
 }
-} // namespace
 
 void TForm1::ShowFolders()
 {

@@ -72,4 +72,27 @@ TEST_F(FoldersTest, ReadAndSaveButtonsNameTheFoldersInEffect)
     EXPECT_EQ(wt::Text(Form1->Button8->toolTip()), "Sichert nach /srv/out/");
 }
 
+TEST_F(FoldersTest, AReadThatFindsNoneOfTheTickedFilesSaysSo)
+{
+    StartWithFolders(Path("") + "elsewhere/", "");
+    wt::WriteResults(Path("results.txt"), {{"here", wt::Score(1.0, 10)}}); // not in the source folder
+    Form1->CheckBox1->SetChecked(true);
+    Form1->CheckBox3->SetChecked(false);
+    Form1->Button1->click();
+    ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
+    EXPECT_EQ(boxes.entries[0].kind, tk::RecordingDialogs::Kind::Message);
+    EXPECT_EQ(wt::Text(boxes.entries[0].text),
+              "Keine der ausgewählten Dateien (results.dat, results.txt) gefunden in " + Path("") + "elsewhere/.");
+    EXPECT_EQ(wt::Text(Form1->Label13), "0");
+    EXPECT_EQ(wt::Text(Form1->Label23), "");
+
+    // One ticked file found is a read like any other, without the message.
+    std::filesystem::create_directory(Path("elsewhere"));
+    wt::WriteResults(Path("elsewhere/results.txt"), {{"there", wt::Score(1.0, 10)}});
+    boxes.Clear();
+    Form1->Button1->click();
+    EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
+    EXPECT_EQ(wt::Text(Form1->Label13), "1");
+}
+
 } // namespace

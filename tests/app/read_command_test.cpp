@@ -98,7 +98,11 @@ TEST_F(ReadCommandTest, ReadsTickedRowsWhoseFileExistsAndEnablesByRow)
         wt::SetEnabledCommands(*Form1, c.startEnabled);
         Read();
 
-        EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
+        // Ticked files of which none is found are named in a message (see
+        // FoldersTest.AReadThatFindsNoneOfTheTickedFilesSaysSo).
+        const bool anyTicked = c.ticked[0] || c.ticked[1] || c.ticked[2];
+        const bool anyRead = c.read[0] || c.read[1] || c.read[2];
+        EXPECT_EQ(boxes.entries.size(), anyTicked && !anyRead ? 1u : 0u) << wt::Describe(boxes);
         EXPECT_EQ(wt::EnabledCommands(*Form1), c.endEnabled);
         EXPECT_EQ(wt::Text(Form1->Label23), "");
         EXPECT_EQ(wt::Text(Form1->Label16), "");
