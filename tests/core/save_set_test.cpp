@@ -380,14 +380,18 @@ TEST(RecoverInterruptedSave, AFileChangedMeanwhileIsNotReplaced)
         ASSERT_LT(n, 3);
     }
     ASSERT_TRUE(std::filesystem::exists(dir.Path(kSaveRecordName)));
-    // The client appends to results.txt before the next start.
+    // The client appends to results.txt before the next start; a file rescued
+    // by an earlier recovery stands beside it.
     dir.Write("results.txt", Results("txt", 1, 4));
+    dir.Write("results.txt.gesichert", "rescued before\r\n");
     const std::string message = RecoverInterruptedSave(dir.Root().string());
-    EXPECT_NE(message.find("Inzwischen von einem anderen Programm geändert und daher nicht ersetzt: results.txt"),
+    EXPECT_NE(message.find("Inzwischen von einem anderen Programm geändert und daher nicht ersetzt: results.txt "
+                           "(gesichert als results.txt.gesichert-2)."),
               std::string::npos)
         << message;
     EXPECT_EQ(ReadAll(dir.Path("results.txt")), Results("txt", 1, 4));
-    EXPECT_EQ(ReadAll(dir.Path("results.txt.gesichert")), s.after.at("results.txt"));
+    EXPECT_EQ(ReadAll(dir.Path("results.txt.gesichert")), "rescued before\r\n");
+    EXPECT_EQ(ReadAll(dir.Path("results.txt.gesichert-2")), s.after.at("results.txt"));
     EXPECT_EQ(ReadAll(dir.Path("bunker.rst")), s.after.at("bunker.rst"));
     EXPECT_EQ(ReadAll(dir.Path("results.dat")), s.after.at("results.dat"));
 }

@@ -70,6 +70,16 @@ std::string ReadAllQuietly(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+// name, or name-2, name-3, ... whichever is not taken: an earlier rescued
+// file is never replaced.
+std::string FreeName(const std::string& name)
+{
+    std::string candidate = name;
+    for (int k = 2; platform::StatusOf(candidate).exists && k < 1000; ++k)
+        candidate = name + "-" + std::to_string(k);
+    return candidate;
+}
+
 void RemoveQuietly(const std::string& path)
 {
     if (!path.empty())
@@ -269,9 +279,10 @@ std::string RecoverInterruptedSave(const std::string& folder)
                 if (StatusText(platform::StatusOf(target)) == f[3] &&
                     platform::RenameOver(temp, target) == 0) {
                     finished.push_back(NameOf(target));
-                } else if (platform::RenameOver(temp, target + ".gesichert") == 0) {
+                } else if (const std::string aside = FreeName(target + ".gesichert");
+                           platform::RenameOver(temp, aside) == 0) {
                     // Someone else wrote the file meanwhile: both versions stay.
-                    kept.push_back(NameOf(target));
+                    kept.push_back(NameOf(target) + " (gesichert als " + NameOf(aside) + ")");
                 } else {
                     leftOut.push_back(NameOf(target));
                 }
@@ -310,7 +321,7 @@ std::string RecoverInterruptedSave(const std::string& folder)
         message += "\r\nJetzt gesichert: " + list(finished) + ".";
     if (!kept.empty())
         message += "\r\nInzwischen von einem anderen Programm geändert und daher nicht ersetzt: " + list(kept) +
-                   ". Die gesicherte Fassung liegt jeweils daneben mit der Endung \".gesichert\".";
+                   ".";
     if (!leftOut.empty())
         message += "\r\nNicht gesichert werden konnte: " + list(leftOut) + ".";
     return message;
