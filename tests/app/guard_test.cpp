@@ -46,8 +46,9 @@ TEST_F(GuardTest, ButtonsComeBackFromOnePlaceWhateverEndsTheCommand)
             EXPECT_EQ(wt::Text(Form1->Label16), "");
         }
         EXPECT_EQ(wt::EnabledCommands(*Form1), c.expected);
-        if (c.end != End::Error)
+        if (c.end != End::Error) {
             EXPECT_EQ(wt::Text(Form1->Label23), "Saving") << "only an error clears the status";
+        }
     }
 }
 
