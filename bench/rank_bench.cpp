@@ -174,7 +174,8 @@ void LiteralSelectionSort(ResultTable& t, int32_t count, KeyOf keyOf)
     }
 }
 
-constexpr double kScale = static_cast<double>(kResults) / kLiteralResults * (static_cast<double>(kResults) / kLiteralResults);
+constexpr double kScale =
+    static_cast<double>(kResults) / kLiteralResults * (static_cast<double>(kResults) / kLiteralResults);
 
 template <typename KeyOf>
 void LiteralBench(benchmark::State& state, double& slot, KeyOf keyOf)

@@ -133,7 +133,8 @@ int main(int argc, char** argv)
     const std::string self = std::filesystem::canonical("/proc/self/exe").string();
     const Summary ours = Measure(self);
     std::printf("Start-up of the main window, median of %d whole processes:\n", kRuns);
-    std::printf("  this build:        %7.1f ms, %6.1f MiB resident\n", ours.medianSeconds * 1e3, ours.medianKb / 1024.0);
+    std::printf("  this build:        %7.1f ms, %6.1f MiB resident\n", ours.medianSeconds * 1e3,
+                ours.medianKb / 1024.0);
     const char* tiny = std::getenv("KALVIMO_TINY_STARTUP");
     if (!tiny || !*tiny) {
         std::printf("  (no yardstick: set KALVIMO_TINY_STARTUP to the startup_window_bench of a build with "

@@ -9,10 +9,10 @@ namespace fixtures {
 
 struct Options {
     uint64_t seed = 1;
-    int64_t count = 1000;     // results
-    int designLength = 200;   // bytes of each design line
-    int64_t duplicates = 0;   // extra results that repeat an earlier score line
-    int maxTenths = 120;      // points drawn from 1..maxTenths tenths (few values: many ties)
+    int64_t count = 1000;   // results
+    int designLength = 200; // bytes of each design line
+    int64_t duplicates = 0; // extra results that repeat an earlier score line
+    int maxTenths = 120;    // points drawn from 1..maxTenths tenths (few values: many ties)
     const char* lineEnd = "\r\n";
 };
 

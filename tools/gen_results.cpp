@@ -44,16 +44,23 @@ int main(int argc, char** argv)
             }
             return std::atoll(argv[++i]);
         };
-        if (!std::strcmp(argv[i], "--seed")) options.seed = static_cast<uint64_t>(number("--seed"));
-        else if (!std::strcmp(argv[i], "--count")) options.count = number("--count");
-        else if (!std::strcmp(argv[i], "--dups")) options.duplicates = number("--dups");
-        else if (!std::strcmp(argv[i], "--design-length")) options.designLength = static_cast<int>(number("--design-length"));
-        else if (!std::strcmp(argv[i], "--max-tenths")) options.maxTenths = static_cast<int>(number("--max-tenths"));
-        else if (!std::strcmp(argv[i], "--lf")) options.lineEnd = "\n";
+        if (!std::strcmp(argv[i], "--seed"))
+            options.seed = static_cast<uint64_t>(number("--seed"));
+        else if (!std::strcmp(argv[i], "--count"))
+            options.count = number("--count");
+        else if (!std::strcmp(argv[i], "--dups"))
+            options.duplicates = number("--dups");
+        else if (!std::strcmp(argv[i], "--design-length"))
+            options.designLength = static_cast<int>(number("--design-length"));
+        else if (!std::strcmp(argv[i], "--max-tenths"))
+            options.maxTenths = static_cast<int>(number("--max-tenths"));
+        else if (!std::strcmp(argv[i], "--lf"))
+            options.lineEnd = "\n";
         else if (argv[i][0] == '-') {
             std::fprintf(stderr, "gen_results: unknown option %s\n", argv[i]);
             return 2;
-        } else path = argv[i];
+        } else
+            path = argv[i];
     }
     if (!path || options.count < 0 || options.designLength < 1 || options.maxTenths < 1) {
         std::fprintf(stderr, "%s(gen_results --help lists the options)\n", kUsage);

@@ -138,8 +138,8 @@ void TForm1::CreateControls()
     Label22 = new tk::Label(this, 371, 160, QStringLiteral("Join us!"));
 
     Panel1 = new tk::Panel(this, 0, 248, 425, 9, QString(), panelColor);
-    Panel3 = new tk::Panel(this, 0, 264, 425, 17,
-                           QStringLiteral("Kalvimo – Ergebnisse zählen, ordnen, hochladen"), panelColor);
+    Panel3 = new tk::Panel(this, 0, 264, 425, 17, QStringLiteral("Kalvimo – Ergebnisse zählen, ordnen, hochladen"),
+                           panelColor);
 
     for (tk::Button* b : {Button2, Button4, Button5, Button7, Button8, Button9, Btn_genResults})
         b->setEnabled(false);
@@ -281,8 +281,7 @@ void TForm1::closeEvent(QCloseEvent* event)
         return;
     closing_ = true;
     const bool close = [this] {
-        if (!MayDropUnsaved(UnsavedFiles(false),
-                            QStringLiteral("Beim Beenden gehen sie verloren. Trotzdem beenden?")))
+        if (!MayDropUnsaved(UnsavedFiles(false), QStringLiteral("Beim Beenden gehen sie verloren. Trotzdem beenden?")))
             return false;
         // Ending with the options window open leaves it as well.
         if (form2_ && form2_->isVisible())

@@ -83,15 +83,15 @@ public:
     void Button7Click();        // "Top1k sichern"
     void Btn_genResultsClick(); // "results.txt"
     void Edit1KeyPress(tk::KeyChar& key);
-    void Button9Click();        // "Rechner"
-    void Btn_OptionsClick();    // "Optionen"
-    void Btn_HelpClick();       // "Hilfe"
-    void Button3Click();        // "X"
-    void Button6Click();        // "_"
+    void Button9Click();     // "Rechner"
+    void Btn_OptionsClick(); // "Optionen"
+    void Btn_HelpClick();    // "Hilfe"
+    void Button3Click();     // "X"
+    void Button6Click();     // "_"
 
     // Controls, as the window lays them out.
-    tk::Bevel *Bevel1, *Bevel2, *Bevel3, *Bevel4, *Bevel5, *Bevel6, *Bevel7, *Bevel8, *Bevel9, *Bevel10,
-        *Bevel11, *Bevel12, *Bevel13, *Bevel14;
+    tk::Bevel *Bevel1, *Bevel2, *Bevel3, *Bevel4, *Bevel5, *Bevel6, *Bevel7, *Bevel8, *Bevel9, *Bevel10, *Bevel11,
+        *Bevel12, *Bevel13, *Bevel14;
     tk::Panel* Panel2;
     tk::Label *Label1, *Label31;
     tk::Button *Button6, *Button3;

@@ -12,14 +12,56 @@ TForm1::Row TForm1::RowAt(int index)
     ResultStore& s = *store_;
     switch (index) {
     case RowDat:
-        return {RowDat, QStringLiteral("results.dat"), CheckBox1, &s.DatTable, &s.DatCount, &s.DatBest, &s.DatPoints,
-                Label9, Label10, Label11, Label2, Label3, Gauge1, Gauge2, 1, 2};
+        return {RowDat,
+                QStringLiteral("results.dat"),
+                CheckBox1,
+                &s.DatTable,
+                &s.DatCount,
+                &s.DatBest,
+                &s.DatPoints,
+                Label9,
+                Label10,
+                Label11,
+                Label2,
+                Label3,
+                Gauge1,
+                Gauge2,
+                1,
+                2};
     case RowTxt:
-        return {RowTxt, QStringLiteral("results.txt"), CheckBox2, &s.TxtTable, &s.TxtCount, &s.TxtBest, &s.TxtPoints,
-                Label13, Label14, Label15, Label4, Label24, Gauge3, Gauge4, 3, 4};
+        return {RowTxt,
+                QStringLiteral("results.txt"),
+                CheckBox2,
+                &s.TxtTable,
+                &s.TxtCount,
+                &s.TxtBest,
+                &s.TxtPoints,
+                Label13,
+                Label14,
+                Label15,
+                Label4,
+                Label24,
+                Gauge3,
+                Gauge4,
+                3,
+                4};
     default:
-        return {RowBunker, QStringLiteral("bunker.rst"), CheckBox3, &s.BunkerTable, &s.BunkerCount, &s.BunkerBest,
-                &s.BunkerPoints, Label17, Label18, Label19, Label25, Label26, Gauge5, Gauge6, 5, 6};
+        return {RowBunker,
+                QStringLiteral("bunker.rst"),
+                CheckBox3,
+                &s.BunkerTable,
+                &s.BunkerCount,
+                &s.BunkerBest,
+                &s.BunkerPoints,
+                Label17,
+                Label18,
+                Label19,
+                Label25,
+                Label26,
+                Gauge5,
+                Gauge6,
+                5,
+                6};
     }
 }
 
@@ -33,8 +75,8 @@ void TForm1::ShowFigures(int index)
 
 ShownFigureTexts TForm1::ShownFigures() const
 {
-    return {Label9->Caption(), Label11->Caption(), Label13->Caption(), Label15->Caption(), Label17->Caption(),
-            Label19->Caption()};
+    return {Label9->Caption(),  Label11->Caption(), Label13->Caption(),
+            Label15->Caption(), Label17->Caption(), Label19->Caption()};
 }
 
 QString TForm1::TargetText() const { return Edit1->Text(); }

@@ -59,7 +59,10 @@ WindowLook TForm1::Look() const
     return {GetBorderStyle(), !Button3->isHidden(), Color(), Panel2->Color(), Height(), Width()};
 }
 
-void TForm1::ApplyLook(const WindowLook& look) { ::ApplyLook({this, Button3, Button6, {Panel1, Panel2, Panel3}}, look); }
+void TForm1::ApplyLook(const WindowLook& look)
+{
+    ::ApplyLook({this, Button3, Button6, {Panel1, Panel2, Panel3}}, look);
+}
 
 void TForm1::FormClose()
 {
@@ -79,7 +82,8 @@ void TForm1::FormClose()
     fields.ExternPoints = Settings.ExternPoints;
     ServerFigures server{Settings.ServerResults, Settings.ServerPoints};
     if (form3_->AddAtExit())
-        server = AddShownTxtFigures(server.Results, server.Points, tk::S(Label13->Caption()), tk::S(Label15->Caption()));
+        server =
+            AddShownTxtFigures(server.Results, server.Points, tk::S(Label13->Caption()), tk::S(Label15->Caption()));
     fields.ServerResults = server.Results;
     fields.ServerPoints = server.Points;
 

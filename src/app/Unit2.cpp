@@ -63,9 +63,9 @@ void TForm2::CreateControls()
     Label3 = new tk::Label(GroupBox1, 8, 44, QStringLiteral("Ziel"));
     Edit2 = new tk::Edit(GroupBox1, 48, 36, 353, 21, QStringLiteral("Edit2"));
 
-    RadioGroup1 = new tk::RadioGroup(this, 8, 112, 153, 89, QStringLiteral("Erscheinungsbild"),
-                                     {QStringLiteral("Standard 1"), QStringLiteral("Standard 2"),
-                                      QStringLiteral("Selbstdefiniert")});
+    RadioGroup1 = new tk::RadioGroup(
+        this, 8, 112, 153, 89, QStringLiteral("Erscheinungsbild"),
+        {QStringLiteral("Standard 1"), QStringLiteral("Standard 2"), QStringLiteral("Selbstdefiniert")});
     RadioGroup1->SetItemIndex(1);
 
     // The swatches get their colours from the settings each time the window opens.

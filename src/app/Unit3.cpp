@@ -74,7 +74,8 @@ void TForm3::CreateControls()
 
     Label14 = new tk::Label(this, 152, 56, QStringLiteral("Anz. Res."));
     Label15 = new tk::Label(this, 216, 56, QStringLiteral("Punkte (Mpts)"));
-    Label30 = new tk::Label(this, 16, 248, QStringLiteral("Sind alle Daten vollständig, dann sollte Gl. VII 0 ergeben."));
+    Label30 =
+        new tk::Label(this, 16, 248, QStringLiteral("Sind alle Daten vollständig, dann sollte Gl. VII 0 ergeben."));
 
     // The rows: numeral at 24, caption at 40, count at 152, points at 216.
     auto label = [this](int left, int top, const char* caption) {

@@ -9,7 +9,7 @@
 
 struct TitleBar {
     tk::Panel* panel;
-    tk::Label* title;    // its text is set at creation, from the main window
+    tk::Label* title; // its text is set at creation, from the main window
     tk::Label* subtitle;
     tk::Button* minimize;
     tk::Button* close;

@@ -59,7 +59,10 @@ struct Uint128 {
     constexpr Uint128(uint64_t v) : low(v) {}
     constexpr Uint128(uint64_t h, uint64_t l) : high(h), low(l) {}
     friend constexpr bool operator==(Uint128 a, Uint128 b) { return a.high == b.high && a.low == b.low; }
-    friend constexpr bool operator<(Uint128 a, Uint128 b) { return a.high < b.high || (a.high == b.high && a.low < b.low); }
+    friend constexpr bool operator<(Uint128 a, Uint128 b)
+    {
+        return a.high < b.high || (a.high == b.high && a.low < b.low);
+    }
 };
 inline Uint128 MakeUint128(uint64_t high, uint64_t low) { return Uint128(high, low); }
 inline uint64_t HighHalf(Uint128 v) { return v.high; }

@@ -61,8 +61,7 @@ class InternalError : public Error, public std::out_of_range {
 public:
     explicit InternalError(const std::string& detail)
         : Error(ErrorKind::Internal, "Interner Fehler: " + detail), std::out_of_range("Interner Fehler: " + detail)
-    {
-    }
+    {}
     const char* what() const noexcept override { return Error::what(); }
 };
 

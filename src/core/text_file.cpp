@@ -46,8 +46,8 @@ int OpenRegular(const std::string& path, uint64_t& size)
     if (opened.error != 0)
         ThrowIo("geöffnet werden", path, platform::SystemErrorText(opened.error));
     if (opened.handle < 0)
-        ThrowIo("gelesen werden", path, std::string("nur gewöhnliche Dateien werden gelesen, dies ist ") +
-                                            KindText(opened.kind));
+        ThrowIo("gelesen werden", path,
+                std::string("nur gewöhnliche Dateien werden gelesen, dies ist ") + KindText(opened.kind));
     if (opened.size >= std::numeric_limits<size_t>::max() / 2)
         ThrowIo("gelesen werden", path, "zu groß");
     size = opened.size;

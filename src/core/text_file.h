@@ -49,10 +49,7 @@ private:
 // is searched once per kind even when a file uses only one of them.
 class LineCursor {
 public:
-    LineCursor(const char* data, size_t size)
-        : p_(data), end_(data + size), nextCr_(Find('\r')), nextLf_(Find('\n'))
-    {
-    }
+    LineCursor(const char* data, size_t size) : p_(data), end_(data + size), nextCr_(Find('\r')), nextLf_(Find('\n')) {}
 
     bool Next(std::string_view& line)
     {

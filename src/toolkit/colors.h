@@ -6,10 +6,7 @@
 
 namespace tk {
 
-inline QColor FromWinColor(int32_t c)
-{
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
+inline QColor FromWinColor(int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 inline int32_t ToWinColor(const QColor& c)
 {

@@ -96,7 +96,12 @@ public:
 
     std::vector<Entry> entries;
     std::vector<int32_t> colorRequests; // the colour each chooser opened on
-    void Clear() { entries.clear(); colorRequests.clear(); questions.clear(); }
+    void Clear()
+    {
+        entries.clear();
+        colorRequests.clear();
+        questions.clear();
+    }
 
 private:
     void RunAction();

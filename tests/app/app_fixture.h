@@ -42,7 +42,10 @@ protected:
     }
 
     // Path of a file in the working folder.
-    std::string Path(const std::string& name) const { return QString(dir_.path() + QLatin1Char('/')).toStdString() + name; }
+    std::string Path(const std::string& name) const
+    {
+        return QString(dir_.path() + QLatin1Char('/')).toStdString() + name;
+    }
     QString Dir() const { return dir_.path(); }
 
     tk::RecordingDialogs boxes;

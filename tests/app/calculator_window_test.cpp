@@ -48,8 +48,7 @@ struct Stored {
 
 void PrintTo(const Stored& s, std::ostream* os)
 {
-    *os << "{" << s.externResults << ", " << s.externPoints << ", " << s.serverResults << ", " << s.serverPoints
-        << "}";
+    *os << "{" << s.externResults << ", " << s.externPoints << ", " << s.serverResults << ", " << s.serverPoints << "}";
 }
 
 } // namespace
@@ -161,8 +160,8 @@ TEST_F(CalculatorWindow, RowsAreFormedFromTheMainWindowAndTheStoredFigures)
         {"row VII beyond 32 bits",
          {"0", "214748364,7", "0", "0", "0", "0"},
          {0, 0, 0, minI},
-         {"0", "214748364,7", "0", "0", "0", "0", "0", "214748364,7", "0", "214748364,7", "0", "-214748364,8",
-          "0", "429496729,5"}},
+         {"0", "214748364,7", "0", "0", "0", "0", "0", "214748364,7", "0", "214748364,7", "0", "-214748364,8", "0",
+          "429496729,5"}},
         {"row VII far below",
          {"0", "0", "0", "0", "0", "0"},
          {0, -maxI, 0, maxI},
@@ -200,15 +199,24 @@ TEST_F(CalculatorWindow, AnOpeningThatFailsStopsAtTheFailingStep)
         {"row II count overflows",
          {"5", "1", "2147483647", "0", "1", "0"},
          "Integer-Überlauf.",
-         "5", "before", "before", "before"},
+         "5",
+         "before",
+         "before",
+         "before"},
         {"bunker points not a number",
          {"6", "1", "1", "0", "1", "x"},
          "'x' ist kein gültiger Gleitkommawert.",
-         "6", "before", "before", "before"},
+         "6",
+         "before",
+         "before",
+         "before"},
         {"row IV count overflows",
          {"-2147483648", "0", "1", "0", "0", "0"},
          "Integer-Überlauf.",
-         "-2147483648", "1", "0", "before"},
+         "-2147483648",
+         "1",
+         "0",
+         "before"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -384,8 +392,7 @@ TEST_F(CalculatorWindow, ATextThatIsNoNumberIsReportedAndThePartnerKept)
         const char* edit6After;
     };
     const std::vector<Case> cases = {
-        {"lone comma in Edit5", &TForm3::Edit5, "", "50", ',', "',' ist kein gültiger Gleitkommawert.", ",",
-         "50"},
+        {"lone comma in Edit5", &TForm3::Edit5, "", "50", ',', "',' ist kein gültiger Gleitkommawert.", ",", "50"},
         {"lone comma in Edit6", &TForm3::Edit6, "60", "", '.', "',' ist kein gültiger Gleitkommawert.", "60", ","},
     };
     for (const Case& c : cases) {
@@ -714,8 +721,8 @@ TEST_F(CalculatorWindow, IsBuiltAsDesigned)
         {Form3->Bevel5, "", 208, 48, 81, 193},
     };
     for (const Place& p : places) {
-        SCOPED_TRACE(p.w->metaObject()->className() + std::string(" ") + p.text + " at " +
-                     std::to_string(p.left) + "," + std::to_string(p.top));
+        SCOPED_TRACE(p.w->metaObject()->className() + std::string(" ") + p.text + " at " + std::to_string(p.left) +
+                     "," + std::to_string(p.top));
         EXPECT_EQ(p.w->x(), p.left);
         EXPECT_EQ(p.w->y(), p.top);
         if (p.width > 0) {

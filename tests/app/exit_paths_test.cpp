@@ -47,8 +47,7 @@ protected:
                (Form1->CheckBox2->CaptionIsWindowText() ? "txt:plain " : "txt:red ") +
                (Form1->CheckBox3->CaptionIsWindowText() ? "bunker:plain " : "bunker:red ") +
                (Form1->Label24->isHidden() ? "" : "txt-ranked ") +
-               (Form1->Label26->isHidden() ? "" : "bunker-ranked ") +
-               wt::EnabledCommands(*Form1);
+               (Form1->Label26->isHidden() ? "" : "bunker-ranked ") + wt::EnabledCommands(*Form1);
     }
 
     bool closed = false;
@@ -109,8 +108,7 @@ TEST_F(ExitPathsTest, AnExitThatCannotWriteMervoRcAsksWhetherToEndAnyway)
         bool (*intact)(const std::string& path);
     };
     const Obstacle obstacles[] = {
-        {"folder named mervo.rc",
-         [](const std::string& p) { std::filesystem::create_directory(p); },
+        {"folder named mervo.rc", [](const std::string& p) { std::filesystem::create_directory(p); },
          [](const std::string& p) { return std::filesystem::is_directory(p) && std::filesystem::is_empty(p); }},
         {"dangling link into a missing folder",
          [](const std::string& p) { std::filesystem::create_symlink("missing/mervo.rc", p); },
@@ -166,9 +164,8 @@ TEST_F(ExitPathsTest, XAsksBeforeDroppingChangedTables)
     boxes.QueueAnswer(false);
     Press(Form1->Button3);
     ASSERT_EQ(boxes.questions.size(), 1u);
-    EXPECT_EQ(wt::Text(boxes.questions[0].text),
-              "Nicht gesicherte Änderungen in results.txt, bunker.rst.\r\n"
-              "Beim Beenden gehen sie verloren. Trotzdem beenden?");
+    EXPECT_EQ(wt::Text(boxes.questions[0].text), "Nicht gesicherte Änderungen in results.txt, bunker.rst.\r\n"
+                                                 "Beim Beenden gehen sie verloren. Trotzdem beenden?");
     EXPECT_EQ(wt::Text(boxes.questions[0].caption), "Kalvimo");
     EXPECT_FALSE(closed);
     EXPECT_TRUE(Form1->isVisible());
@@ -269,8 +266,8 @@ TEST_F(ExitPathsTest, AnOptionsFieldWithoutANumberKeepsTheValueInEffect)
         tk::Edit* TForm2::*edit;
         const char* name;
         const char* text;
-        int line;          // value line in mervo.rc
-        const char* kept;  // the value in effect
+        int line;         // value line in mervo.rc
+        const char* kept; // the value in effect
     };
     const Field fields[] = {
         {&TForm2::Edit3, "Fenster-Position X", "", 2, "187"},
@@ -305,8 +302,8 @@ TEST_F(ExitPathsTest, AnOptionsFieldWithoutANumberKeepsTheValueInEffect)
                 ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
                 EXPECT_EQ(boxes.entries[0].kind, Kind::Message);
                 EXPECT_EQ(wt::Text(boxes.entries[0].text), std::string(field.name) + ": '" + text +
-                                                                "' ist keine gültige Zahl, in mervo.rc wird " +
-                                                                field.kept + " gespeichert.");
+                                                               "' ist keine gültige Zahl, in mervo.rc wird " +
+                                                               field.kept + " gespeichert.");
                 Form1->close();
                 const std::string rc = wt::ReadBytes(Path("mervo.rc"));
                 size_t at = 0;

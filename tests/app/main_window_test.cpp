@@ -65,9 +65,9 @@ TEST_F(MainWindowTest, WindowGridAndFieldsStartAsDesigned)
         const char* caption;
         bool checked;
     };
-    for (const BoxCase& c : {BoxCase{Form1->CheckBox1, "results.dat", false},
-                             BoxCase{Form1->CheckBox2, "results.txt", true},
-                             BoxCase{Form1->CheckBox3, "bunker.rst", true}}) {
+    for (const BoxCase& c :
+         {BoxCase{Form1->CheckBox1, "results.dat", false}, BoxCase{Form1->CheckBox2, "results.txt", true},
+          BoxCase{Form1->CheckBox3, "bunker.rst", true}}) {
         SCOPED_TRACE(c.caption);
         EXPECT_EQ(wt::Text(c.box->text()), c.caption);
         EXPECT_EQ(c.box->Checked(), c.checked);
@@ -80,14 +80,27 @@ TEST_F(MainWindowTest, WindowGridAndFieldsStartAsDesigned)
         const char* caption;
     };
     const LabelCase labels[] = {
-        {Form1->Label1, "Dravel Kalvimo V0.62b"}, {Form1->Label31, "für Riza v4.3"},
-        {Form1->Label5, "Anz. Res."},           {Form1->Label6, "Best Muon-%"},
-        {Form1->Label7, "Punke (Mpts)"},        {Form1->Label8, "Dups"},
-        {Form1->Label9, "0"},  {Form1->Label10, "0"}, {Form1->Label11, "0"}, {Form1->Label12, "0"},
-        {Form1->Label13, "0"}, {Form1->Label14, "0"}, {Form1->Label15, "0"},
-        {Form1->Label17, "0"}, {Form1->Label18, "0"}, {Form1->Label19, "0"},
-        {Form1->Label23, ""},  {Form1->Label16, ""},
-        {Form1->Label20, "Mpts"}, {Form1->Label21, "[QX]"}, {Form1->Label22, "Join us!"},
+        {Form1->Label1, "Dravel Kalvimo V0.62b"},
+        {Form1->Label31, "für Riza v4.3"},
+        {Form1->Label5, "Anz. Res."},
+        {Form1->Label6, "Best Muon-%"},
+        {Form1->Label7, "Punke (Mpts)"},
+        {Form1->Label8, "Dups"},
+        {Form1->Label9, "0"},
+        {Form1->Label10, "0"},
+        {Form1->Label11, "0"},
+        {Form1->Label12, "0"},
+        {Form1->Label13, "0"},
+        {Form1->Label14, "0"},
+        {Form1->Label15, "0"},
+        {Form1->Label17, "0"},
+        {Form1->Label18, "0"},
+        {Form1->Label19, "0"},
+        {Form1->Label23, ""},
+        {Form1->Label16, ""},
+        {Form1->Label20, "Mpts"},
+        {Form1->Label21, "[QX]"},
+        {Form1->Label22, "Join us!"},
     };
     for (const LabelCase& c : labels) {
         SCOPED_TRACE(c.caption);
@@ -97,7 +110,8 @@ TEST_F(MainWindowTest, WindowGridAndFieldsStartAsDesigned)
     EXPECT_EQ(wt::Text(Form1->Edit1->Text()), "5000");
     EXPECT_TRUE(Form1->Edit1->isEnabled());
 
-    for (tk::Label* mark : {Form1->Label2, Form1->Label3, Form1->Label4, Form1->Label24, Form1->Label25, Form1->Label26}) {
+    for (tk::Label* mark :
+         {Form1->Label2, Form1->Label3, Form1->Label4, Form1->Label24, Form1->Label25, Form1->Label26}) {
         EXPECT_TRUE(mark->isHidden());
         EXPECT_EQ(mark->FontColor(), tk::kLime);
     }

@@ -21,20 +21,28 @@ namespace {
 
 using Kind = tk::RecordingDialogs::Kind;
 
-constexpr int32_t kStd1 = kalvimo::kStandard1Color;   // 13160660
+constexpr int32_t kStd1 = kalvimo::kStandard1Color; // 13160660
 constexpr int32_t kStd2Window = 13285322;
 constexpr int32_t kStd2Panel = 12615935;
-constexpr int32_t kCustomPanel = 0x00C000;            // 49152
-constexpr int32_t kCustomBackground = 0x804020;       // 8405024
+constexpr int32_t kCustomPanel = 0x00C000;      // 49152
+constexpr int32_t kCustomBackground = 0x804020; // 8405024
 
 // A settings file of 33 lines as the program writes it.
 std::string Rc(const std::string& x, const std::string& y, const std::string& style,
                const std::string& panel = "12615935", const std::string& background = "13285322",
                const std::string& source = "", const std::string& dest = "")
 {
-    const char* keys[] = {"Pos-X", "Pos-Y", "Style", "Panel-Color", "BackGround-Color", "Source (results)",
-                          "Destination (results)", "extern data (number of results)", "extern data (Mpts)",
-                          "Velastro (number of results)", "Velastro (Mpts)"};
+    const char* keys[] = {"Pos-X",
+                          "Pos-Y",
+                          "Style",
+                          "Panel-Color",
+                          "BackGround-Color",
+                          "Source (results)",
+                          "Destination (results)",
+                          "extern data (number of results)",
+                          "extern data (Mpts)",
+                          "Velastro (number of results)",
+                          "Velastro (Mpts)"};
     const std::string values[] = {x, y, style, panel, background, source, dest, "0", "0", "0", "0"};
     std::string out;
     for (int k = 0; k < 11; ++k)
@@ -165,8 +173,8 @@ TEST_F(OptionsWindowTest, CreationChoosesTheStyleByStyleIndex)
     // numbers below 0 none.
     StartWith();
     EXPECT_EQ(Form2->RadioGroup1->ItemIndex(), 1);
-    for (const Case& c : {Case{"0", 0}, Case{"1", 1}, Case{"2", 2}, Case{"3", 2}, Case{"7", 2}, Case{"-1", -1},
-                          Case{"-5", -1}}) {
+    for (const Case& c :
+         {Case{"0", 0}, Case{"1", 1}, Case{"2", 2}, Case{"3", 2}, Case{"7", 2}, Case{"-1", -1}, Case{"-5", -1}}) {
         SCOPED_TRACE(c.style);
         StartWith(Rc("187", "96", c.style));
         EXPECT_EQ(Settings().StyleIndex, std::stoi(c.style));
@@ -362,8 +370,8 @@ TEST_F(OptionsWindowTest, OkSetsTheFoldersWithTheSeparatorAdded)
         std::string source, dest;
     };
     // The separator is added whatever the text ends with.
-    for (const Case& c : {Case{working, working}, Case{"/data/res", "/data/out/"}, Case{"", " "},
-                          Case{"C:\\Muon", "relative dir"}}) {
+    for (const Case& c :
+         {Case{working, working}, Case{"/data/res", "/data/out/"}, Case{"", " "}, Case{"C:\\Muon", "relative dir"}}) {
         SCOPED_TRACE(c.source + " | " + c.dest);
         Form2->Open();
         Form2->Edit1->SetText(tk::Q(c.source));
@@ -450,8 +458,7 @@ TEST_F(OptionsWindowTest, AbbrechenPutsTheStyleChoiceBackAndXLeavesIt)
         int choiceAfter;
     };
     for (const Case& c : {Case{"Abbrechen", false, nullptr, &TForm2::BitBtn2, 1},
-                          Case{"Escape", true, nullptr, nullptr, 1},
-                          Case{"X", false, &TForm2::Button3, nullptr, 0}}) {
+                          Case{"Escape", true, nullptr, nullptr, 1}, Case{"X", false, &TForm2::Button3, nullptr, 0}}) {
         SCOPED_TRACE(c.how);
         StartCustomColours();
         Form2->Open();
@@ -505,8 +512,8 @@ TEST_F(OptionsWindowTest, ColourButtonsFillSwatchAndNumberAndChooseSelbstdefinie
         tk::Edit* TForm2::*otherNumber;
         int32_t start; // the swatch's colour on opening
     };
-    for (const Case& c : {Case{"panel colour", &TForm2::SpeedButton1, &TForm2::Panel1, &TForm2::Edit5,
-                               &TForm2::Panel3, &TForm2::Edit6, kCustomPanel},
+    for (const Case& c : {Case{"panel colour", &TForm2::SpeedButton1, &TForm2::Panel1, &TForm2::Edit5, &TForm2::Panel3,
+                               &TForm2::Edit6, kCustomPanel},
                           Case{"background colour", &TForm2::SpeedButton2, &TForm2::Panel3, &TForm2::Edit6,
                                &TForm2::Panel1, &TForm2::Edit5, kCustomBackground}}) {
         SCOPED_TRACE(c.name);
@@ -602,35 +609,21 @@ TEST_F(OptionsWindowTest, KeyFiltersPassOnlyTheirCharacters)
         const char* after;
     };
     const Case cases[] = {
-        {&TForm2::Edit3, "Edit3", "12", '3', "123"},
-        {&TForm2::Edit3, "Edit3", "12", '0', "120"},
-        {&TForm2::Edit3, "Edit3", "12", '9', "129"},
-        {&TForm2::Edit3, "Edit3", "12", tk::kBackspace, "1"},
-        {&TForm2::Edit3, "Edit3", "12", '-', "12"},
-        {&TForm2::Edit3, "Edit3", "12", '$', "12"},
-        {&TForm2::Edit3, "Edit3", "12", 'a', "12"},
-        {&TForm2::Edit3, "Edit3", "12", ' ', "12"},
+        {&TForm2::Edit3, "Edit3", "12", '3', "123"}, {&TForm2::Edit3, "Edit3", "12", '0', "120"},
+        {&TForm2::Edit3, "Edit3", "12", '9', "129"}, {&TForm2::Edit3, "Edit3", "12", tk::kBackspace, "1"},
+        {&TForm2::Edit3, "Edit3", "12", '-', "12"},  {&TForm2::Edit3, "Edit3", "12", '$', "12"},
+        {&TForm2::Edit3, "Edit3", "12", 'a', "12"},  {&TForm2::Edit3, "Edit3", "12", ' ', "12"},
         {&TForm2::Edit3, "Edit3", "-4", '1', "-41"}, // a filled-in minus sign stays
-        {&TForm2::Edit4, "Edit4", "7", '5', "75"},
-        {&TForm2::Edit4, "Edit4", "7", tk::kBackspace, ""},
-        {&TForm2::Edit4, "Edit4", "7", '-', "7"},
-        {&TForm2::Edit4, "Edit4", "7", '$', "7"},
-        {&TForm2::Edit4, "Edit4", "7", '+', "7"},
-        {&TForm2::Edit5, "Edit5", "", '$', "$"},
-        {&TForm2::Edit5, "Edit5", "$", 'F', "$"},
-        {&TForm2::Edit5, "Edit5", "$", 'f', "$"},
-        {&TForm2::Edit5, "Edit5", "$1", '0', "$10"},
-        {&TForm2::Edit5, "Edit5", "25", tk::kBackspace, "2"},
-        {&TForm2::Edit5, "Edit5", "25", '-', "25"},
-        {&TForm2::Edit5, "Edit5", "25", ',', "25"},
-        {&TForm2::Edit6, "Edit6", "9", '$', "9$"},
-        {&TForm2::Edit6, "Edit6", "9", '8', "98"},
-        {&TForm2::Edit6, "Edit6", "9", 'x', "9"},
-        {&TForm2::Edit6, "Edit6", "9", tk::kBackspace, ""},
-        {&TForm2::Edit1, "Edit1", "/a", 'b', "/ab"},
-        {&TForm2::Edit1, "Edit1", "/a", '-', "/a-"},
-        {&TForm2::Edit2, "Edit2", "/a", '$', "/a$"},
-        {&TForm2::Edit2, "Edit2", "/a", ' ', "/a "},
+        {&TForm2::Edit4, "Edit4", "7", '5', "75"},   {&TForm2::Edit4, "Edit4", "7", tk::kBackspace, ""},
+        {&TForm2::Edit4, "Edit4", "7", '-', "7"},    {&TForm2::Edit4, "Edit4", "7", '$', "7"},
+        {&TForm2::Edit4, "Edit4", "7", '+', "7"},    {&TForm2::Edit5, "Edit5", "", '$', "$"},
+        {&TForm2::Edit5, "Edit5", "$", 'F', "$"},    {&TForm2::Edit5, "Edit5", "$", 'f', "$"},
+        {&TForm2::Edit5, "Edit5", "$1", '0', "$10"}, {&TForm2::Edit5, "Edit5", "25", tk::kBackspace, "2"},
+        {&TForm2::Edit5, "Edit5", "25", '-', "25"},  {&TForm2::Edit5, "Edit5", "25", ',', "25"},
+        {&TForm2::Edit6, "Edit6", "9", '$', "9$"},   {&TForm2::Edit6, "Edit6", "9", '8', "98"},
+        {&TForm2::Edit6, "Edit6", "9", 'x', "9"},    {&TForm2::Edit6, "Edit6", "9", tk::kBackspace, ""},
+        {&TForm2::Edit1, "Edit1", "/a", 'b', "/ab"}, {&TForm2::Edit1, "Edit1", "/a", '-', "/a-"},
+        {&TForm2::Edit2, "Edit2", "/a", '$', "/a$"}, {&TForm2::Edit2, "Edit2", "/a", ' ', "/a "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " '" + c.before + "' + " + std::to_string(int(c.key)));

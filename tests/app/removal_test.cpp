@@ -50,8 +50,10 @@ protected:
             out += std::to_string(s.DupList[static_cast<size_t>(k)]) + ",";
         for (tk::Label* l : {Form1->Label9, Form1->Label10, Form1->Label11, Form1->Label12})
             out += "|" + wt::Text(l);
-        out += std::string("|marks ") + (Form1->Label2->isHidden() ? "-" : "2") + (Form1->Label3->isHidden() ? "-" : "3");
-        out += std::string("|gauges ") + (Form1->Gauge1->isHidden() ? "-" : "1") + (Form1->Gauge2->isHidden() ? "-" : "2");
+        out +=
+            std::string("|marks ") + (Form1->Label2->isHidden() ? "-" : "2") + (Form1->Label3->isHidden() ? "-" : "3");
+        out +=
+            std::string("|gauges ") + (Form1->Gauge1->isHidden() ? "-" : "1") + (Form1->Gauge2->isHidden() ? "-" : "2");
         out += std::string("|caption ") + (Form1->CheckBox1->CaptionIsWindowText() ? "text" : "red");
         out += "|" + wt::EnabledCommands(*Form1) + "|" + wt::Text(Form1->Label23) + "|" + wt::Text(Form1->Label16);
         return out;
@@ -64,8 +66,8 @@ TEST_F(RemovalTest, WritesTheRecordedDuplicatesInScanOrderAndKeepsTheRestRankedB
         const char* name;
         tk::Button* TForm1::*sort;
     };
-    for (const Case& c : {Case{"after ranking by percentage", &TForm1::Button4},
-                          Case{"after ranking by points", &TForm1::Button5}}) {
+    for (const Case& c :
+         {Case{"after ranking by percentage", &TForm1::Button4}, Case{"after ranking by points", &TForm1::Button5}}) {
         SCOPED_TRACE(c.name);
         Restart();
         wt::WriteBytes(Path("results.dup"), "an earlier removal\r\n");

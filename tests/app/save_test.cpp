@@ -17,7 +17,8 @@ using wt::Score;
 const std::vector<Result> kDat = {
     {"dat a", Score(11.5, 40)}, {"dat b", Score(14.25, 10)}, {"dat c", Score(9.75, 80)}, {"dat d", Score(13.0, 20)}};
 const std::vector<Result> kTxt = {{"txt a", Score(12.0, 5)}, {"txt b", Score(13.5, 7)}};
-const std::vector<Result> kBunker = {{"bunker a", Score(7.5, 3)}, {"bunker b", Score(8.5, 9)}, {"bunker c", Score(6.5, 1)}};
+const std::vector<Result> kBunker = {
+    {"bunker a", Score(7.5, 3)}, {"bunker b", Score(8.5, 9)}, {"bunker c", Score(6.5, 1)}};
 const char* const kFiles[] = {"results.dat", "results.txt", "bunker.rst"};
 
 const char* const kMismatch = "Hier stimmt was nicht, bitte Daten neu einlesen!";
@@ -145,9 +146,10 @@ TEST_F(SaveTest, TableRankedByPointsIsSavedInPointsOrder)
     ReadThree();
     Press(Form1->Button5);
     Press(Form1->Button8);
-    EXPECT_EQ(wt::ReadBytes(Out("results.dat")),
-              wt::Bytes({{"dat c", Score(9.75, 80)}, {"dat a", Score(11.5, 40)}, {"dat d", Score(13.0, 20)},
-                         {"dat b", Score(14.25, 10)}}));
+    EXPECT_EQ(wt::ReadBytes(Out("results.dat")), wt::Bytes({{"dat c", Score(9.75, 80)},
+                                                            {"dat a", Score(11.5, 40)},
+                                                            {"dat d", Score(13.0, 20)},
+                                                            {"dat b", Score(14.25, 10)}}));
     EXPECT_EQ(wt::ReadBytes(Out("results.txt")), wt::Bytes({{"txt b", Score(13.5, 7)}, {"txt a", Score(12.0, 5)}}));
     EXPECT_FALSE(Form1->Label3->isHidden());
     EXPECT_TRUE(Form1->Label2->isHidden());
@@ -366,7 +368,7 @@ TEST_F(SaveTest, FailedWriteLeavesTheOldFileAndRestoresTheButtons)
     struct Case {
         const char* name;
         std::string destDir;
-        bool limitGrowth; // the write fails part-way
+        bool limitGrowth;    // the write fails part-way
         bool folderAsBunker; // a folder stands where out/bunker.rst must go
     };
     const Case cases[] = {

@@ -125,7 +125,8 @@ TEST_F(SaveWholeTest, AFailingFileChangesNoFileOfTheSave)
         EXPECT_NE(report.find(std::string("out/") + c.file + "' kann nicht geschrieben werden: " + c.text),
                   std::string::npos)
             << report;
-        EXPECT_NE(report.find("Es wurde nichts gesichert, alle Dateien sind unverändert."), std::string::npos) << report;
+        EXPECT_NE(report.find("Es wurde nichts gesichert, alle Dateien sind unverändert."), std::string::npos)
+            << report;
         for (const char* f : {"results.dat", "results.txt", "bunker.rst"})
             EXPECT_EQ(wt::ReadBytes(Path(std::string("out/") + f)), std::string("old ") + f + "\r\n") << f;
         EXPECT_EQ(wt::Listing(Path("out")), listing);

@@ -20,10 +20,17 @@ using Kind = tk::RecordingDialogs::Kind;
 // The 33 lines of a settings file with the given value lines.
 std::string SettingsFile(const std::vector<std::string>& values)
 {
-    static const char* const keys[] = {"Pos-X", "Pos-Y", "Style", "Panel-Color", "BackGround-Color",
-                                       "Source (results)", "Destination (results)",
-                                       "extern data (number of results)", "extern data (Mpts)",
-                                       "Velastro (number of results)", "Velastro (Mpts)"};
+    static const char* const keys[] = {"Pos-X",
+                                       "Pos-Y",
+                                       "Style",
+                                       "Panel-Color",
+                                       "BackGround-Color",
+                                       "Source (results)",
+                                       "Destination (results)",
+                                       "extern data (number of results)",
+                                       "extern data (Mpts)",
+                                       "Velastro (number of results)",
+                                       "Velastro (Mpts)"};
     std::string out;
     for (size_t k = 0; k < 11; ++k)
         out += std::string(keys[k]) + "\r\n" + values.at(k) + "\r\n\r\n";
@@ -58,8 +65,8 @@ protected:
     std::string settings;
 };
 
-const std::vector<std::string> kGood = {"100", "50", "0", "$FF", "8421504", "/data/in/", "/data/out/",
-                                        "12", "3,5", "100", "250,7"};
+const std::vector<std::string> kGood = {"100",        "50", "0",   "$FF", "8421504", "/data/in/",
+                                        "/data/out/", "12", "3,5", "100", "250,7"};
 
 TEST_F(SettingsWindowTest, StartUpPlacesTheWindowAndAppliesStyle0)
 {

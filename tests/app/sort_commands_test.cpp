@@ -7,8 +7,8 @@
 
 namespace {
 
-using wt::Result;
 using wt::AsResults;
+using wt::Result;
 using wt::Score;
 
 enum class Key { Percent, Points };
@@ -30,9 +30,8 @@ std::vector<std::string> DesignsOf(const std::vector<Entry>& entries)
 
 std::vector<std::string> RankedDesigns(std::vector<Entry> entries, Key key)
 {
-    wt::RankDescending(entries, [key](const Entry& e) {
-        return key == Key::Percent ? e.percent : static_cast<double>(e.tenths);
-    });
+    wt::RankDescending(
+        entries, [key](const Entry& e) { return key == Key::Percent ? e.percent : static_cast<double>(e.tenths); });
     return DesignsOf(entries);
 }
 
@@ -55,11 +54,12 @@ protected:
     std::array<RowView, 3> Rows()
     {
         TForm1& f = *Form1;
-        return {RowView{"results.dat", f.CheckBox1, f.Label2, f.Label3, f.Label9, f.Label10, f.Label11, f.Gauge1, f.Gauge2},
-                RowView{"results.txt", f.CheckBox2, f.Label4, f.Label24, f.Label13, f.Label14, f.Label15, f.Gauge3,
-                        f.Gauge4},
-                RowView{"bunker.rst", f.CheckBox3, f.Label25, f.Label26, f.Label17, f.Label18, f.Label19, f.Gauge5,
-                        f.Gauge6}};
+        return {
+            RowView{"results.dat", f.CheckBox1, f.Label2, f.Label3, f.Label9, f.Label10, f.Label11, f.Gauge1, f.Gauge2},
+            RowView{"results.txt", f.CheckBox2, f.Label4, f.Label24, f.Label13, f.Label14, f.Label15, f.Gauge3,
+                    f.Gauge4},
+            RowView{"bunker.rst", f.CheckBox3, f.Label25, f.Label26, f.Label17, f.Label18, f.Label19, f.Gauge5,
+                    f.Gauge6}};
     }
 
     void ReadAll(const std::vector<Entry>& dat, const std::vector<Entry>& txt, const std::vector<Entry>& bunker)

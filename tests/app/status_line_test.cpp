@@ -40,8 +40,7 @@ TEST_F(StatusLineTest, SaveNamesEachFileWrittenOrDeleted)
     ASSERT_EQ(Store().TxtCount, 0) << wt::Describe(boxes);
     Press(Form1->Button8);
     EXPECT_EQ(Status(), "3 Dateien gesichert") << wt::Describe(boxes);
-    EXPECT_EQ(StatusTip(),
-              "results.dat: 3 Results gesichert\nresults.txt gelöscht\nbunker.rst: 2 Results gesichert");
+    EXPECT_EQ(StatusTip(), "results.dat: 3 Results gesichert\nresults.txt gelöscht\nbunker.rst: 2 Results gesichert");
     EXPECT_FALSE(wt::Exists(Path("results.txt")));
 }
 

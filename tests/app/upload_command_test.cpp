@@ -13,8 +13,8 @@
 namespace {
 
 using Kind = tk::RecordingDialogs::Kind;
-using wt::Result;
 using wt::AsResults;
+using wt::Result;
 using wt::Score;
 
 struct Entry {
@@ -80,8 +80,8 @@ protected:
                           std::to_string(s.BunkerPoints) + "|" + std::to_string(s.BunkerBest) + "|";
         out += std::to_string(std::hash<std::string>{}(wt::TableBytes(s.TxtTable, s.TxtCount))) + "|";
         out += std::to_string(std::hash<std::string>{}(wt::TableBytes(s.BunkerTable, s.BunkerCount))) + "|";
-        for (tk::Label* l : {Form1->Label13, Form1->Label14, Form1->Label15, Form1->Label17, Form1->Label18,
-                             Form1->Label19})
+        for (tk::Label* l :
+             {Form1->Label13, Form1->Label14, Form1->Label15, Form1->Label17, Form1->Label18, Form1->Label19})
             out += wt::Text(l) + "|";
         for (tk::Label* m : {Form1->Label4, Form1->Label24, Form1->Label25, Form1->Label26})
             out += m->isHidden() ? "-" : "+";
@@ -127,9 +127,12 @@ TEST_F(UploadCommandTest, TakesTheChosenSetOutOfTheBunker)
         {"small target, ranked bunker", Named(kSmall), {0, 3, 7, 12, 19}, true, "20", 200},
         {"small target, a 0-point result that is not taken", Named(withZero), {2, 20}, true, "20", 200},
         {"large target, ranked bunker", Named(kLarge), {1, 5, 6, 10, 18}, true, "5820", 58200},
-        {"bunker unticked: searched as poured", Named({9, 1, 30, 2, 60, 3, 45, 4, 15, 5, 25, 6, 50, 7, 40, 8, 20,
-                                                        10, 60, 12}),
-         {1, 2, 3}, false, "30", 300},
+        {"bunker unticked: searched as poured",
+         Named({9, 1, 30, 2, 60, 3, 45, 4, 15, 5, 25, 6, 50, 7, 40, 8, 20, 10, 60, 12}),
+         {1, 2, 3},
+         false,
+         "30",
+         300},
     };
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,10 +253,9 @@ TEST_F(UploadCommandTest, BunkerChecksAtTheirBoundaries)
         bool passes;
     };
     const Case cases[] = {
-        {"41,2", true},  // all the bunker holds
-        {"41,29", true}, // cut to 41,2, not rounded up
-        {"41,3", false},
-        {"6,7", true},   // the last eleven
+        {"41,2", true},                 // all the bunker holds
+        {"41,29", true},                // cut to 41,2, not rounded up
+        {"41,3", false}, {"6,7", true}, // the last eleven
         {"6,6", false},
     };
     for (const Case& c : cases) {

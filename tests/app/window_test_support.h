@@ -172,8 +172,8 @@ inline std::string Describe(const tk::RecordingDialogs& boxes)
 {
     std::string out;
     for (const auto& e : boxes.entries) {
-        const char* kind = e.kind == tk::RecordingDialogs::Kind::Message ? "Message"
-                           : e.kind == tk::RecordingDialogs::Kind::Box   ? "Box"
+        const char* kind = e.kind == tk::RecordingDialogs::Kind::Message       ? "Message"
+                           : e.kind == tk::RecordingDialogs::Kind::Box         ? "Box"
                            : e.kind == tk::RecordingDialogs::Kind::ErrorReport ? "ErrorReport"
                                                                                : "ColorPick";
         out += std::string("[") + kind + " '" + tk::S(e.caption) + "': " + tk::S(e.text) + "]";

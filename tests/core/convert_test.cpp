@@ -29,12 +29,28 @@ std::string ConvertMessage(F f)
 
 TEST(StrToInt, AcceptsDecimalAndDollarHex)
 {
-    struct Case { const char* text; int32_t value; };
+    struct Case {
+        const char* text;
+        int32_t value;
+    };
     const Case cases[] = {
-        {"0", 0}, {"7", 7}, {"-0", 0}, {"123", 123}, {"-123", -123}, {"007", 7},
-        {"00000000000000000000001", 1}, {"2147483647", kMax32}, {"-2147483648", kMin32},
-        {"$0", 0}, {"$FF", 255}, {"$ff", 255}, {"$aB", 171}, {"-$1", -1},
-        {"$7FFFFFFF", kMax32}, {"-$80000000", kMin32}, {"$0000000000000010", 16},
+        {"0", 0},
+        {"7", 7},
+        {"-0", 0},
+        {"123", 123},
+        {"-123", -123},
+        {"007", 7},
+        {"00000000000000000000001", 1},
+        {"2147483647", kMax32},
+        {"-2147483648", kMin32},
+        {"$0", 0},
+        {"$FF", 255},
+        {"$ff", 255},
+        {"$aB", 171},
+        {"-$1", -1},
+        {"$7FFFFFFF", kMax32},
+        {"-$80000000", kMin32},
+        {"$0000000000000010", 16},
     };
     for (const Case& c : cases)
         EXPECT_EQ(StrToInt(c.text), c.value) << c.text;
@@ -43,9 +59,31 @@ TEST(StrToInt, AcceptsDecimalAndDollarHex)
 TEST(StrToInt, RefusesEverythingElseWithTheIntegerMessage)
 {
     const char* cases[] = {
-        "", " ", " 1", "1 ", "+1", "-", "$", "-$", "$-1", "$G", "1.0", "1,0", "0x10", "1e3",
-        "--1", "1-", "12a", "\t1", "2147483648", "-2147483649", "$80000000", "-$80000001",
-        "99999999999999999999", "$FFFFFFFFFFFFFFFFFFFF", "-99999999999999999999",
+        "",
+        " ",
+        " 1",
+        "1 ",
+        "+1",
+        "-",
+        "$",
+        "-$",
+        "$-1",
+        "$G",
+        "1.0",
+        "1,0",
+        "0x10",
+        "1e3",
+        "--1",
+        "1-",
+        "12a",
+        "\t1",
+        "2147483648",
+        "-2147483649",
+        "$80000000",
+        "-$80000001",
+        "99999999999999999999",
+        "$FFFFFFFFFFFFFFFFFFFF",
+        "-99999999999999999999",
     };
     for (const char* text : cases)
         EXPECT_EQ(ConvertMessage([&] { StrToInt(text); }), "'" + std::string(text) + "' ist kein gültiger Integerwert")
@@ -54,12 +92,29 @@ TEST(StrToInt, RefusesEverythingElseWithTheIntegerMessage)
 
 TEST(StrToFloat, AcceptsCommaNumbersWithBlanksSignsAndExponent)
 {
-    struct Case { const char* text; double value; };
+    struct Case {
+        const char* text;
+        double value;
+    };
     const Case cases[] = {
-        {"0", 0.0}, {"12,345678", 12.345678}, {"7,5", 7.5}, {"-1,5", -1.5}, {"+1,5", 1.5},
-        {",5", 0.5}, {"5,", 5.0}, {"-,5", -0.5}, {"  7,12345 ", 7.12345}, {"7,12345 ", 7.12345},
-        {"1,5E3", 1500.0}, {"1,5e-3", 0.0015}, {"1E+2", 100.0}, {"2e0", 2.0}, {"0000,1000", 0.1},
-        {"0,30000000000000004", 0.30000000000000004}, {"1E-400", 0.0}, {"1,7976931348623157E308", 1.7976931348623157e308},
+        {"0", 0.0},
+        {"12,345678", 12.345678},
+        {"7,5", 7.5},
+        {"-1,5", -1.5},
+        {"+1,5", 1.5},
+        {",5", 0.5},
+        {"5,", 5.0},
+        {"-,5", -0.5},
+        {"  7,12345 ", 7.12345},
+        {"7,12345 ", 7.12345},
+        {"1,5E3", 1500.0},
+        {"1,5e-3", 0.0015},
+        {"1E+2", 100.0},
+        {"2e0", 2.0},
+        {"0000,1000", 0.1},
+        {"0,30000000000000004", 0.30000000000000004},
+        {"1E-400", 0.0},
+        {"1,7976931348623157E308", 1.7976931348623157e308},
     };
     for (const Case& c : cases)
         EXPECT_EQ(StrToFloat(c.text), c.value) << c.text;
@@ -69,24 +124,46 @@ TEST(StrToFloat, AcceptsCommaNumbersWithBlanksSignsAndExponent)
 TEST(StrToFloat, RefusesEverythingElseWithTheFloatMessage)
 {
     const char* cases[] = {
-        "", " ", ",", " , ", "-", "+", "-,", "1.5", "nan", "NaN", "inf", "-inf", "infinity",
-        "0x1p3", "$10", "1,5E", "1,5E+", "E5", ",E5", "1 5", "- 1", "1,2,3", "\t1", "1\t",
-        "1,5 x", "1,5E3,0", "++1", "+-1", "1E400", "-1E400", "1,5E3E3", "12,34567(",
+        "",     " ",        ",",     " , ",     "-",    "+",     "-,",    "1.5",    "nan",     "NaN",       "inf",
+        "-inf", "infinity", "0x1p3", "$10",     "1,5E", "1,5E+", "E5",    ",E5",    "1 5",     "- 1",       "1,2,3",
+        "\t1",  "1\t",      "1,5 x", "1,5E3,0", "++1",  "+-1",   "1E400", "-1E400", "1,5E3E3", "12,34567(",
     };
     for (const char* text : cases)
-        EXPECT_EQ(ConvertMessage([&] { StrToFloat(text); }), "'" + std::string(text) + "' ist kein gültiger Gleitkommawert")
+        EXPECT_EQ(ConvertMessage([&] { StrToFloat(text); }),
+                  "'" + std::string(text) + "' ist kein gültiger Gleitkommawert")
             << text;
-    EXPECT_THROW(StrToFloat(std::string("1\0" "5", 3)), ConvertError);
+    EXPECT_THROW(StrToFloat(std::string("1\0"
+                                        "5",
+                                        3)),
+                 ConvertError);
 }
 
 TEST(Tenths, RoundHalvesToEvenAndCutTowardZero)
 {
-    struct Case { double mpts; int32_t rounded; int32_t cut; };
+    struct Case {
+        double mpts;
+        int32_t rounded;
+        int32_t cut;
+    };
     const Case cases[] = {
-        {0.0, 0, 0}, {4.5, 45, 45}, {123.4, 1234, 1234}, {0.04, 0, 0}, {0.06, 1, 0}, {-0.06, -1, 0},
-        {0.25, 2, 2}, {0.75, 8, 7}, {1.25, 12, 12}, {1.75, 18, 17}, {-0.25, -2, -2}, {-0.75, -8, -7},
-        {-1.25, -12, -12}, {0.99, 10, 9}, {-0.99, -10, -9}, {5000.0, 50000, 50000},
-        {214748364.7, kMax32, kMax32}, {-214748364.8, kMin32, kMin32},
+        {0.0, 0, 0},
+        {4.5, 45, 45},
+        {123.4, 1234, 1234},
+        {0.04, 0, 0},
+        {0.06, 1, 0},
+        {-0.06, -1, 0},
+        {0.25, 2, 2},
+        {0.75, 8, 7},
+        {1.25, 12, 12},
+        {1.75, 18, 17},
+        {-0.25, -2, -2},
+        {-0.75, -8, -7},
+        {-1.25, -12, -12},
+        {0.99, 10, 9},
+        {-0.99, -10, -9},
+        {5000.0, 50000, 50000},
+        {214748364.7, kMax32, kMax32},
+        {-214748364.8, kMin32, kMin32},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RoundToTenths(c.mpts), c.rounded) << c.mpts;
@@ -119,15 +196,36 @@ TEST(Tenths, StrToTenthsConvertsThenRounds)
 
 TEST(FormatGeneral, FifteenDigitsFixedWithCommaOrScientificBeyond)
 {
-    struct Case { double value; const char* text; };
+    struct Case {
+        double value;
+        const char* text;
+    };
     const Case cases[] = {
-        {0.0, "0"}, {-0.0, "0"}, {12.345678, "12,345678"}, {7.5, "7,5"}, {1234.5, "1234,5"},
-        {1234.0, "1234"}, {-0.7, "-0,7"}, {0.5, "0,5"}, {100.0, "100"}, {0.1 + 0.2, "0,3"},
-        {1.0 / 3.0, "0,333333333333333"}, {-2.0 / 3.0, "-0,666666666666667"}, {12345678.9, "12345678,9"},
-        {0.000123, "0,000123"}, {0.00001, "0,00001"}, {123456789012345.0, "123456789012345"},
-        {99.99999999999999, "100"}, {0.0000015, "1,5E-6"}, {-0.0000015, "-1,5E-6"},
-        {1e15, "1E15"}, {999999999999999.9, "1E15"}, {1234567890123456.0, "1,23456789012346E15"},
-        {1.5e-300, "1,5E-300"}, {1e300, "1E300"}, {5e-324, "4,94065645841247E-324"},
+        {0.0, "0"},
+        {-0.0, "0"},
+        {12.345678, "12,345678"},
+        {7.5, "7,5"},
+        {1234.5, "1234,5"},
+        {1234.0, "1234"},
+        {-0.7, "-0,7"},
+        {0.5, "0,5"},
+        {100.0, "100"},
+        {0.1 + 0.2, "0,3"},
+        {1.0 / 3.0, "0,333333333333333"},
+        {-2.0 / 3.0, "-0,666666666666667"},
+        {12345678.9, "12345678,9"},
+        {0.000123, "0,000123"},
+        {0.00001, "0,00001"},
+        {123456789012345.0, "123456789012345"},
+        {99.99999999999999, "100"},
+        {0.0000015, "1,5E-6"},
+        {-0.0000015, "-1,5E-6"},
+        {1e15, "1E15"},
+        {999999999999999.9, "1E15"},
+        {1234567890123456.0, "1,23456789012346E15"},
+        {1.5e-300, "1,5E-300"},
+        {1e300, "1E300"},
+        {5e-324, "4,94065645841247E-324"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatGeneral(c.value), c.text) << c.text;
@@ -135,10 +233,19 @@ TEST(FormatGeneral, FifteenDigitsFixedWithCommaOrScientificBeyond)
 
 TEST(FormatTenths, ExactForAnyInt64)
 {
-    struct Case { int64_t tenths; const char* text; };
+    struct Case {
+        int64_t tenths;
+        const char* text;
+    };
     const Case cases[] = {
-        {0, "0"}, {5, "0,5"}, {-7, "-0,7"}, {-10, "-1"}, {12345, "1234,5"}, {12340, "1234"},
-        {kMax32, "214748364,7"}, {kMin32, "-214748364,8"},
+        {0, "0"},
+        {5, "0,5"},
+        {-7, "-0,7"},
+        {-10, "-1"},
+        {12345, "1234,5"},
+        {12340, "1234"},
+        {kMax32, "214748364,7"},
+        {kMin32, "-214748364,8"},
         {std::numeric_limits<int64_t>::max(), "922337203685477580,7"},
         {std::numeric_limits<int64_t>::min(), "-922337203685477580,8"},
     };

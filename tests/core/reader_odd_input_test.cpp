@@ -39,16 +39,15 @@ TEST(ReaderFiles, OnlyRegularFilesAreReadAndOthersAreRefusedAtOnce)
         std::string kind;
     };
     const Case cases[] = {
-        {fifo, "eine benannte Pipe (FIFO)"},
-        {toFifo, "eine benannte Pipe (FIFO)"},
-        {toZero, "ein zeichenorientiertes Gerät"},
-        {"/dev/null", "ein zeichenorientiertes Gerät"},
+        {fifo, "eine benannte Pipe (FIFO)"},       {toFifo, "eine benannte Pipe (FIFO)"},
+        {toZero, "ein zeichenorientiertes Gerät"}, {"/dev/null", "ein zeichenorientiertes Gerät"},
         {dir.Root().string(), "ein Ordner"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        const std::string expected =
-            "Datei '" + c.path + "' kann nicht gelesen werden: nur gewöhnliche Dateien werden gelesen, dies ist " + c.kind;
+        const std::string expected = "Datei '" + c.path +
+                                     "' kann nicht gelesen werden: nur gewöhnliche Dateien werden gelesen, dies ist " +
+                                     c.kind;
         ResultTable table(4);
         table[1].DesignLine = "kept";
         int32_t count = -1, sum = 3;
@@ -104,11 +103,15 @@ TEST(ReaderMessages, EveryErrorOfAResultNamesTheFileAndTheResult)
          "Fehler in results.dat, Result 2: 'ab,cdefgh' ist kein gültiger Gleitkommawert"},
         {"12.345678 (214748364.8 Mpts)", ErrorKind::Range, "Fehler in results.dat, Result 2: Integer-Überlauf"},
         {big, ErrorKind::Range, "Fehler in results.dat, Result 2: Integer-Überlauf"}, // the sum leaves int32
-        {"12.345678 (4.5 Mpts", ErrorKind::Format, "Ungültige Punktezeile in results.dat, Result 2: '12.345678 (4.5 Mpts'"},
+        {"12.345678 (4.5 Mpts", ErrorKind::Format,
+         "Ungültige Punktezeile in results.dat, Result 2: '12.345678 (4.5 Mpts'"},
         {"7.1\t3456 (0\r5 Mpts)", ErrorKind::Convert,
          "Fehler in results.dat, Result 2: '7,1\\t3456' ist kein gültiger Gleitkommawert"},
-        {"12.345678 (\x01" "2.5 Mpts)"s, ErrorKind::Convert,
-         "Fehler in results.dat, Result 2: '\\x01" "2,5' ist kein gültiger Gleitkommawert"},
+        {"12.345678 (\x01"
+         "2.5 Mpts)"s,
+         ErrorKind::Convert,
+         "Fehler in results.dat, Result 2: '\\x01"
+         "2,5' ist kein gültiger Gleitkommawert"},
         {"12.345678 \0(4.5Mpts)"s, ErrorKind::Format,
          "Ungültige Punktezeile in results.dat, Result 2: '12.345678 \\x00(4.5Mpts)'"},
     };
@@ -144,7 +147,7 @@ TEST(ReaderMessages, TextFromTheFileIsShownCutAndWithVisibleEscapes)
         {std::string(80, 'x'), std::string(80, 'x')},
         {std::string(81, 'x'), std::string(80, 'x') + ellipsis},
         {std::string(10000, 'x'), std::string(80, 'x') + ellipsis},
-        {std::string(79, 'x') + "\t", std::string(79, 'x') + ellipsis}, // an escape is not split
+        {std::string(79, 'x') + "\t", std::string(79, 'x') + ellipsis},       // an escape is not split
         {std::string(79, 'x') + "äb", std::string(79, 'x') + "ä" + ellipsis}, // nor a character
     };
     for (const Case& c : cases)
@@ -174,7 +177,11 @@ TEST(ReaderOutcome, TellsTheLineCountSoThatAnOddOneCanBeNoted)
     };
     const std::string s = "7.123456 (0.5 Mpts)";
     const Case cases[] = {
-        {"", 0, 0}, {"d\r\n", 1, 0}, {"d\r\n" + s + "\r\n", 2, 1}, {"d\n" + s + "\nlast", 3, 1}, {"\r" + s + "\r\r", 3, 1},
+        {"", 0, 0},
+        {"d\r\n", 1, 0},
+        {"d\r\n" + s + "\r\n", 2, 1},
+        {"d\n" + s + "\nlast", 3, 1},
+        {"\r" + s + "\r\r", 3, 1},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -182,7 +189,8 @@ TEST(ReaderOutcome, TellsTheLineCountSoThatAnOddOneCanBeNoted)
         int32_t count = -1, sum = 0;
         double best = 0.0;
         CountingHost host;
-        const ReadOutcome outcome = ReadResultFile(dir.Write("results.txt", c.bytes), table, 4, count, sum, best, &host);
+        const ReadOutcome outcome =
+            ReadResultFile(dir.Write("results.txt", c.bytes), table, 4, count, sum, best, &host);
         EXPECT_EQ(outcome.Lines, c.lines);
         EXPECT_EQ(outcome.OddLineCount(), c.lines % 2 == 1);
         EXPECT_EQ(count, c.count);

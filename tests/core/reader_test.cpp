@@ -17,8 +17,8 @@ using namespace std::string_literals;
 using testing::CountingHost;
 using testing::TempDir;
 
-const std::string S1 = "7.123456 (0.5 Mpts)";     // 7.123456 %, 5 tenths
-const std::string S2 = "12.345678 (123.4 Mpts)";  // 12.345678 %, 1234 tenths
+const std::string S1 = "7.123456 (0.5 Mpts)";    // 7.123456 %, 5 tenths
+const std::string S2 = "12.345678 (123.4 Mpts)"; // 12.345678 %, 1234 tenths
 const TResult kUntouched{"untouched design", "untouched score", -1.0, -1};
 
 class ReaderTest : public ::testing::Test {
@@ -93,7 +93,10 @@ TEST_F(ReaderTest, EmptyFileYieldsNoResultsAndKeepsTheFigures)
 
 TEST_F(ReaderTest, ALoneLineIsStoredButNotCounted)
 {
-    struct Case { std::string bytes; std::string design; };
+    struct Case {
+        std::string bytes;
+        std::string design;
+    };
     const Case cases[] = {{"only", "only"}, {"only\r\n", "only"}, {"\r\n", ""}, {"\n", ""}};
     for (const Case& c : cases) {
         FillUntouched();
@@ -141,22 +144,26 @@ TEST_F(ReaderTest, FiguresAddToWhatTheCallerPassed)
 
 TEST(ParseScoreLine, TakesPercentageFromItsFieldAndPointsFromTheParentheses)
 {
-    struct Case { std::string line; double percent; int32_t points; };
+    struct Case {
+        std::string line;
+        double percent;
+        int32_t points;
+    };
     const Case cases[] = {
         {S1, 7.123456, 5},
         {S2, 12.345678, 1234},
-        {"7.12345 (1.0 Mpts)", 7.12345, 10},          // blank inside the 8-character field
+        {"7.12345 (1.0 Mpts)", 7.12345, 10}, // blank inside the 8-character field
         {"0.000000 (0.0 Mpts)", 0.0, 0},
-        {"-7.12345 (1.0 Mpts)", -7.12345, 10},        // 9-character field "-7.12345 "
-        {"12,345678 (4,5 Mpts)", 12.345678, 45},      // the separators are replaced, whatever they are
+        {"-7.12345 (1.0 Mpts)", -7.12345, 10},   // 9-character field "-7.12345 "
+        {"12,345678 (4,5 Mpts)", 12.345678, 45}, // the separators are replaced, whatever they are
         {"12x345678 (4x5 Mpts)", 12.345678, 45},
-        {"12.345678 x (4.5 Mpts)", 12.345678, 45},    // text after the field is not part of it
+        {"12.345678 x (4.5 Mpts)", 12.345678, 45}, // text after the field is not part of it
         {"7.123456 (0.5 Mpts) (9.9 Mpts)", 7.123456, 5},
         {"7.123456 (0.5 Mpts) trailing", 7.123456, 5},
         {"12.345678 ( 4.5 Mpts)", 12.345678, 45},
         {"12.345678 (-1.5 Mpts)", 12.345678, -15},
         {"12.345678 (1234.5 Mpts)", 12.345678, 12345},
-        {"12.345678 (45 Mpts)", 12.345678, 5},        // second-to-last character becomes the comma: ",5"
+        {"12.345678 (45 Mpts)", 12.345678, 5}, // second-to-last character becomes the comma: ",5"
         {"1.234e+1 (4.5 Mpts)", 12.34, 45},
     };
     for (const Case& c : cases) {
@@ -199,7 +206,9 @@ TEST(ParseScoreLine, RefusesLinesOutsideTheFormat)
         {"12.345678 (abc Mpts)", ErrorKind::Convert, 12.345678, ""},
         {"7.123456 ((0.5 Mpts)", ErrorKind::Convert, 7.123456, "'(0,5' ist kein gültiger Gleitkommawert"},
         {"  7.1234 (2.5 Mpts)", ErrorKind::Convert, std::nullopt, ""},
-        {"7.12\0" "456 (0.5 Mpts)"s, ErrorKind::Convert, std::nullopt, ""},
+        {"7.12\0"
+         "456 (0.5 Mpts)"s,
+         ErrorKind::Convert, std::nullopt, ""},
         {"12.345678 (214748364.8 Mpts)", ErrorKind::Range, 12.345678, ""},
         {"", ErrorKind::Format, std::nullopt, "Ungültige Punktezeile, Result 1: ''"},
         {"12.34567", ErrorKind::Format, std::nullopt, ""},
@@ -333,7 +342,8 @@ TEST_F(ReaderTest, UnreadableFileIsAnIoErrorThatChangesNothing)
         FAIL() << "no error";
     } catch (const IoError& e) {
         EXPECT_EQ(e.Kind(), ErrorKind::InOut);
-        EXPECT_EQ(std::string(e.what()).rfind("Datei '" + missing + "' kann nicht geöffnet werden: ", 0), 0u) << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("Datei '" + missing + "' kann nicht geöffnet werden: ", 0), 0u)
+            << e.what();
     }
     // A folder opens but cannot be read.
     EXPECT_THROW(ReadResultFile(dir.Root().string(), table, 8, count, sum, best, &host), IoError);

@@ -33,8 +33,8 @@ std::string Results(const std::string& stem, int from, int to)
 {
     std::string out;
     for (int k = from; k <= to; ++k)
-        out += stem + " " + std::to_string(k) + "\r\n" + std::to_string(10 + k) + ".000000 (1." + std::to_string(k % 10) +
-               " Mpts)\r\n";
+        out += stem + " " + std::to_string(k) + "\r\n" + std::to_string(10 + k) + ".000000 (1." +
+               std::to_string(k % 10) + " Mpts)\r\n";
     return out;
 }
 
@@ -51,7 +51,9 @@ struct Scenario {
 
 const Scenario kScenarios[] = {
     {"three files written",
-     {{"results.dat", Results("dat", 1, 5)}, {"results.txt", Results("txt", 1, 3)}, {"bunker.rst", Results("bunker", 1, 20)}},
+     {{"results.dat", Results("dat", 1, 5)},
+      {"results.txt", Results("txt", 1, 3)},
+      {"bunker.rst", Results("bunker", 1, 20)}},
      {{"results.dat", Results("dat", 1, 6)},
       {"results.txt", Results("bunker", 1, 2)},
       {"bunker.rst", Results("bunker", 3, 20) + Results("txt", 1, 3)}}},
@@ -191,13 +193,13 @@ TEST(SaveAsWhole, AFailureAtAnyStepChangesNoFileAndSaysNothingWasSaved)
         int nth;
     };
     const Point points[] = {
-        {WriteStep::Create, "results.dat", 1},  {WriteStep::Create, "results.txt", 1},
-        {WriteStep::Create, "bunker.rst", 1},   {WriteStep::Write, "results.dat", 1},
-        {WriteStep::Write, "results.txt", 2},   {WriteStep::Write, "bunker.rst", 2},
-        {WriteStep::Sync, "results.dat", 1},    {WriteStep::Sync, "bunker.rst", 1},
-        {WriteStep::Close, "results.txt", 1},   {WriteStep::Rename, "results.dat", 1},
-        {WriteStep::Rename, "results.txt", 1},  {WriteStep::Rename, "bunker.rst", 1},
-        {WriteStep::Remove, "results.txt", 1},  {WriteStep::Create, kSaveRecordName, 1},
+        {WriteStep::Create, "results.dat", 1},   {WriteStep::Create, "results.txt", 1},
+        {WriteStep::Create, "bunker.rst", 1},    {WriteStep::Write, "results.dat", 1},
+        {WriteStep::Write, "results.txt", 2},    {WriteStep::Write, "bunker.rst", 2},
+        {WriteStep::Sync, "results.dat", 1},     {WriteStep::Sync, "bunker.rst", 1},
+        {WriteStep::Close, "results.txt", 1},    {WriteStep::Rename, "results.dat", 1},
+        {WriteStep::Rename, "results.txt", 1},   {WriteStep::Rename, "bunker.rst", 1},
+        {WriteStep::Remove, "results.txt", 1},   {WriteStep::Create, kSaveRecordName, 1},
         {WriteStep::Rename, kSaveRecordName, 1}, {WriteStep::Write, kSaveRecordName, 1},
     };
     int tried = 0;
@@ -209,8 +211,7 @@ TEST(SaveAsWhole, AFailureAtAnyStepChangesNoFileAndSaysNothingWasSaved)
             const bool record = std::string(p.file) == kSaveRecordName;
             if (!record && (p.step == WriteStep::Remove ? !deleted : !written))
                 continue;
-            SCOPED_TRACE(std::string(s.name) + ", step " + std::to_string(static_cast<int>(p.step)) + " of " +
-                         p.file);
+            SCOPED_TRACE(std::string(s.name) + ", step " + std::to_string(static_cast<int>(p.step)) + " of " + p.file);
             ++tried;
             TempDir dir;
             Lay(dir, s.before);
@@ -342,8 +343,8 @@ TEST(SaveAsWhole, KilledAtAnyMomentNoResultIsLostAndTheNextStartRepairs)
             EXPECT_EQ(SortedWords(testing::Listing(dir.Root())), SortedWords(names));
             EXPECT_EQ(RecoverInterruptedSave(dir.Root().string()), ""); // nothing left to do
         }
-        std::printf("%s: killed at %d points, recovered to the state before %d times, after %d times\n", s.name,
-                    points, endedBefore, endedAfter);
+        std::printf("%s: killed at %d points, recovered to the state before %d times, after %d times\n", s.name, points,
+                    endedBefore, endedAfter);
         EXPECT_GT(endedBefore, 0);
         EXPECT_GT(endedAfter, 0);
         total += points;
@@ -416,7 +417,8 @@ TEST(SaveAsWhole, FinishesAnEarlierInterruptedSaveFirst)
     const std::string later = Results("dat", 1, 9);
     SaveAsWhole({{dir.Path("results.dat"), [&](ByteSink& sink) { sink.Write(later.data(), later.size()); }}}, &host);
     ASSERT_EQ(host.shown.size(), 1u);
-    EXPECT_NE(host.shown[0].find("wurde unterbrochen und ist jetzt zu Ende geführt"), std::string::npos) << host.shown[0];
+    EXPECT_NE(host.shown[0].find("wurde unterbrochen und ist jetzt zu Ende geführt"), std::string::npos)
+        << host.shown[0];
     State expected = s.after;
     expected["results.dat"] = later;
     EXPECT_EQ(Current(dir), expected);

@@ -25,17 +25,39 @@ constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 std::vector<std::string> SampleLines()
 {
     return {
-        "Pos-X", "120", "",
-        "Pos-Y", "-40", "",
-        "Style", "0", "",
-        "Panel-Color", "$FF8040", "",
-        "BackGround-Color", "8421504", "",
-        "Source (results)", "C:\\Muon\\in\\", "",
-        "Destination (results)", "D:\\out dir\\", "",
-        "extern data (number of results)", "17", "",
-        "extern data (Mpts)", "1234,5", "",
-        "Velastro (number of results)", "250", "",
-        "Velastro (Mpts)", "0,75", "",
+        "Pos-X",
+        "120",
+        "",
+        "Pos-Y",
+        "-40",
+        "",
+        "Style",
+        "0",
+        "",
+        "Panel-Color",
+        "$FF8040",
+        "",
+        "BackGround-Color",
+        "8421504",
+        "",
+        "Source (results)",
+        "C:\\Muon\\in\\",
+        "",
+        "Destination (results)",
+        "D:\\out dir\\",
+        "",
+        "extern data (number of results)",
+        "17",
+        "",
+        "extern data (Mpts)",
+        "1234,5",
+        "",
+        "Velastro (number of results)",
+        "250",
+        "",
+        "Velastro (Mpts)",
+        "0,75",
+        "",
     };
 }
 
@@ -111,18 +133,17 @@ SettingsFileFields SampleFields()
 
 TEST(SettingsWriter, WritesElevenEntriesOfThreeLines)
 {
-    const std::string expected =
-        "Pos-X\r\n120\r\n\r\n"
-        "Pos-Y\r\n0040\r\n\r\n"
-        "Style\r\n2\r\n\r\n"
-        "Panel-Color\r\n$FF8040\r\n\r\n"
-        "BackGround-Color\r\n8421504\r\n\r\n"
-        "Source (results)\r\nC:\\My Results\\\r\n\r\n"
-        "Destination (results)\r\n\r\n\r\n"
-        "extern data (number of results)\r\n-3\r\n\r\n"
-        "extern data (Mpts)\r\n5000\r\n\r\n"
-        "Velastro (number of results)\r\n250\r\n\r\n"
-        "Velastro (Mpts)\r\n-0,7\r\n\r\n";
+    const std::string expected = "Pos-X\r\n120\r\n\r\n"
+                                 "Pos-Y\r\n0040\r\n\r\n"
+                                 "Style\r\n2\r\n\r\n"
+                                 "Panel-Color\r\n$FF8040\r\n\r\n"
+                                 "BackGround-Color\r\n8421504\r\n\r\n"
+                                 "Source (results)\r\nC:\\My Results\\\r\n\r\n"
+                                 "Destination (results)\r\n\r\n\r\n"
+                                 "extern data (number of results)\r\n-3\r\n\r\n"
+                                 "extern data (Mpts)\r\n5000\r\n\r\n"
+                                 "Velastro (number of results)\r\n250\r\n\r\n"
+                                 "Velastro (Mpts)\r\n-0,7\r\n\r\n";
     EXPECT_EQ(BuildSettingsFile(SampleFields()), expected);
 }
 
@@ -148,8 +169,8 @@ TEST(SettingsWriter, PointsForm)
         const char* text;
     };
     const Case cases[] = {
-        {50000, "5000"}, {12345, "1234,5"}, {-7, "-0,7"}, {0, "0"}, {5, "0,5"}, {-10, "-1"},
-        {kMax, "214748364,7"}, {kMin, "-214748364,8"},
+        {50000, "5000"}, {12345, "1234,5"}, {-7, "-0,7"},          {0, "0"},
+        {5, "0,5"},      {-10, "-1"},       {kMax, "214748364,7"}, {kMin, "-214748364,8"},
     };
     for (const auto& c : cases) {
         SettingsFileFields f = SampleFields();
@@ -219,10 +240,19 @@ TEST(SettingsRoundTrip, AFieldWithoutAValidNumberWritesTheValueInEffect)
         const char* line; // written for the value in effect 4711
     };
     const Case cases[] = {
-        {"", "4711"},         {"$", "4711"},          {"-", "4711"},   {"$G", "4711"},
-        {"12a", "4711"},      {" 12", "4711"},        {"2147483648", "4711"},
-        {"$100000000", "4711"}, {"0123", "0123"},      {"$ff00", "$ff00"},
-        {"-40", "-40"},        {"$FFFFFF", "$FFFFFF"}, {"-2147483648", "-2147483648"},
+        {"", "4711"},
+        {"$", "4711"},
+        {"-", "4711"},
+        {"$G", "4711"},
+        {"12a", "4711"},
+        {" 12", "4711"},
+        {"2147483648", "4711"},
+        {"$100000000", "4711"},
+        {"0123", "0123"},
+        {"$ff00", "$ff00"},
+        {"-40", "-40"},
+        {"$FFFFFF", "$FFFFFF"},
+        {"-2147483648", "-2147483648"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("'") + c.text + "'");
@@ -259,8 +289,9 @@ TEST(SettingsReader, PointsLinesRoundHalfToEven)
         int32_t tenths;
     };
     const Case cases[] = {
-        {"1234,5", 12345}, {"5000", 50000}, {"0,25", 2}, {"0,75", 8}, {"-0,7", -7},
-        {"-0,25", -2}, {"1,25", 12}, {"214748364,7", kMax}, {"-214748364,8", kMin},
+        {"1234,5", 12345}, {"5000", 50000},       {"0,25", 2},
+        {"0,75", 8},       {"-0,7", -7},          {"-0,25", -2},
+        {"1,25", 12},      {"214748364,7", kMax}, {"-214748364,8", kMin},
     };
     for (const auto& c : cases) {
         auto lines = SampleLines();
@@ -289,7 +320,8 @@ TEST(SettingsReader, EveryLineEndSplitsLines)
     }
     // LF CR is two line ends, not one: the values then sit one line lower
     // and line 2 is empty.
-    const SettingsReadResult shifted = ParseSettings("Pos-X\n\r" + Join(std::vector<std::string>(lines.begin() + 1, lines.end())));
+    const SettingsReadResult shifted =
+        ParseSettings("Pos-X\n\r" + Join(std::vector<std::string>(lines.begin() + 1, lines.end())));
     EXPECT_EQ(shifted.Outcome, SettingsOutcome::ConvertFailed);
     EXPECT_FALSE(shifted.Left.has_value());
 }
@@ -384,13 +416,15 @@ TEST(SettingsReader, ValuesAreNotRangeChecked)
 
 std::string IntegerBox(const std::string& text)
 {
-    return "EConvertError\r\n'" + text + "' ist kein gültiger Integerwert\r\n\r\n"
+    return "EConvertError\r\n'" + text +
+           "' ist kein gültiger Integerwert\r\n\r\n"
            "mervo.rc ist ungültig, Optionen werden zurückgesetzt";
 }
 
 std::string FloatBox(const std::string& text)
 {
-    return "EConvertError\r\n'" + text + "' ist kein gültiger Gleitkommawert\r\n\r\n"
+    return "EConvertError\r\n'" + text +
+           "' ist kein gültiger Gleitkommawert\r\n\r\n"
            "mervo.rc ist ungültig, Optionen werden zurückgesetzt";
 }
 
@@ -415,7 +449,7 @@ TEST(SettingsReader, ALineThatDoesNotConvertStopsTheTaking)
         {23, "x", false, true, true, true},
         {23, "99999999999", false, true, true, true},
         {26, "1,2,3", true, true, true, true},
-        {26, "214748364,8", true, true, true, true},  // tenths one past int32
+        {26, "214748364,8", true, true, true, true}, // tenths one past int32
         {26, "-214748364,9", true, true, true, true},
         {26, "1E300", true, true, true, true},
         {29, "", false, true, true, true},
@@ -451,12 +485,9 @@ TEST(SettingsJaAddition, AddsTheShownTxtFigures)
         ServerFigures expected;
     };
     const Case cases[] = {
-        {10, 500, "3", "12,5", {13, 625}},
-        {10, 500, "0", "0", {10, 500}},
-        {-4, -10, "4", "0,25", {0, -8}},
-        {0, 0, "1", "0,75", {1, 8}},
-        {0, 0, "$10", "1234,5", {16, 12345}},
-        {kMax - 1, kMax - 5, "1", "0,5", {kMax, kMax}},
+        {10, 500, "3", "12,5", {13, 625}},      {10, 500, "0", "0", {10, 500}},
+        {-4, -10, "4", "0,25", {0, -8}},        {0, 0, "1", "0,75", {1, 8}},
+        {0, 0, "$10", "1234,5", {16, 12345}},   {kMax - 1, kMax - 5, "1", "0,5", {kMax, kMax}},
         {kMin, kMin, "-0", "-0", {kMin, kMin}},
     };
     for (const auto& c : cases) {

@@ -98,9 +98,25 @@ TEST(SortGauge, RoundsThePassShareHalvesToEven)
     };
     // Shares that are exact in binary, so the halves are true halves.
     const Case cases[] = {
-        {1, 2, 50},  {1, 3, 33},  {2, 3, 67},   {1, 4, 25},  {3, 4, 75},   {1, 8, 12},      {3, 8, 38},
-        {5, 8, 62},  {7, 8, 88},  {1, 16, 6},   {2, 16, 12}, {3, 16, 19},  {6, 16, 38},     {10, 16, 62},
-        {1, 64, 2},  {1, 256, 0}, {1, 1000, 0}, {999, 1000, 100}, {499999, 500000, 100},
+        {1, 2, 50},
+        {1, 3, 33},
+        {2, 3, 67},
+        {1, 4, 25},
+        {3, 4, 75},
+        {1, 8, 12},
+        {3, 8, 38},
+        {5, 8, 62},
+        {7, 8, 88},
+        {1, 16, 6},
+        {2, 16, 12},
+        {3, 16, 19},
+        {6, 16, 38},
+        {10, 16, 62},
+        {1, 64, 2},
+        {1, 256, 0},
+        {1, 1000, 0},
+        {999, 1000, 100},
+        {499999, 500000, 100},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GaugeValue(c.i, c.count), c.expected) << c.i << " of " << c.count;
@@ -120,7 +136,9 @@ TEST(SortExamples, RanksLikeTheSelectionSortIncludingItsUnstableTies)
         {"two", {3, 7}, {2, 1}, {"P50"}},
         {"equal keys swap past each other", {5, 5, 9}, {3, 2, 1}, {"P33", "P67"}},
         {"equal keys keep their order", {7, 5, 7}, {1, 3, 2}, {"P33", "P67"}},
-        {"eight ascending", {1, 2, 3, 4, 5, 6, 7, 8}, {8, 7, 6, 5, 4, 3, 2, 1},
+        {"eight ascending",
+         {1, 2, 3, 4, 5, 6, 7, 8},
+         {8, 7, 6, 5, 4, 3, 2, 1},
          {"P12", "P25", "P38", "P50", "P62", "P75", "P88"}},
         {"already ranked", {9, 4, 4, 1}, {1, 2, 3, 4}, {"P25", "P50", "P75"}},
         {"negative points", {-2, 0, -7, 3}, {4, 2, 1, 3}, {"P25", "P50", "P75"}},

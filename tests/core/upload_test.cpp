@@ -57,10 +57,7 @@ struct SearchCase {
     int attempts;
 };
 
-void PrintTo(const SearchCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<SearchCase> HandWorkedCases()
 {
@@ -88,24 +85,18 @@ std::vector<SearchCase> HandWorkedCases()
                          p.insert(p.end(), 11, 10);
                          return p;
                      }(),
-                     1100,
-                     Cat({Seq(62, 53), {1}}),
-                     800,
-                     50});
+                     1100, Cat({Seq(62, 53), {1}}), 800, 50});
     cases.push_back({"SmallElevenPositionsGiveTheBaseOnly", Seq(11, 1), 1000, Seq(10, 1), 65, 1});
     cases.push_back({"SmallFewerThanElevenGiveNothing", Runs({{100, 10}}), 5000, {}, 0, 0});
     // The ten fixed positions alone are worth 1000, more than the target.
     cases.push_back({"SmallBaseAboveTargetGivesNothing", Runs({{100, 20}}), 999, {}, 0, 2});
     cases.push_back({"SmallZeroTargetGivesNothing", Runs({{100, 20}}), 0, {}, 0, 1});
-    cases.push_back({"SmallZeroBaseEntriesStillLead",
-                     Runs({{100, 9}, {0, 11}}),
-                     500,
-                     Cat({Seq(19, 10), Seq(1, 5)}),
-                     500,
-                     1});
+    cases.push_back(
+        {"SmallZeroBaseEntriesStillLead", Runs({{100, 9}, {0, 11}}), 500, Cat({Seq(19, 10), Seq(1, 5)}), 500, 1});
     // 32-bit sums of these would overflow; the search just finds no positive sum.
     cases.push_back({"SmallHugeNegativeEntries", Runs({{50000, 9}, {kInt32Min, 11}}), 50000, {}, 0, 2});
-    cases.push_back({"SmallTargetAtLimit", Runs({{1000, 20}}), kSmallTargetLimit, Cat({Seq(19, 10), Seq(1, 9)}), 19000, 2});
+    cases.push_back(
+        {"SmallTargetAtLimit", Runs({{1000, 20}}), kSmallTargetLimit, Cat({Seq(19, 10), Seq(1, 9)}), 19000, 2});
 
     // --- Large target (T > 50000).
     cases.push_back({"LargeTargetJustAboveLimit", Runs({{1000, 20}}), kSmallTargetLimit + 1, Seq(1, 20), 20000, 2});
@@ -124,35 +115,19 @@ std::vector<SearchCase> HandWorkedCases()
     cases.push_back({"LargeExactHitWithTenStaysBest", Runs({{6000, 10}, {3000, 30}}), 60000, Seq(1, 10), 60000, 3});
     // Best count 1: the next attempt starts empty behind the jump position 3,
     // so the 60000 at position 3 is never scanned again.
-    cases.push_back({"LargeJumpPositionNotScannedBelowTen",
-                     Runs({{59998, 1}, {3, 1}, {60000, 1}, {3, 18}}),
-                     60000,
-                     {1},
-                     59998,
-                     6});
+    cases.push_back(
+        {"LargeJumpPositionNotScannedBelowTen", Runs({{59998, 1}, {3, 1}, {60000, 1}, {3, 18}}), 60000, {1}, 59998, 6});
     // Best count 10: slot 1 := jump position 3, and the scan starts behind its
     // run 3..10 at 11.
-    cases.push_back({"LargeTenCarriesJumpPositionPastItsRun",
-                     Runs({{9000, 10}, {10001, 11}}),
-                     100000,
-                     Cat({{3}, Seq(11, 19)}),
-                     99009,
-                     3});
+    cases.push_back({"LargeTenCarriesJumpPositionPastItsRun", Runs({{9000, 10}, {10001, 11}}), 100000,
+                     Cat({{3}, Seq(11, 19)}), 99009, 3});
     // Best count 14: slot 1 (position 1) stays, the scan starts behind the run 1..2.
-    cases.push_back({"LargeMoreThanTenKeepsFirstEntry",
-                     Runs({{25000, 2}, {9000, 1}, {2000, 13}, {50, 11}}),
-                     60000,
-                     Cat({{1}, Seq(3, 16)}),
-                     60000,
-                     2});
+    cases.push_back({"LargeMoreThanTenKeepsFirstEntry", Runs({{25000, 2}, {9000, 1}, {2000, 13}, {50, 11}}), 60000,
+                     Cat({{1}, Seq(3, 16)}), 60000, 2});
     // Best count 10 jumps onto position 3, worth more than the target: the
     // next list starts empty instead of carrying it.
-    cases.push_back({"LargeCarriedEntryAboveTargetIsDropped",
-                     Runs({{5000, 2}, {70000, 1}, {5000, 8}, {10001, 10}}),
-                     60000,
-                     Seq(12, 16),
-                     50005,
-                     6});
+    cases.push_back({"LargeCarriedEntryAboveTargetIsDropped", Runs({{5000, 2}, {70000, 1}, {5000, 8}, {10001, 10}}),
+                     60000, Seq(12, 16), 50005, 6});
     // Position 1 never fits, so slot 1 is position 2 while the next scan
     // starts at 2 again; position 2 is not taken twice.
     cases.push_back({"LargeEntryAboveTargetTakenOnce", Runs({{70000, 1}, {1000, 20}}), 60000, Seq(2, 21), 20000, 3});
@@ -327,10 +302,7 @@ int64_t SumOf(const std::vector<int32_t>& points, int32_t from, int32_t to) // 1
     return sum;
 }
 
-int32_t ClampToTarget(int64_t t)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(t, 1, kInt32Max));
-}
+int32_t ClampToTarget(int64_t t) { return static_cast<int32_t>(std::clamp<int64_t>(t, 1, kInt32Max)); }
 
 // Targets of every kind for one bunker: small ones from the sum of the ten
 // fixed positions up to the limit, below it, both sides of the limit, large
@@ -353,8 +325,8 @@ std::vector<int32_t> TargetsFor(std::mt19937& rng, const std::vector<int32_t>& p
     if (base + SumOf(points, 1, k) <= kSmallTargetLimit)
         targets.push_back(ClampToTarget(base + SumOf(points, 1, k)));
     targets.push_back(ClampToTarget(uniform(kSmallTargetLimit + 1, total)));
-    targets.push_back(ClampToTarget(std::max<int64_t>(SumOf(points, 1, static_cast<int32_t>(uniform(1, n))),
-                                                      kSmallTargetLimit + 1)));
+    targets.push_back(
+        ClampToTarget(std::max<int64_t>(SumOf(points, 1, static_cast<int32_t>(uniform(1, n))), kSmallTargetLimit + 1)));
     targets.push_back(ClampToTarget(std::max<int64_t>(total + 1, kSmallTargetLimit + 1)));
     // Just below one of the distinct values above the limit: its entries and
     // all before them are worth more than the target.

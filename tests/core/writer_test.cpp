@@ -44,8 +44,7 @@ TEST(WriteResults, WritesEachLineWithCrLfInTableOrder)
     table[4] = {"not written", "not written", 0.0, 0};
     BlockSink sink;
     WriteResults(table, 3, sink, nullptr);
-    EXPECT_EQ(sink.Joined(),
-              "design 1\r\n7.123456 (0.5 Mpts)\r\n\r\n12.345678 (123.4 Mpts)\r\nwith\0nul\r\nx\r\n"s);
+    EXPECT_EQ(sink.Joined(), "design 1\r\n7.123456 (0.5 Mpts)\r\n\r\n12.345678 (123.4 Mpts)\r\nwith\0nul\r\nx\r\n"s);
 }
 
 TEST(WriteResults, NothingForNoResults)
@@ -72,7 +71,10 @@ TEST(WriteResults, BeyondTheCapacityWritesNothing)
 TEST(WriteResults, ProcessesMessagesBeforeEveryHundredthResult)
 {
     ResultTable table(250);
-    struct Case { int32_t n; int calls; };
+    struct Case {
+        int32_t n;
+        int calls;
+    };
     for (const Case c : {Case{1, 0}, Case{99, 0}, Case{100, 1}, Case{199, 1}, Case{200, 2}, Case{250, 2}}) {
         CountingHost host;
         BlockSink sink;

@@ -215,10 +215,7 @@ int32_t CutToTenths(double mpts)
     return ToInt32(std::trunc(tenths));
 }
 
-int32_t StrToTenths(std::string_view s)
-{
-    return RoundToTenths(StrToFloat(s));
-}
+int32_t StrToTenths(std::string_view s) { return RoundToTenths(StrToFloat(s)); }
 
 std::string FormatGeneral(double v)
 {

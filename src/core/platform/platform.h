@@ -69,9 +69,9 @@ std::string SystemErrorText(int error);
 void IgnoreFileSizeSignal();
 
 enum class LockOutcome {
-    Taken,    // this process now holds the lock
-    Held,     // another process holds it
-    NoLock,   // the lock file can be neither created nor opened
+    Taken,  // this process now holds the lock
+    Held,   // another process holds it
+    NoLock, // the lock file can be neither created nor opened
 };
 
 // Takes an exclusive lock on the file at path without waiting, creating the
@@ -89,10 +89,10 @@ void UnlockFile(int handle);
 enum class FileKind { Regular, Directory, Fifo, CharDevice, BlockDevice, Socket, Other };
 
 struct OpenedFile {
-    int handle = -1;     // >= 0 only for a regular file, which the caller closes (CloseFile)
-    int error = 0;       // errno of a failed open, 0 otherwise
+    int handle = -1; // >= 0 only for a regular file, which the caller closes (CloseFile)
+    int error = 0;   // errno of a failed open, 0 otherwise
     FileKind kind = FileKind::Other;
-    uint64_t size = 0;   // size of a regular file when it was opened
+    uint64_t size = 0; // size of a regular file when it was opened
 };
 
 // Opens path for reading without waiting (a FIFO without a writer or a

@@ -29,7 +29,6 @@ namespace {
 // winner of two nodes is simply the larger number: the larger key, then the
 // lower position. 0 is an empty node and loses against every real one.
 
-
 // Points: signed 32-bit keys with the sign bit flipped; 64-bit nodes.
 struct PointsOrder {
     using Key = int32_t;

@@ -25,8 +25,8 @@ struct Entry {
 };
 
 struct Registry {
-    std::vector<Entry> entries{1};     // entry 0 is "no block"
-    std::vector<uint32_t> counts{0};   // what refs points at
+    std::vector<Entry> entries{1};   // entry 0 is "no block"
+    std::vector<uint32_t> counts{0}; // what refs points at
     std::vector<uint32_t> freeNumbers;
     size_t liveBlocks = 0;
     size_t liveBytes = 0;
@@ -120,9 +120,6 @@ Line::Line(std::string_view text)
     *this = InBlock(block, bytes, text.size());
 }
 
-void PrintTo(const Line& line, std::ostream* out)
-{
-    *out << std::quoted(std::string(line.View()));
-}
+void PrintTo(const Line& line, std::ostream* out) { *out << std::quoted(std::string(line.View())); }
 
 } // namespace kalvimo

@@ -196,7 +196,8 @@ int64_t SplitLines(const char* data, size_t size, size_t keep, std::vector<Offse
     const __m128i cr = _mm_set1_epi8('\r');
     for (; i + 16 <= size; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+        auto mask =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
         while (mask != 0) {
             hit(i + static_cast<size_t>(std::countr_zero(mask)));
             mask &= mask - 1;
@@ -242,8 +243,8 @@ ReadOutcome ReadLines(const FileBlock& file, const std::string& fileName, Result
 
     const int64_t results = outcome.Lines / 2;
     if (results > room)
-        throw CapacityError(fileName + " enthält " + std::to_string(results) +
-                                             " Results, Platz ist nur für " + std::to_string(room) + ".");
+        throw CapacityError(fileName + " enthält " + std::to_string(results) + " Results, Platz ist nur für " +
+                            std::to_string(room) + ".");
 
     const auto n = static_cast<int32_t>(results);
     const bool storeLoneLine = outcome.OddLineCount() && n < work.Capacity();

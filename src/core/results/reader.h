@@ -38,14 +38,13 @@ std::string OddLineCountMessage(const std::string& fileName, int64_t lines);
 // Error(Format) (a score line outside the format), RangeError (points or sum
 // leave int32); the errors of a result name the file and the result, and
 // text from the file in them is shown by ShownText (errors.h).
-ReadOutcome ReadResultFile(const std::string& path, ResultTable& work, int32_t maxResults,
-                    int32_t& count, int32_t& pointsSum, double& best, Host* host);
+ReadOutcome ReadResultFile(const std::string& path, ResultTable& work, int32_t maxResults, int32_t& count,
+                           int32_t& pointsSum, double& best, Host* host);
 
 // Takes work[k].ScoreLine apart: sets Percent and Points, raises best, adds to
 // pointsSum. The percentage is handled (and best raised) before the points.
 // Throws as ReadResultFile does; fileName (when given) and k go into the
 // messages. Without fileName the conversion messages are the bare ones.
-void ParseScoreLine(ResultTable& work, int32_t k, int32_t& pointsSum, double& best,
-                    const std::string& fileName = {});
+void ParseScoreLine(ResultTable& work, int32_t k, int32_t& pointsSum, double& best, const std::string& fileName = {});
 
 } // namespace kalvimo

@@ -90,14 +90,14 @@ private:
 
 // Positions of the eight command buttons in CommandEnabled.
 enum Command : int {
-    CmdButton1 = 0,    // "Daten lesen"
-    CmdButton2,        // "Löschen"
-    CmdButton4,        // "Sortieren" by percentage
-    CmdButton5,        // "Sortieren" by points
-    CmdButton7,        // "Top1k sichern"
-    CmdButton8,        // "Daten sichern"
-    CmdButton9,        // "Rechner"
-    CmdBtnGenResults,  // "results.txt"
+    CmdButton1 = 0,   // "Daten lesen"
+    CmdButton2,       // "Löschen"
+    CmdButton4,       // "Sortieren" by percentage
+    CmdButton5,       // "Sortieren" by points
+    CmdButton7,       // "Top1k sichern"
+    CmdButton8,       // "Daten sichern"
+    CmdButton9,       // "Rechner"
+    CmdBtnGenResults, // "results.txt"
     CommandCount
 };
 

@@ -149,8 +149,8 @@ std::string BuildSettingsFile(const SettingsFileFields& f)
     return out;
 }
 
-ServerFigures AddShownTxtFigures(int32_t serverResults, int32_t serverPoints,
-                                 std::string_view countText, std::string_view pointsText)
+ServerFigures AddShownTxtFigures(int32_t serverResults, int32_t serverPoints, std::string_view countText,
+                                 std::string_view pointsText)
 {
     // Same order as the exit: the count is converted and added before the points.
     ServerFigures sum;

@@ -16,11 +16,9 @@ inline constexpr const char* kSettingsFileName = "mervo.rc";
 constexpr int kSettingsFileLines = 33;
 
 // Plain message after a file of fewer than 33 lines was deleted.
-inline constexpr const char* kSettingsTooShortMessage =
-    "mervo.rc ist ungültig, und wird auf Standard zurückgesetzt";
+inline constexpr const char* kSettingsTooShortMessage = "mervo.rc ist ungültig, und wird auf Standard zurückgesetzt";
 // Last part of the error box text after a value line that does not convert.
-inline constexpr const char* kSettingsConvertFailedTail =
-    "mervo.rc ist ungültig, Optionen werden zurückgesetzt";
+inline constexpr const char* kSettingsConvertFailedTail = "mervo.rc ist ungültig, Optionen werden zurückgesetzt";
 
 enum class SettingsOutcome {
     Missing,       // no file: defaults, no message
@@ -70,9 +68,9 @@ struct SettingsFileFields {
     std::string SourceDir;
     std::string DestDir;
     int32_t ExternResults = 0;
-    int32_t ExternPoints = 0;    // tenths of Mpts
+    int32_t ExternPoints = 0; // tenths of Mpts
     int32_t ServerResults = 0;
-    int32_t ServerPoints = 0;    // tenths of Mpts
+    int32_t ServerPoints = 0; // tenths of Mpts
 };
 
 // Whether the reader takes text back as a whole number: decimal digits with
@@ -102,7 +100,7 @@ struct ServerFigures {
 // site's figures. All or nothing: either both new values are returned or an
 // error is thrown (ConvertError for a text that is not a number, RangeError for
 // a sum or tenths outside int32).
-ServerFigures AddShownTxtFigures(int32_t serverResults, int32_t serverPoints,
-                                 std::string_view countText, std::string_view pointsText);
+ServerFigures AddShownTxtFigures(int32_t serverResults, int32_t serverPoints, std::string_view countText,
+                                 std::string_view pointsText);
 
 } // namespace kalvimo

@@ -15,15 +15,15 @@ constexpr int32_t kDefaultBackgroundColor = 13285322; // red 202, green 183, blu
 // A default-constructed value is the state before start-up: folders empty,
 // every number 0 (StyleIndex 0 as well).
 struct SettingsValues {
-    std::string SourceDir;      // empty: the working folder; the options window adds a trailing '\'
+    std::string SourceDir; // empty: the working folder; the options window adds a trailing '\'
     std::string DestDir;
-    int32_t StyleIndex = 0;     // 0, 1 or 2; any other number selects no style
-    int32_t PanelColor = 0;     // Windows colour layout, red in the low byte
+    int32_t StyleIndex = 0; // 0, 1 or 2; any other number selects no style
+    int32_t PanelColor = 0; // Windows colour layout, red in the low byte
     int32_t BackgroundColor = 0;
     int32_t ExternResults = 0;
-    int32_t ExternPoints = 0;   // tenths of Mpts
+    int32_t ExternPoints = 0; // tenths of Mpts
     int32_t ServerResults = 0;
-    int32_t ServerPoints = 0;   // tenths of Mpts
+    int32_t ServerPoints = 0; // tenths of Mpts
 
     friend bool operator==(const SettingsValues&, const SettingsValues&) = default;
 };

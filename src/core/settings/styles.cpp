@@ -5,18 +5,15 @@ namespace kalvimo {
 std::optional<StyleRow> StyleRowFor(int32_t index, int32_t customPanelColor, int32_t customBackgroundColor)
 {
     switch (index) {
-    case 0:
-        return kStyle0Row;
-    case 1:
-        return kStyle1Row;
+    case 0: return kStyle0Row;
+    case 1: return kStyle1Row;
     case 2: {
         StyleRow row = kStyle1Row;
         row.WindowColor = customBackgroundColor;
         row.PanelColor = customPanelColor;
         return row;
     }
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
@@ -36,8 +33,7 @@ StyleStep StartupStyleStep(const SettingsValues& values)
         step.WindowColor = values.BackgroundColor;
         step.PanelColor = values.PanelColor;
         break;
-    default:
-        break;
+    default: break;
     }
     return step;
 }

@@ -9,9 +9,9 @@
 namespace kalvimo {
 
 enum class WriteStep {
-    Create,     // a temporary file is created
-    Write,      // a block of bytes goes into it
-    Sync,       // its bytes are put on the disk
+    Create, // a temporary file is created
+    Write,  // a block of bytes goes into it
+    Sync,   // its bytes are put on the disk
     Close,
     Link,       // the old file keeps a second name while a save is put in place
     Rename,     // a file is put in place

@@ -13,8 +13,7 @@ void WriteFileSafely(const std::string& path, const std::function<void(ByteSink&
     TempFile temp(target, path); // removed again on any failure below
     produce(temp);
     temp.Finish();
-    if (const int error = Step(WriteStep::Rename, target,
-                               [&] { return platform::RenameOver(temp.Path(), target); }))
+    if (const int error = Step(WriteStep::Rename, target, [&] { return platform::RenameOver(temp.Path(), target); }))
         ThrowCannotWrite(path, error);
     temp.Release();
     // The new file is in place; a folder that cannot be flushed is not worth an error.

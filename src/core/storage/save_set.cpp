@@ -21,10 +21,7 @@ namespace {
 const char* const kNothingSaved = "Es wurde nichts gesichert, alle Dateien sind unverändert.";
 const char* const kRecordHeader = "kalvimo save 1";
 
-std::string WithFullStop(const std::string& text)
-{
-    return !text.empty() && text.back() == '.' ? text : text + ".";
-}
+std::string WithFullStop(const std::string& text) { return !text.empty() && text.back() == '.' ? text : text + "."; }
 
 [[noreturn]] void ThrowNothingSaved(const std::string& reason)
 {
@@ -42,11 +39,11 @@ std::string StatusText(const platform::FileStatus& s)
 
 // One destination of the save while it is put in place.
 struct Entry {
-    std::string shown;  // the path as the caller named it
-    std::string target; // where it really goes
+    std::string shown;              // the path as the caller named it
+    std::string target;             // where it really goes
     std::unique_ptr<TempFile> temp; // null: the file is deleted
-    std::string before; // StatusText of the target before anything was put in place
-    std::string backup; // a second name of the old file, empty when there is none
+    std::string before;             // StatusText of the target before anything was put in place
+    std::string backup;             // a second name of the old file, empty when there is none
     bool done = false;
 };
 
@@ -276,8 +273,7 @@ std::string RecoverInterruptedSave(const std::string& folder)
                 const std::string temp = InFolder(dir, f[1]), target = InFolder(dir, f[2]);
                 if (!platform::StatusOf(temp).exists)
                     continue; // put in place before the interruption
-                if (StatusText(platform::StatusOf(target)) == f[3] &&
-                    platform::RenameOver(temp, target) == 0) {
+                if (StatusText(platform::StatusOf(target)) == f[3] && platform::RenameOver(temp, target) == 0) {
                     finished.push_back(NameOf(target));
                 } else if (const std::string aside = FreeName(target + ".gesichert");
                            platform::RenameOver(temp, aside) == 0) {
@@ -320,8 +316,7 @@ std::string RecoverInterruptedSave(const std::string& folder)
     if (!finished.empty())
         message += "\r\nJetzt gesichert: " + list(finished) + ".";
     if (!kept.empty())
-        message += "\r\nInzwischen von einem anderen Programm geändert und daher nicht ersetzt: " + list(kept) +
-                   ".";
+        message += "\r\nInzwischen von einem anderen Programm geändert und daher nicht ersetzt: " + list(kept) + ".";
     if (!leftOut.empty())
         message += "\r\nNicht gesichert werden konnte: " + list(leftOut) + ".";
     return message;

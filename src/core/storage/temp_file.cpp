@@ -100,8 +100,8 @@ TempFile::TempFile(const std::string& target, const std::string& shownPath) : ta
     const platform::FileStatus old = platform::StatusOf(target);
     for (int attempt = 0;; ++attempt) {
         const std::string candidate = NewTemporaryName(target);
-        const int error = Step(WriteStep::Create, target_,
-                               [&] { return platform::CreateNewFile(candidate, 0666, handle_); });
+        const int error =
+            Step(WriteStep::Create, target_, [&] { return platform::CreateNewFile(candidate, 0666, handle_); });
         if (error == EEXIST && attempt < 100)
             continue;
         if (error)

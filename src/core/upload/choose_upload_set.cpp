@@ -20,13 +20,10 @@ constexpr int32_t kBaseCount = 10;
 class Search {
 public:
     Search(std::span<const int32_t> points, int32_t target)
-        : points_(points)
-        , n_(static_cast<int32_t>(std::min<size_t>(points.size(), std::numeric_limits<int32_t>::max())))
-        , target_(target)
-        , current_(static_cast<size_t>(std::max(n_, 1)))
-        , best_(static_cast<size_t>(std::max(n_, 1)))
-    {
-    }
+        : points_(points),
+          n_(static_cast<int32_t>(std::min<size_t>(points.size(), std::numeric_limits<int32_t>::max()))),
+          target_(target), current_(static_cast<size_t>(std::max(n_, 1))), best_(static_cast<size_t>(std::max(n_, 1)))
+    {}
 
     UploadSet RunSmallTarget(UploadSearchStats& stats);
     UploadSet RunLargeTarget(UploadSearchStats& stats);

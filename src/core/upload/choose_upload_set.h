@@ -47,7 +47,6 @@ struct UploadSearchStats {
 // lists of N entries are allocated per call, nothing inside the attempts.
 // N is taken as at most INT32_MAX (the bunker holds 100000).
 UploadSet ChooseUploadSet(std::span<const int32_t> points, int32_t target);
-UploadSet ChooseUploadSet(std::span<const int32_t> points, int32_t target,
-                          UploadSearchStats& stats);
+UploadSet ChooseUploadSet(std::span<const int32_t> points, int32_t target, UploadSearchStats& stats);
 
 } // namespace kalvimo
