@@ -32,32 +32,10 @@ std::string Rc(const std::string& x, const std::string& y, const std::string& st
                const std::string& panel = "12615935", const std::string& background = "13285322",
                const std::string& source = "", const std::string& dest = "")
 {
-    const char* keys[] = {"Pos-X",
-                          "Pos-Y",
-                          "Style",
-                          "Panel-Color",
-                          "BackGround-Color",
-                          "Source (results)",
-                          "Destination (results)",
-                          "extern data (number of results)",
-                          "extern data (Mpts)",
-                          "Velastro (number of results)",
-                          "Velastro (Mpts)"};
-    const std::string values[] = {x, y, style, panel, background, source, dest, "0", "0", "0", "0"};
-    std::string out;
-    for (int k = 0; k < 11; ++k)
-        out += std::string(keys[k]) + "\r\n" + values[k] + "\r\n\r\n";
-    return out;
+    return wt::SettingsFileBytes({x, y, style, panel, background, source, dest, "0", "0", "0", "0"});
 }
 
-std::vector<std::string> Lines(const std::string& bytes)
-{
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (size_t at; (at = bytes.find("\r\n", start)) != std::string::npos; start = at + 2)
-        out.push_back(bytes.substr(start, at - start));
-    return out;
-}
+std::vector<std::string> Lines(const std::string& bytes) { return wt::CrLfLines(bytes); }
 
 std::string CaptionOf(const QWidget* w)
 {

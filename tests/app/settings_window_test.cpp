@@ -18,36 +18,9 @@ namespace {
 using Kind = tk::RecordingDialogs::Kind;
 
 // The 33 lines of a settings file with the given value lines.
-std::string SettingsFile(const std::vector<std::string>& values)
-{
-    static const char* const keys[] = {"Pos-X",
-                                       "Pos-Y",
-                                       "Style",
-                                       "Panel-Color",
-                                       "BackGround-Color",
-                                       "Source (results)",
-                                       "Destination (results)",
-                                       "extern data (number of results)",
-                                       "extern data (Mpts)",
-                                       "Velastro (number of results)",
-                                       "Velastro (Mpts)"};
-    std::string out;
-    for (size_t k = 0; k < 11; ++k)
-        out += std::string(keys[k]) + "\r\n" + values.at(k) + "\r\n\r\n";
-    return out;
-}
+std::string SettingsFile(const std::vector<std::string>& values) { return wt::SettingsFileBytes(values); }
 
-std::vector<std::string> Lines(const std::string& bytes)
-{
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < bytes.size()) {
-        const size_t end = bytes.find("\r\n", at);
-        lines.push_back(bytes.substr(at, end - at));
-        at = end + 2;
-    }
-    return lines;
-}
+std::vector<std::string> Lines(const std::string& bytes) { return wt::CrLfLines(bytes); }
 
 class SettingsWindowTest : public AppTest {
 protected:

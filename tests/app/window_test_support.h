@@ -81,6 +81,39 @@ inline std::string ReadBytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+// A settings file as the program writes it: the eleven keys, each followed by
+// its value line and an empty line, all ending in CR LF.
+inline std::string SettingsFileBytes(const std::vector<std::string>& values)
+{
+    static const char* const keys[] = {"Pos-X",
+                                       "Pos-Y",
+                                       "Style",
+                                       "Panel-Color",
+                                       "BackGround-Color",
+                                       "Source (results)",
+                                       "Destination (results)",
+                                       "extern data (number of results)",
+                                       "extern data (Mpts)",
+                                       "Velastro (number of results)",
+                                       "Velastro (Mpts)"};
+    std::string out;
+    for (size_t k = 0; k < 11; ++k)
+        out += std::string(keys[k]) + "\r\n" + values.at(k) + "\r\n\r\n";
+    return out;
+}
+
+// The lines of bytes split at CR LF; a last piece without CR LF is a line too.
+inline std::vector<std::string> CrLfLines(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t at; (at = bytes.find("\r\n", start)) != std::string::npos; start = at + 2)
+        lines.push_back(bytes.substr(start, at - start));
+    if (start < bytes.size())
+        lines.push_back(bytes.substr(start));
+    return lines;
+}
+
 inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
 // The names in a folder, sorted, as one text.

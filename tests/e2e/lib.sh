@@ -227,11 +227,17 @@ start_kalvimo() {
         exec "${E2E_TIED[@]}" "$KALVIMO"
     ) >>"$KALVIMO_LOG" 2>&1 &
     KALVIMO_PID=$!
+    await_main_window
+    e2e_log "main window $MAIN_WIN at $ORIGIN_X,$ORIGIN_Y"
+}
+
+# await_main_window: waits for the program's main window to be shown and idle
+# and takes its place (MAIN_WIN, ORIGIN_X, ORIGIN_Y).
+await_main_window() {
     MAIN_WIN=$(timeout 30 xdotool search --sync --onlyvisible --name '^mervo - main$' 2>/dev/null | head -n 1)
     [ -n "$MAIN_WIN" ] || fail "no main window \"mervo - main\" within 30 s"
     wait_idle 30
     window_origin
-    e2e_log "main window $MAIN_WIN at $ORIGIN_X,$ORIGIN_Y"
 }
 
 # find_main_window: takes MAIN_WIN and the client origin anew, after a change

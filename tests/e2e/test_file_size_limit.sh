@@ -21,10 +21,7 @@ LIMIT_KB=2000
     exec "${E2E_TIED[@]}" env --default-signal=XFSZ "$KALVIMO"
 ) >>"$KALVIMO_LOG" 2>&1 &
 KALVIMO_PID=$!
-MAIN_WIN=$(timeout 30 xdotool search --sync --onlyvisible --name '^mervo - main$' 2>/dev/null | head -n 1)
-[ -n "$MAIN_WIN" ] || fail "no main window \"mervo - main\" within 30 s"
-wait_idle 30
-window_origin
+await_main_window
 expect_eq "the program runs under the limit" \
     "$(awk '/^Max file size/ { print $4 }' "/proc/$KALVIMO_PID/limits")" "$((LIMIT_KB * 1024))"
 

@@ -15,10 +15,7 @@ start_kalvimo_scaled_by_qt() {
         exec "${E2E_TIED[@]}" "$KALVIMO"
     ) >>"$KALVIMO_LOG" 2>&1 &
     KALVIMO_PID=$!
-    MAIN_WIN=$(timeout 30 xdotool search --sync --onlyvisible --name '^mervo - main$' 2>/dev/null | head -n 1)
-    [ -n "$MAIN_WIN" ] || fail "no main window \"mervo - main\" within 30 s"
-    wait_idle 30
-    window_origin
+    await_main_window
 }
 
 # window_shot NAME: the main window's picture, cut from a screenshot.
