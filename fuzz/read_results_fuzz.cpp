@@ -18,35 +18,11 @@
 #include "errors.h"
 #include "fuzz_check.h"
 #include "numbers/convert.h"
+#include "plain_lines.h"
 #include "results/reader.h"
 
 namespace kalvimo::fuzz {
 namespace {
-
-// The lines of bytes, cut byte by byte: CR LF, lone LF and lone CR end a
-// line; a line end at the very end starts no further line.
-std::vector<std::string> PlainLines(std::string_view bytes)
-{
-    std::vector<std::string> lines;
-    std::string line;
-    bool open = false;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n') {
-            line += c;
-            open = true;
-            continue;
-        }
-        lines.push_back(line);
-        line.clear();
-        open = false;
-        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-            ++i;
-    }
-    if (open)
-        lines.push_back(line);
-    return lines;
-}
 
 // What one score line gives: Percent and Points set, best and sum raised,
 // or the kind of error that ends the read there.

@@ -8,41 +8,17 @@
 
 #include "fuzz_check.h"
 #include "numbers/convert.h"
+#include "plain_lines.h"
 #include "plain_numbers.h"
 #include "settings/settings_file.h"
 
 namespace kalvimo::fuzz {
 namespace {
 
-// The first 33 lines: CR LF, lone LF and lone CR end a line; a line end at
-// the very end starts no further line.
-std::vector<std::string> FirstLines(std::string_view bytes)
-{
-    std::vector<std::string> lines;
-    std::string line;
-    bool open = false;
-    for (size_t i = 0; i < bytes.size() && lines.size() < kSettingsFileLines; ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n') {
-            line += c;
-            open = true;
-            continue;
-        }
-        lines.push_back(line);
-        line.clear();
-        open = false;
-        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-            ++i;
-    }
-    if (open && lines.size() < kSettingsFileLines)
-        lines.push_back(line);
-    return lines;
-}
-
 SettingsReadResult PlainRead(std::string_view bytes)
 {
     SettingsReadResult r;
-    const std::vector<std::string> lines = FirstLines(bytes);
+    const std::vector<std::string> lines = PlainLines(bytes, kSettingsFileLines);
     if (lines.size() < kSettingsFileLines) {
         r.Outcome = SettingsOutcome::TooShort;
         r.Message = kSettingsTooShortMessage;
