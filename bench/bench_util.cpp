@@ -1,5 +1,7 @@
 #include "bench_util.h"
 
+#include <benchmark/benchmark.h>
+
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -31,6 +33,18 @@ std::string MakeTempDir()
     if (!mkdtemp(tmpl))
         throw std::runtime_error("mkdtemp failed");
     return tmpl;
+}
+
+int RunBenchmarks(int argc, char** argv, void (*summary)())
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (summary)
+        summary();
+    return 0;
 }
 
 } // namespace benchutil

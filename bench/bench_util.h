@@ -9,4 +9,7 @@ int64_t PeakRssBytes();
 int64_t CurrentRssBytes();
 // A fresh temporary folder (removed by the caller if wanted).
 std::string MakeTempDir();
+// Runs the benchmarks named on the command line, then prints the summary
+// (the figures beside their yardsticks) when one is given; the exit status.
+int RunBenchmarks(int argc, char** argv, void (*summary)() = nullptr);
 } // namespace benchutil

@@ -234,13 +234,4 @@ void Summary()
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Summary();
-    return 0;
-}
+int main(int argc, char** argv) { return benchutil::RunBenchmarks(argc, argv, Summary); }
