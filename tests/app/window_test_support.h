@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/test_files.h"
 #include "Unit1.h"
 #include "app_fixture.h"
 #include "toolkit/dialogs.h"
@@ -73,13 +74,7 @@ inline void WriteResults(const std::string& path, const std::vector<Result>& res
     WriteBytes(path, Bytes(results));
 }
 
-inline std::string ReadBytes(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    if (!f)
-        return "<missing>";
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
+inline std::string ReadBytes(const std::string& path) { return testfiles::ReadAll(path); }
 
 // A settings file as the program writes it: the eleven keys, each followed by
 // its value line and an empty line, all ending in CR LF.
@@ -116,18 +111,7 @@ inline std::vector<std::string> CrLfLines(const std::string& bytes)
 
 inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
-// The names in a folder, sorted, as one text.
-inline std::string Listing(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    std::string out;
-    for (const std::string& n : names)
-        out += (out.empty() ? "" : " ") + n;
-    return out;
-}
+using testfiles::Listing;
 
 inline std::string Text(const QString& s) { return tk::S(s); }
 inline std::string Text(const tk::Label* l) { return tk::S(l->Caption()); }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/test_files.h"
+
 namespace clitest {
 
 struct Run {
@@ -20,13 +22,7 @@ struct Run {
     std::string err;
 };
 
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    if (!f)
-        return "<missing>";
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
+inline std::string ReadFile(const std::string& path) { return testfiles::ReadAll(path); }
 
 // kalvimo-cli ARGS... with folder as its working folder; stdin is empty.
 inline Run RunCli(const std::string& folder, const std::vector<std::string>& args)

@@ -10,29 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "../support/test_files.h"
 #include "storage/fault_points.h"
 
 namespace kalvimo::testing {
 
-inline std::string ReadAll(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    if (!f)
-        return "<missing>";
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-inline std::string Listing(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    std::string out;
-    for (const std::string& n : names)
-        out += (out.empty() ? "" : " ") + n;
-    return out;
-}
+using testfiles::Listing;
+using testfiles::ReadAll;
 
 // Fails the nth step of the given kind (1-based) whose path ends with
 // pathEnd, with the error number; removed when it goes out of scope.
