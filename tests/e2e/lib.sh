@@ -218,6 +218,37 @@ wait_idle() {
     done
 }
 
+# mervo_rc X Y STYLE PANEL BACKGROUND SOURCE DEST EXTERN_COUNT EXTERN_MPTS
+#          SERVER_COUNT SERVER_MPTS: a settings file as the program writes it
+# (each key, its value line and an empty line, CR LF), on standard output.
+mervo_rc() {
+    local keys=("Pos-X" "Pos-Y" "Style" "Panel-Color" "BackGround-Color" "Source (results)"
+        "Destination (results)" "extern data (number of results)" "extern data (Mpts)"
+        "Velastro (number of results)" "Velastro (Mpts)")
+    [ $# -eq ${#keys[@]} ] || fail "mervo_rc takes ${#keys[@]} values, not $#"
+    local k
+    for k in "${!keys[@]}"; do
+        printf '%s\r\n%s\r\n\r\n' "${keys[$k]}" "${@:$((k + 1)):1}"
+    done
+}
+
+# await_error_box SECONDS: waits while the program runs for an error box
+# ("Fehler" or "Kalvimo") and sets box to it; fails when the program ends
+# first (naming its exit status) or no box comes in time.
+await_error_box() {
+    local deadline=$((SECONDS + $1)) name
+    box=
+    while [ -z "$box" ]; do
+        kalvimo_running || fail "the program ended before an error box was shown (status $(wait "$KALVIMO_PID"; echo $?))"
+        [ "$SECONDS" -lt "$deadline" ] || fail "no error box within $1 s"
+        for name in Fehler Kalvimo; do
+            box=$(visible_window "$name")
+            [ -n "$box" ] && break
+        done
+        sleep 0.1
+    done
+}
+
 # start_kalvimo: starts the program in WORK_DIR and waits for its main window.
 start_kalvimo() {
     (

@@ -24,20 +24,7 @@ check "mervo.rc has CR LF line ends throughout" crlf_only "$rc"
 # window started with: its place, style 1 with its colours, no folders and
 # no reconciliation figures.
 expected="$E2E_TMP/mervo.rc.expected"
-entry() { printf '%s\r\n%s\r\n\r\n' "$1" "$2"; }
-{
-    entry "Pos-X" 187
-    entry "Pos-Y" 96
-    entry "Style" 1
-    entry "Panel-Color" 12615935
-    entry "BackGround-Color" 13285322
-    entry "Source (results)" ""
-    entry "Destination (results)" ""
-    entry "extern data (number of results)" 0
-    entry "extern data (Mpts)" 0
-    entry "Velastro (number of results)" 0
-    entry "Velastro (Mpts)" 0
-} >"$expected"
+mervo_rc 187 96 1 12615935 13285322 "" "" 0 0 0 0 >"$expected"
 if ! cmp -s "$rc" "$expected"; then
     diff <(cat -A "$expected") <(cat -A "$rc") | sed 's/^/  /' >&2
     fail "mervo.rc differs from the start-up values (< expected, > written)"

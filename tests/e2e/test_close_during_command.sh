@@ -16,20 +16,7 @@ e2e_begin close_during_command
 DEST="$WORK_DIR/dest"
 mkdir -p "$DEST/bunker.rst"
 
-entry() { printf '%s\r\n%s\r\n\r\n' "$1" "$2"; }
-{
-    entry "Pos-X" 187
-    entry "Pos-Y" 96
-    entry "Style" 1
-    entry "Panel-Color" 12615935
-    entry "BackGround-Color" 13285322
-    entry "Source (results)" ""
-    entry "Destination (results)" "$DEST/"
-    entry "extern data (number of results)" 0
-    entry "extern data (Mpts)" 0
-    entry "Velastro (number of results)" 0
-    entry "Velastro (Mpts)" 0
-} >"$WORK_DIR/mervo.rc"
+mervo_rc 187 96 1 12615935 13285322 "" "$DEST/" 0 0 0 0 >"$WORK_DIR/mervo.rc"
 rc_before=$(file_id "$WORK_DIR/mervo.rc")
 
 start_kalvimo
@@ -45,17 +32,7 @@ clicked_at=$SECONDS
 
 # The save's error box; its caption is the program's ("Fehler") or, for the
 # general error report, the application title.
-box=
-deadline=$((SECONDS + 120))
-while [ -z "$box" ]; do
-    kalvimo_running || fail "the program ended before the save's error was shown"
-    [ "$SECONDS" -lt "$deadline" ] || fail "no error box within 120 s"
-    for name in Fehler Kalvimo; do
-        box=$(visible_window "$name")
-        [ -n "$box" ] && break
-    done
-    sleep 0.1
-done
+await_error_box 120
 box_name=$(timeout 5 xdotool getwindowname "$box")
 pass "the save's error box \"$box_name\" is shown ($(awk -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }') s after the save began)"
 screenshot kalvimo-close-during-command-error

@@ -30,17 +30,7 @@ press 16 176 65 17  # "Daten lesen"
 wait_idle 60
 press 104 176 73 17 # "Daten sichern": results.dat goes back into the working folder
 
-box=
-deadline=$((SECONDS + 60))
-while [ -z "$box" ]; do
-    kalvimo_running || fail "the program ended during the save (status $(wait "$KALVIMO_PID"; echo $?))"
-    [ "$SECONDS" -lt "$deadline" ] || fail "no error box within 60 s"
-    for name in Fehler Kalvimo; do
-        box=$(visible_window "$name")
-        [ -n "$box" ] && break
-    done
-    sleep 0.1
-done
+await_error_box 60
 box_name=$(timeout 5 xdotool getwindowname "$box")
 pass "the failed write shows the error box \"$box_name\""
 screenshot kalvimo-file-size-limit

@@ -8,21 +8,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$@"
 e2e_begin options
 
 mkdir -p "$E2E_TMP/src" "$E2E_TMP/dst"
-entry() { printf '%s\r\n%s\r\n\r\n' "$1" "$2"; }
 # The panel colour in hexadecimal (12615935); the writer gives it back in decimal.
-{
-    entry "Pos-X" 100
-    entry "Pos-Y" 50
-    entry "Style" 0
-    entry "Panel-Color" '$C080FF'
-    entry "BackGround-Color" 8421504
-    entry "Source (results)" "$E2E_TMP/src/"
-    entry "Destination (results)" "$E2E_TMP/dst/"
-    entry "extern data (number of results)" 12
-    entry "extern data (Mpts)" "3,5"
-    entry "Velastro (number of results)" 100
-    entry "Velastro (Mpts)" "250,7"
-} >"$WORK_DIR/mervo.rc"
+mervo_rc 100 50 0 '$C080FF' 8421504 "$E2E_TMP/src/" "$E2E_TMP/dst/" 12 "3,5" 100 "250,7" >"$WORK_DIR/mervo.rc"
 
 STYLE0_COLOUR="#D4D0C8"  # 13160660, window and panels of "Standard 1"
 STYLE1_WINDOW="#CAB7CA"  # 13285322
@@ -82,19 +69,7 @@ check "mervo.rc has CR LF line ends throughout" crlf_only "$rc"
 # OK sets both folders to the folder fields, which show the folders of
 # mervo.rc without the separator that OK adds again.
 expected="$E2E_TMP/mervo.rc.expected"
-{
-    entry "Pos-X" 100
-    entry "Pos-Y" 50
-    entry "Style" 1
-    entry "Panel-Color" 12615935
-    entry "BackGround-Color" 8421504
-    entry "Source (results)" "$E2E_TMP/src/"
-    entry "Destination (results)" "$E2E_TMP/dst/"
-    entry "extern data (number of results)" 12
-    entry "extern data (Mpts)" "3,5"
-    entry "Velastro (number of results)" 100
-    entry "Velastro (Mpts)" "250,7"
-} >"$expected"
+mervo_rc 100 50 1 12615935 8421504 "$E2E_TMP/src/" "$E2E_TMP/dst/" 12 "3,5" 100 "250,7" >"$expected"
 n=0
 while IFS= read -r want <&3 && IFS= read -r got <&4; do
     n=$((n + 1))
