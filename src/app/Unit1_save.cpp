@@ -4,6 +4,7 @@
 #include "Unit1.h"
 #include "Unit1_rows.h"
 #include "ranking/duplicates.h"
+#include "results/top1k.h"
 #include "results/writer.h"
 #include "storage/save_set.h"
 #include "toolkit/colors.h"
@@ -13,9 +14,6 @@ using namespace kalvimo;
 
 namespace {
 const char* const kMismatchMessage = "Hier stimmt was nicht, bitte Daten neu einlesen!";
-const char* const kTooFewForTop1k =
-    "Die results.dat enthält weniger als 1000 Results.\r\nWie soll ich damit eine Top1k-Datei erstellen???";
-constexpr int32_t kTop1kCount = 1000;
 } // namespace
 
 bool TForm1::GridShowsTheTables()
@@ -130,7 +128,7 @@ void TForm1::Button7Click()
 {
     ResultStore& s = *store_;
     if (s.DatCount < kTop1kCount) {
-        tk::Application::Boxes().ShowMessage(tk::Q(kTooFewForTop1k));
+        tk::Application::Boxes().ShowMessage(tk::Q(kTooFewForTop1kMessage));
         return;
     }
     RunCommand([&] {

@@ -10,6 +10,7 @@
 #include "ranking/duplicates.h"
 #include "ranking/rank_table.h"
 #include "ranking/removal.h"
+#include "results/top1k.h"
 #include "results/writer.h"
 #include "session.h"
 
@@ -18,10 +19,6 @@ using namespace kalvimo;
 namespace cli {
 
 namespace {
-
-constexpr int32_t kTop1kCount = 1000;
-const char* const kTooFewForTop1k =
-    "Die results.dat enthält weniger als 1000 Results.\r\nWie soll ich damit eine Top1k-Datei erstellen???";
 
 // FILE and -o OUT of a one-file command.
 struct InOut {
@@ -110,7 +107,7 @@ int Top1k(int argc, char** argv, int first)
     ResultStore& s = session.Store();
     session.Load(io.file, TableKind::Dat);
     if (s.DatCount < kTop1kCount)
-        throw Failure(kTooFewForTop1k);
+        throw Failure(kTooFewForTop1kMessage);
     session.Host().Begin("Sortiere " + io.file);
     RankTable(s, s.DatTable, s.DatCount, SortKey::Percent, &session.Host());
     session.Save({TableFile(io.out, s.DatTable, kTop1kCount, &session.Host())});
