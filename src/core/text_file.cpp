@@ -1,7 +1,10 @@
 #include "text_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <utility>
 
 #include "errors.h"
 #include "platform/platform.h"
@@ -40,7 +43,8 @@ struct Handle {
     }
 };
 
-int OpenRegular(const std::string& path, uint64_t& size)
+// The open regular file at path (the caller closes its handle).
+platform::OpenedFile OpenRegular(const std::string& path)
 {
     const platform::OpenedFile opened = platform::OpenRegularForReading(path);
     if (opened.error != 0)
@@ -48,11 +52,25 @@ int OpenRegular(const std::string& path, uint64_t& size)
     if (opened.handle < 0)
         ThrowIo("gelesen werden", path,
                 std::string("nur gewöhnliche Dateien werden gelesen, dies ist ") + KindText(opened.kind));
-    if (opened.size >= std::numeric_limits<size_t>::max() / 2)
+    if (opened.size >= std::numeric_limits<size_t>::max() / 2) {
+        (void)platform::CloseFile(opened.handle);
         ThrowIo("gelesen werden", path, "zu groß");
-    size = opened.size;
-    return opened.handle;
+    }
+    return opened;
 }
+
+// Reads up to size bytes into into; 0 at the end of the file.
+size_t ReadSome(int fd, const std::string& path, char* into, size_t size)
+{
+    int error = 0;
+    const int64_t got = platform::ReadBytes(fd, into, size, &error);
+    if (got < 0)
+        ThrowIo("gelesen werden", path, platform::SystemErrorText(error));
+    return static_cast<size_t>(got);
+}
+
+// At most what one read() returns.
+constexpr size_t kMaxRead = size_t{1} << 30;
 
 // Reads the open file into memory from allocate(capacity): one byte more than
 // the size it had when opened, so that reaching its end needs no second
@@ -65,15 +83,10 @@ size_t ReadAll(int fd, const std::string& path, uint64_t expected, Allocate allo
     char* into = allocate(capacity);
     size_t size = 0;
     for (;;) {
-        // Large reads, at most 1 GiB each (what one read() returns at most).
-        const size_t chunk = std::min<size_t>(capacity - size, size_t{1} << 30);
-        int error = 0;
-        const int64_t got = platform::ReadBytes(fd, into + size, chunk, &error);
-        if (got < 0)
-            ThrowIo("gelesen werden", path, platform::SystemErrorText(error));
+        const size_t got = ReadSome(fd, path, into + size, std::min(capacity - size, kMaxRead));
         if (got == 0)
             return size;
-        size += static_cast<size_t>(got);
+        size += got;
         if (size == capacity) {
             into = grow(into, size, capacity * 2);
             capacity *= 2;
@@ -81,15 +94,115 @@ size_t ReadAll(int fd, const std::string& path, uint64_t expected, Allocate allo
     }
 }
 
+// A block being filled from an open file. It holds one reference to the
+// block, so that an error on the way gives it back.
+class BlockFill {
+public:
+    BlockFill(int fd, const std::string& path) : fd_(fd), path_(path) {}
+    ~BlockFill() { blocks::Release(block_); }
+    BlockFill(const BlockFill&) = delete;
+    BlockFill& operator=(const BlockFill&) = delete;
+
+    // Into a new block of capacity bytes.
+    void Fresh(size_t capacity) { MoveToFresh(capacity, nullptr, 0, nullptr, 0); }
+
+    // Reads the file against known, a block of an earlier read of it: while
+    // the file starts with the bytes known has in use, this fill goes on in
+    // known (the bytes appended since then are taken into its room), else in
+    // a new block, with the bytes read up to there.
+    void Against(uint32_t known, size_t expected)
+    {
+        const char* old = blocks::BytesOf(known);
+        const size_t oldSize = blocks::SizeOf(known);
+        for (size_t same = 0; same < oldSize;) {
+            char* chunk = Chunk();
+            const size_t got = ReadSome(fd_, path_, chunk, std::min(kChunk, oldSize - same));
+            if (got == 0 || std::memcmp(chunk, old + same, got) != 0) {
+                MoveToFresh(std::max<size_t>(expected, same + got) + 1, old, same, chunk, got);
+                return;
+            }
+            same += got;
+        }
+        blocks::Retain(known);
+        block_ = known;
+        bytes_ = blocks::BytesOf(known);
+        used_ = oldSize;
+    }
+
+    // Reads on to the end of the file. A block that fills up is followed by
+    // one twice as large.
+    void ReadToEnd()
+    {
+        for (;;) {
+            const size_t room = blocks::RoomOf(block_);
+            if (used_ == room) {
+                // Only when the file goes on: a block read again may end
+                // exactly at the end of its room.
+                char* chunk = Chunk();
+                const size_t got = ReadSome(fd_, path_, chunk, kChunk);
+                if (got == 0)
+                    return;
+                MoveToFresh(std::max(2 * room, used_ + got + 1), bytes_, used_, chunk, got);
+                continue;
+            }
+            const size_t got = ReadSome(fd_, path_, bytes_ + used_, std::min(room - used_, kMaxRead));
+            if (got == 0)
+                return;
+            used_ += got;
+        }
+    }
+
+    uint32_t Block() const noexcept { return block_; }
+    const char* Bytes() const noexcept { return bytes_; }
+    size_t Used() const noexcept { return used_; }
+    // Hands the reference over to the caller.
+    uint32_t Take() noexcept { return std::exchange(block_, 0); }
+
+private:
+    // Comparisons and the look past a full block read this much at a time,
+    // into one buffer, so that they touch no further memory.
+    static constexpr size_t kChunk = size_t{1} << 20;
+
+    char* Chunk()
+    {
+        if (!chunk_)
+            chunk_.reset(new char[kChunk]);
+        return chunk_.get();
+    }
+
+    // Goes on in a new block of capacity bytes that starts with head and then tail.
+    void MoveToFresh(size_t capacity, const char* head, size_t headSize, const char* tail, size_t tailSize)
+    {
+        char* fresh = nullptr;
+        const uint32_t block = blocks::CreateForFile(capacity, &fresh);
+        blocks::Retain(block);
+        if (headSize > 0)
+            std::memcpy(fresh, head, headSize);
+        if (tailSize > 0)
+            std::memcpy(fresh + headSize, tail, tailSize);
+        blocks::Release(block_);
+        block_ = block;
+        bytes_ = fresh;
+        used_ = headSize + tailSize;
+    }
+
+    int fd_;
+    const std::string& path_;
+    uint32_t block_ = 0;
+    char* bytes_ = nullptr;
+    size_t used_ = 0;
+    std::unique_ptr<char[]> chunk_;
+};
+
 } // namespace
 
 FileBytes ReadWholeFile(const std::string& path)
 {
-    uint64_t expected = 0;
-    Handle file{OpenRegular(path, expected)};
+    const platform::OpenedFile opened = OpenRegular(path);
+    Handle file{opened.handle};
     FileBytes bytes;
     bytes.size = ReadAll(
-        file.fd, path, expected,
+        file.fd, path, opened.size,
         [&](size_t capacity) {
             bytes.data.reset(new char[capacity]);
             return bytes.data.get();
@@ -105,32 +218,22 @@ FileBytes ReadWholeFile(const std::string& path)
 
 FileBlock::FileBlock(const std::string& path)
 {
-    uint64_t expected = 0;
-    Handle file{OpenRegular(path, expected)};
-    char* bytes = nullptr;
-    // This object holds one reference while the block is filled, so that an
-    // error on the way gives it back.
-    auto take = [&](size_t capacity, const char* old, size_t used) {
-        char* fresh = nullptr;
-        const uint32_t block = blocks::Create(capacity, &fresh);
-        blocks::Retain(block);
-        if (used > 0)
-            std::memcpy(fresh, old, used);
-        blocks::Release(block_);
-        block_ = block;
-        bytes = fresh;
-        return fresh;
-    };
-    try {
-        size_ = ReadAll(
-            file.fd, path, expected, [&](size_t capacity) { return take(capacity, nullptr, 0); },
-            [&](char* old, size_t used, size_t larger) { return take(larger, old, used); });
-    } catch (...) {
-        blocks::Release(block_);
-        block_ = 0;
-        throw;
-    }
-    data_ = bytes;
+    const platform::OpenedFile opened = OpenRegular(path);
+    Handle file{opened.handle};
+    // A file read before, whose block is still alive, is compared with that
+    // block instead of taking a second copy of the same bytes.
+    BlockFill fill(file.fd, path);
+    const auto expected = static_cast<size_t>(opened.size);
+    if (const uint32_t known = blocks::BlockOfFile(opened.device, opened.inode))
+        fill.Against(known, expected);
+    else
+        fill.Fresh(expected + 1);
+    fill.ReadToEnd();
+    blocks::Resize(fill.Block(), fill.Used());
+    blocks::NoteFile(fill.Block(), opened.device, opened.inode);
+    data_ = fill.Bytes();
+    size_ = fill.Used();
+    block_ = fill.Take();
 }
 
 FileBlock::~FileBlock() { blocks::Release(block_); }

@@ -26,6 +26,11 @@ FileBytes ReadWholeFile(const std::string& path);
 // The whole file in one block of lines (results/line.h), holding one
 // reference to it until it goes out of scope; lines made into it with
 // Line::InBlock keep it alive after that. Same errors as ReadWholeFile.
+// A file read again while the block of its last read is still alive is
+// compared with that block as it is read: when it holds the same bytes, or
+// them followed by more (appended since), this shares that block, grown in
+// place by the bytes appended where its room allows, instead of taking a
+// second copy. Any other content gets a block of its own.
 class FileBlock {
 public:
     explicit FileBlock(const std::string& path);

@@ -227,7 +227,7 @@ TEST_F(CliTest, ProgressLineOnATerminal)
         if (tty < 0 || null < 0 || chdir(folder_.c_str()) != 0 || dup2(tty, 2) < 0 || dup2(null, 1) < 0)
             _exit(127);
         std::vector<std::string> words = {KALVIMO_CLI, "stats"};
-        words.insert(words.end(), 150, "results.dat");
+        words.insert(words.end(), 400, "results.dat");
         std::vector<char*> argv;
         for (std::string& w : words)
             argv.push_back(w.data());

@@ -93,6 +93,9 @@ struct OpenedFile {
     int error = 0;   // errno of a failed open, 0 otherwise
     FileKind kind = FileKind::Other;
     uint64_t size = 0; // size of a regular file when it was opened
+    // Which file it is: the same pair names the same file as long as it exists.
+    uint64_t device = 0;
+    uint64_t inode = 0;
 };
 
 // Opens path for reading without waiting (a FIFO without a writer or a
@@ -111,6 +114,11 @@ void FreeReserved(void* memory, size_t bytes);
 void DiscardPages(void* memory, size_t bytes);
 // Memory for a large buffer that huge pages may back; nullptr on failure.
 void* AllocateLarge(size_t bytes);
+// Like AllocateLarge, for a buffer that may grow in place to bytes: the
+// address space is reserved, and only the pages written take memory.
+// nullptr when the system does not give that much address space.
+void* ReserveLarge(size_t bytes);
+// Frees either kind, with the size it was asked for.
 void FreeLarge(void* memory, size_t bytes);
 
 } // namespace kalvimo::platform

@@ -256,6 +256,8 @@ OpenedFile OpenRegularForReading(const std::string& path)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     opened.handle = fd;
     opened.size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    opened.device = static_cast<uint64_t>(st.st_dev);
+    opened.inode = static_cast<uint64_t>(st.st_ino);
 #if defined(POSIX_FADV_SEQUENTIAL)
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
@@ -310,11 +312,13 @@ void DiscardPages(void* memory, size_t bytes)
         ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
 
-void* AllocateLarge(size_t bytes)
+namespace {
+
+void* MapLarge(size_t bytes, int flags)
 {
     if (bytes == 0)
         return nullptr;
-    void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
     if (memory == MAP_FAILED)
         return nullptr;
 #if defined(MADV_HUGEPAGE)
@@ -323,6 +327,12 @@ void* AllocateLarge(size_t bytes)
 #endif
     return memory;
 }
+
+} // namespace
+
+void* AllocateLarge(size_t bytes) { return MapLarge(bytes, 0); }
+
+void* ReserveLarge(size_t bytes) { return MapLarge(bytes, MAP_NORESERVE); }
 
 void FreeLarge(void* memory, size_t bytes)
 {

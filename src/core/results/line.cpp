@@ -17,17 +17,29 @@ namespace {
 // Blocks from this size on come from the large-buffer memory of the
 // platform (whole pages, possibly huge ones), smaller ones from malloc.
 constexpr size_t kLargeBlock = size_t{1} << 20;
+// A large block for a file reserves address space for twice the file and this
+// much more, so that the client can go on appending to it for a long while.
+constexpr size_t kFileGrowth = size_t{4} << 20;
 
 struct Entry {
     char* bytes = nullptr;
-    size_t size = 0;
+    size_t size = 0; // bytes in use
+    size_t room = 0; // bytes the memory holds
     bool large = false;
+    bool ofFile = false; // noted by NoteFile
+};
+
+struct FileBlock {
+    uint64_t device;
+    uint64_t inode;
+    uint32_t block;
 };
 
 struct Registry {
     std::vector<Entry> entries{1};   // entry 0 is "no block"
     std::vector<uint32_t> counts{0}; // what refs points at
     std::vector<uint32_t> freeNumbers;
+    std::vector<FileBlock> files; // the newest block of each file, a few at most
     size_t liveBlocks = 0;
     size_t liveBytes = 0;
 };
@@ -39,39 +51,82 @@ Registry& TheRegistry()
     return *registry;
 }
 
-} // namespace
+void FreeMemory(const Entry& entry) noexcept
+{
+    if (entry.large)
+        platform::FreeLarge(entry.bytes, entry.room);
+    else
+        std::free(entry.bytes);
+}
 
-uint32_t* refs = nullptr; // set by Create, before any line holds a block
-
-uint32_t Create(size_t size, char** bytes)
+// Gives the memory of entry a number; frees it when there is none.
+uint32_t Enter(const Entry& entry)
 {
     Registry& r = TheRegistry();
-    Entry entry;
-    entry.size = size;
-    entry.large = size >= kLargeBlock;
-    const size_t allocated = size > 0 ? size : 1;
-    entry.bytes = static_cast<char*>(entry.large ? platform::AllocateLarge(allocated) : std::malloc(allocated));
-    if (!entry.bytes)
-        throw std::bad_alloc();
-
     uint32_t number;
     if (!r.freeNumbers.empty()) {
         number = r.freeNumbers.back();
         r.freeNumbers.pop_back();
         r.entries[number] = entry;
     } else {
-        if (r.entries.size() >= UINT32_MAX) {
-            entry.large ? platform::FreeLarge(entry.bytes, allocated) : std::free(entry.bytes);
-            throw std::bad_alloc();
+        try {
+            if (r.entries.size() >= UINT32_MAX)
+                throw std::bad_alloc();
+            r.entries.push_back(entry);
+            r.counts.push_back(0);
+        } catch (...) {
+            if (r.entries.size() > r.counts.size())
+                r.entries.pop_back();
+            FreeMemory(entry);
+            throw;
         }
-        number = static_cast<uint32_t>(r.entries.size());
-        r.entries.push_back(entry);
-        r.counts.push_back(0);
+        number = static_cast<uint32_t>(r.entries.size() - 1);
         refs = r.counts.data();
     }
     r.counts[number] = 0;
     ++r.liveBlocks;
-    r.liveBytes += size;
+    r.liveBytes += entry.size;
+    return number;
+}
+
+} // namespace
+
+uint32_t* refs = nullptr; // set by Create, before any line holds a block
+
+uint32_t Create(size_t size, char** bytes)
+{
+    Entry entry;
+    entry.size = size;
+    entry.room = size;
+    entry.large = size >= kLargeBlock;
+    const size_t allocated = size > 0 ? size : 1;
+    entry.bytes = static_cast<char*>(entry.large ? platform::AllocateLarge(allocated) : std::malloc(allocated));
+    if (!entry.bytes)
+        throw std::bad_alloc();
+    const uint32_t number = Enter(entry);
+    *bytes = entry.bytes;
+    return number;
+}
+
+uint32_t CreateForFile(size_t capacity, char** bytes)
+{
+    Entry entry;
+    entry.room = capacity > 0 ? capacity : 1;
+    entry.large = entry.room >= kLargeBlock;
+    if (entry.large) {
+        if (entry.room <= (SIZE_MAX - kFileGrowth) / 2) {
+            entry.bytes = static_cast<char*>(platform::ReserveLarge(2 * entry.room + kFileGrowth));
+            if (entry.bytes)
+                entry.room = 2 * entry.room + kFileGrowth;
+        }
+        if (!entry.bytes)
+            entry.bytes = static_cast<char*>(platform::AllocateLarge(entry.room));
+    } else {
+        entry.bytes = static_cast<char*>(std::malloc(entry.room));
+    }
+    if (!entry.bytes)
+        throw std::bad_alloc();
+    const uint32_t number = Enter(entry);
     *bytes = entry.bytes;
     return number;
 }
@@ -80,10 +135,15 @@ void Free(uint32_t block) noexcept
 {
     Registry& r = TheRegistry();
     Entry& entry = r.entries[block];
-    if (entry.large)
-        platform::FreeLarge(entry.bytes, entry.size > 0 ? entry.size : 1);
-    else
-        std::free(entry.bytes);
+    FreeMemory(entry);
+    if (entry.ofFile) {
+        for (size_t i = 0; i < r.files.size(); ++i)
+            if (r.files[i].block == block) {
+                r.files[i] = r.files.back();
+                r.files.pop_back();
+                break;
+            }
+    }
     --r.liveBlocks;
     r.liveBytes -= entry.size;
     entry = Entry{};
@@ -103,6 +163,41 @@ void Discard(uint32_t block) noexcept
 
 size_t SizeOf(uint32_t block) noexcept { return block ? TheRegistry().entries[block].size : 0; }
 uint32_t RefsOf(uint32_t block) noexcept { return block ? TheRegistry().counts[block] : 0; }
+char* BytesOf(uint32_t block) noexcept { return block ? TheRegistry().entries[block].bytes : nullptr; }
+size_t RoomOf(uint32_t block) noexcept { return block ? TheRegistry().entries[block].room : 0; }
+
+void Resize(uint32_t block, size_t size) noexcept
+{
+    Registry& r = TheRegistry();
+    Entry& entry = r.entries[block];
+    r.liveBytes = r.liveBytes - entry.size + size;
+    entry.size = size;
+}
+
+void NoteFile(uint32_t block, uint64_t device, uint64_t inode) noexcept
+{
+    Registry& r = TheRegistry();
+    r.entries[block].ofFile = true;
+    for (FileBlock& f : r.files)
+        if (f.device == device && f.inode == inode) {
+            f.block = block;
+            return;
+        }
+    try {
+        r.files.push_back(FileBlock{device, inode, block});
+    } catch (...) {
+        // Not remembered: the next read of the file takes a block of its own.
+    }
+}
+
+uint32_t BlockOfFile(uint64_t device, uint64_t inode) noexcept
+{
+    for (const FileBlock& f : TheRegistry().files)
+        if (f.device == device && f.inode == inode)
+            return f.block;
+    return 0;
+}
+
 size_t LiveBlocks() noexcept { return TheRegistry().liveBlocks; }
 size_t LiveBytes() noexcept { return TheRegistry().liveBytes; }
 

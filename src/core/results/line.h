@@ -25,11 +25,28 @@ void Free(uint32_t block) noexcept;
 // A new block of size bytes with no reference yet; its bytes are written by
 // the caller before lines point into it. Throws std::bad_alloc.
 uint32_t Create(size_t size, char** bytes);
+// A new block for the bytes of a file, with no reference yet and room for
+// at least capacity bytes. A large one has address space reserved behind
+// that (untouched, it costs no memory), so that bytes appended to the file
+// can be taken in place. It holds no bytes until Resize says how many.
+uint32_t CreateForFile(size_t capacity, char** bytes);
 // Drops a block no line points into (after a failed fill).
 void Discard(uint32_t block) noexcept;
+// The bytes in use, which never change.
 size_t SizeOf(uint32_t block) noexcept;
 uint32_t RefsOf(uint32_t block) noexcept;
-// Blocks alive and their bytes, for tests and benchmarks.
+// The memory of a block: bytes from SizeOf up to RoomOf are unused and may be
+// written before Resize takes them in.
+char* BytesOf(uint32_t block) noexcept;
+size_t RoomOf(uint32_t block) noexcept;
+// Sets the bytes in use, at most RoomOf; a block lines point into only grows.
+void Resize(uint32_t block, size_t size) noexcept;
+// The file whose bytes a block was read from, by its device and inode: the
+// block last noted for a file is found until it is freed. Its bytes are what
+// the file held then, not necessarily what it holds now.
+void NoteFile(uint32_t block, uint64_t device, uint64_t inode) noexcept;
+uint32_t BlockOfFile(uint64_t device, uint64_t inode) noexcept;
+// Blocks alive and the bytes they have in use, for tests and benchmarks.
 size_t LiveBlocks() noexcept;
 size_t LiveBytes() noexcept;
 
