@@ -29,7 +29,7 @@ struct Entry {
     bool ofFile = false; // noted by NoteFile
 };
 
-struct FileBlock {
+struct KnownFile {
     uint64_t device;
     uint64_t inode;
     uint32_t block;
@@ -39,7 +39,7 @@ struct Registry {
     std::vector<Entry> entries{1};   // entry 0 is "no block"
     std::vector<uint32_t> counts{0}; // what refs points at
     std::vector<uint32_t> freeNumbers;
-    std::vector<FileBlock> files; // the newest block of each file, a few at most
+    std::vector<KnownFile> files; // the newest block of each file, a few at most
     size_t liveBlocks = 0;
     size_t liveBytes = 0;
 };
@@ -178,13 +178,13 @@ void NoteFile(uint32_t block, uint64_t device, uint64_t inode) noexcept
 {
     Registry& r = TheRegistry();
     r.entries[block].ofFile = true;
-    for (FileBlock& f : r.files)
+    for (KnownFile& f : r.files)
         if (f.device == device && f.inode == inode) {
             f.block = block;
             return;
         }
     try {
-        r.files.push_back(FileBlock{device, inode, block});
+        r.files.push_back(KnownFile{device, inode, block});
     } catch (...) {
         // Not remembered: the next read of the file takes a block of its own.
     }
@@ -192,7 +192,7 @@ void NoteFile(uint32_t block, uint64_t device, uint64_t inode) noexcept
 
 uint32_t BlockOfFile(uint64_t device, uint64_t inode) noexcept
 {
-    for (const FileBlock& f : TheRegistry().files)
+    for (const KnownFile& f : TheRegistry().files)
         if (f.device == device && f.inode == inode)
             return f.block;
     return 0;
