@@ -114,10 +114,11 @@ void FreeReserved(void* memory, size_t bytes);
 void DiscardPages(void* memory, size_t bytes);
 // Memory for a large buffer that huge pages may back; nullptr on failure.
 void* AllocateLarge(size_t bytes);
-// Like AllocateLarge, for a buffer that may grow in place to bytes: the
-// address space is reserved, and only the pages written take memory.
+// A large buffer of used bytes, as from AllocateLarge, that may grow in
+// place to bytes: the address space behind it is reserved, and only the
+// pages written there take memory (small pages: most of it stays unused).
 // nullptr when the system does not give that much address space.
-void* ReserveLarge(size_t bytes);
+void* ReserveLarge(size_t bytes, size_t used);
 // Frees either kind, with the size it was asked for.
 void FreeLarge(void* memory, size_t bytes);
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <string>
@@ -314,7 +315,8 @@ void DiscardPages(void* memory, size_t bytes)
 
 namespace {
 
-void* MapLarge(size_t bytes, int flags)
+// huge bytes from the start may be backed by huge pages.
+void* MapLarge(size_t bytes, int flags, size_t huge)
 {
     if (bytes == 0)
         return nullptr;
@@ -322,17 +324,19 @@ void* MapLarge(size_t bytes, int flags)
     if (memory == MAP_FAILED)
         return nullptr;
 #if defined(MADV_HUGEPAGE)
-    if (bytes >= kHugePage)
-        ::madvise(memory, bytes, MADV_HUGEPAGE);
+    if (huge >= kHugePage)
+        ::madvise(memory, std::min(huge, bytes), MADV_HUGEPAGE);
+#else
+    (void)huge;
 #endif
     return memory;
 }
 
 } // namespace
 
-void* AllocateLarge(size_t bytes) { return MapLarge(bytes, 0); }
+void* AllocateLarge(size_t bytes) { return MapLarge(bytes, 0, bytes); }
 
-void* ReserveLarge(size_t bytes) { return MapLarge(bytes, MAP_NORESERVE); }
+void* ReserveLarge(size_t bytes, size_t used) { return MapLarge(bytes, MAP_NORESERVE, used); }
 
 void FreeLarge(void* memory, size_t bytes)
 {

@@ -115,7 +115,7 @@ uint32_t CreateForFile(size_t capacity, char** bytes)
     entry.large = entry.room >= kLargeBlock;
     if (entry.large) {
         if (entry.room <= (SIZE_MAX - kFileGrowth) / 2) {
-            entry.bytes = static_cast<char*>(platform::ReserveLarge(2 * entry.room + kFileGrowth));
+            entry.bytes = static_cast<char*>(platform::ReserveLarge(2 * entry.room + kFileGrowth, entry.room));
             if (entry.bytes)
                 entry.room = 2 * entry.room + kFileGrowth;
         }
