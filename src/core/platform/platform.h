@@ -42,6 +42,8 @@ int WriteAll(FileHandle handle, const char* data, size_t size);
 int SetMode(FileHandle handle, unsigned mode);
 // Puts the file's bytes on the disk.
 int SyncFile(FileHandle handle);
+// The file's bytes (and what is needed to read them back) to the disk.
+int SyncData(FileHandle handle);
 // Asks the system to start writing the given range of the file to the disk
 // now, without waiting for it, so that a later SyncFile has less to wait for.
 // Only a hint: where the system has no such call it does nothing.

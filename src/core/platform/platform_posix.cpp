@@ -89,6 +89,15 @@ int SyncFile(FileHandle handle)
     return rc == 0 ? 0 : errno;
 }
 
+int SyncData(FileHandle handle)
+{
+    int rc;
+    do
+        rc = ::fdatasync(handle);
+    while (rc != 0 && errno == EINTR);
+    return rc == 0 ? 0 : errno;
+}
+
 int CloseFile(FileHandle handle)
 {
     // After close() fails with EINTR the descriptor is gone on Linux; it is not retried.

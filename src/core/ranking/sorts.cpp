@@ -130,7 +130,7 @@ int32_t NextGaugeChange(int32_t i, int32_t count, int shown)
 }
 
 template <typename Order>
-void SelectionRank(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion)
+void SelectionRank(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion, const Settled& settled)
 {
     using Key = typename Order::Key;
     if (count <= 1)
@@ -172,6 +172,15 @@ void SelectionRank(ResultTable& table, int32_t count, Host* host, std::span<uint
         first += static_cast<int32_t>(partner.size());
         partner.clear();
     };
+    // Records 1..first - 1 are final once their exchanges are applied.
+    constexpr int32_t kSettledStretch = 8192;
+    int32_t told = 0;
+    auto tell = [&](int32_t upTo) {
+        if (settled && upTo > told) {
+            settled(upTo);
+            told = upTo;
+        }
+    };
 
     int shown = -1;
     int32_t nextGauge = 1; // the first pass whose gauge value may differ from shown
@@ -203,14 +212,18 @@ void SelectionRank(ResultTable& table, int32_t count, Host* host, std::span<uint
                 keys[static_cast<size_t>(best)] = own; // keys[i] is not read again
                 tree.Set(best, own);
             }
-            if (partner.size() == kBatch)
+            if (partner.size() == kBatch) {
                 exchange();
+                if (first - 1 - told >= kSettledStretch)
+                    tell(first - 1);
+            }
         }
     } catch (...) {
         exchange(); // leave the table as the passes so far have it
         throw;
     }
     exchange();
+    tell(count);
 }
 
 } // namespace
@@ -225,14 +238,14 @@ int GaugeValue(int32_t i, int32_t count)
     return static_cast<int>(whole);
 }
 
-void SortByPercent(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion)
+void SortByPercent(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion, const Settled& settled)
 {
-    SelectionRank<PercentOrder>(table, count, host, companion);
+    SelectionRank<PercentOrder>(table, count, host, companion, settled);
 }
 
-void SortByPoints(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion)
+void SortByPoints(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion, const Settled& settled)
 {
-    SelectionRank<PointsOrder>(table, count, host, companion);
+    SelectionRank<PointsOrder>(table, count, host, companion, settled);
 }
 
 } // namespace kalvimo
