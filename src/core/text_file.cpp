@@ -114,6 +114,8 @@ FileBlock::FileBlock(const std::string& path)
         char* fresh = nullptr;
         const uint32_t block = blocks::Create(capacity, &fresh);
         blocks::Retain(block);
+        if (used == 0)
+            platform::PopulateInParallel(fresh, capacity);
         if (used > 0)
             std::memcpy(fresh, old, used);
         blocks::Release(block_);

@@ -114,5 +114,12 @@ void DiscardPages(void* memory, size_t bytes);
 // Memory for a large buffer that huge pages may back; nullptr on failure.
 void* AllocateLarge(size_t bytes);
 void FreeLarge(void* memory, size_t bytes);
+// Has the system hand out the pages of a large range of memory from the two
+// kinds above before they are filled, on several processors at once; what
+// they hold does not change. Fresh pages cost the system most of the time
+// of filling them, and faulting them in one by one while a file is read into
+// them costs more than handing them out ahead. Does nothing for small ranges
+// or where the system cannot do it.
+void PopulateInParallel(void* memory, size_t bytes);
 
 } // namespace kalvimo::platform
