@@ -66,7 +66,7 @@ public:
     // write left in Label23).
     void ClearStatus();
 
-    // Ranking: table[1..count] through WorkTable, by the given sort, driving
+    // Ranking: table[1..count] (as through WorkTable), by the given sort, driving
     // the gauge of the code (1..6; another code shows no progress).
     enum class SortKey { Percent, Points };
     void RankTable(kalvimo::ResultTable& table, int32_t count, SortKey key, int gaugeCode,

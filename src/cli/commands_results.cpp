@@ -38,6 +38,16 @@ SaveItem TableFile(const std::string& path, const ResultTable& table, int32_t co
     return {path, [&table, count, host](ByteSink& sink) { WriteResults(table, count, sink, host); }};
 }
 
+// The file at path gets the first n results of the table ranked by key; the
+// ranking runs while the file is written.
+SaveItem RankedFile(const std::string& path, ResultStore& store, ResultTable& table, int32_t count, SortKey key,
+                    int32_t n, Host* host)
+{
+    return {path, [&store, &table, count, key, n, host](ByteSink& sink) {
+                RankTableAndWrite(store, table, count, key, n, sink, host);
+            }};
+}
+
 } // namespace
 
 int Stats(int argc, char** argv, int first)
@@ -64,9 +74,9 @@ int Rank(int argc, char** argv, int first)
     const InOut io = OneFileAndOut(args);
     Session session;
     const TableRef t = session.Load(io.file, TableFor(io.file));
-    session.Host().Begin("Sortiere " + io.file);
-    RankTable(session.Store(), t.table, t.count, by == "percent" ? SortKey::Percent : SortKey::Points, &session.Host());
-    session.Save({TableFile(io.out, t.table, t.count, &session.Host())});
+    const SortKey key = by == "percent" ? SortKey::Percent : SortKey::Points;
+    session.Save({RankedFile(io.out, session.Store(), t.table, t.count, key, t.count, &session.Host())},
+                 "Sortiere " + io.file);
     return 0;
 }
 
@@ -108,9 +118,8 @@ int Top1k(int argc, char** argv, int first)
     session.Load(io.file, TableKind::Dat);
     if (s.DatCount < kTop1kCount)
         throw Failure(kTooFewForTop1kMessage);
-    session.Host().Begin("Sortiere " + io.file);
-    RankTable(s, s.DatTable, s.DatCount, SortKey::Percent, &session.Host());
-    session.Save({TableFile(io.out, s.DatTable, kTop1kCount, &session.Host())});
+    session.Save({RankedFile(io.out, s, s.DatTable, s.DatCount, SortKey::Percent, kTop1kCount, &session.Host())},
+                 "Sortiere " + io.file);
     return 0;
 }
 

@@ -90,11 +90,11 @@ void Session::RecoverFolderOf(const std::string& path)
         host_.ShowMessage(message);
 }
 
-void Session::Save(const std::vector<kalvimo::SaveItem>& files)
+void Session::Save(const std::vector<kalvimo::SaveItem>& files, const std::string& step)
 {
     for (const kalvimo::SaveItem& f : files)
         RecoverFolderOf(f.path);
-    host_.Begin("Schreibe " + files.front().path);
+    host_.Begin(step.empty() ? "Schreibe " + files.front().path : step);
     kalvimo::SaveAsWhole(files, &host_, &seen_);
     host_.End();
 }

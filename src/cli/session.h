@@ -47,15 +47,18 @@ public:
 
     // Writes the files as one save. A file of this run's reads is replaced
     // only when it is still as it was read; a path that no read touched is
-    // replaced as it stands.
-    void Save(const std::vector<kalvimo::SaveItem>& files);
+    // replaced as it stands. step names the work in the progress line
+    // ("Schreibe <first file>" when empty).
+    void Save(const std::vector<kalvimo::SaveItem>& files, const std::string& step = {});
 
 private:
     std::unique_ptr<kalvimo::ResultStore> store_;
     TerminalHost host_;
     void RecoverFolderOf(const std::string& path);
 
-    kalvimo::SeenFiles seen_;
+    // One save per run: what it writes is never compared again, so it is
+    // remembered without a check sum.
+    kalvimo::SeenFiles seen_{false};
     std::set<std::string> recovered_; // folders looked at for an interrupted save
 };
 

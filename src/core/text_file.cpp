@@ -104,7 +104,7 @@ public:
     BlockFill& operator=(const BlockFill&) = delete;
 
     // Into a new block of capacity bytes.
-    void Fresh(size_t capacity) { MoveToFresh(capacity, nullptr, 0, nullptr, 0); }
+    void Fresh(size_t capacity) { MoveToFresh(capacity, nullptr, 0, nullptr, 0, true); }
 
     // Reads the file against known, a block of an earlier read of it: while
     // the file starts with the bytes known has in use, this fill goes on in
@@ -118,7 +118,7 @@ public:
             char* chunk = Chunk();
             const size_t got = ReadSome(fd_, path_, chunk, std::min(kChunk, oldSize - same));
             if (got == 0 || std::memcmp(chunk, old + same, got) != 0) {
-                MoveToFresh(std::max<size_t>(expected, same + got) + 1, old, same, chunk, got);
+                MoveToFresh(std::max<size_t>(expected, same + got) + 1, old, same, chunk, got, true);
                 return;
             }
             same += got;
@@ -142,7 +142,7 @@ public:
                 const size_t got = ReadSome(fd_, path_, chunk, kChunk);
                 if (got == 0)
                     return;
-                MoveToFresh(std::max(2 * room, used_ + got + 1), bytes_, used_, chunk, got);
+                MoveToFresh(std::max(2 * room, used_ + got + 1), bytes_, used_, chunk, got, false);
                 continue;
             }
             const size_t got = ReadSome(fd_, path_, bytes_ + used_, std::min(room - used_, kMaxRead));
@@ -170,12 +170,17 @@ private:
         return chunk_.get();
     }
 
-    // Goes on in a new block of capacity bytes that starts with head and then tail.
-    void MoveToFresh(size_t capacity, const char* head, size_t headSize, const char* tail, size_t tailSize)
+    // Goes on in a new block of capacity bytes that starts with head and then
+    // tail. populate: the file is expected to fill it, so that its pages are
+    // handed out ahead (not for a block that only doubles a full one).
+    void MoveToFresh(size_t capacity, const char* head, size_t headSize, const char* tail, size_t tailSize,
+                     bool populate)
     {
         char* fresh = nullptr;
         const uint32_t block = blocks::CreateForFile(capacity, &fresh);
         blocks::Retain(block);
+        if (populate)
+            platform::PopulateInParallel(fresh, capacity);
         if (headSize > 0)
             std::memcpy(fresh, head, headSize);
         if (tailSize > 0)

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "errors.h"
 #include "ranking/rank_table.h"
+#include "results/writer.h"
 
 namespace kalvimo {
 namespace {
@@ -85,6 +87,77 @@ TEST_F(RankTableTest, ErrorDuringTheSortLeavesTheEntriesInTheTable)
     std::vector<std::string> designs = Designs(s->TxtTable, 1, 8);
     std::sort(designs.begin(), designs.end());
     EXPECT_EQ(designs, (std::vector<std::string>{"t1", "t2", "t3", "t4", "t5", "t6", "t7", "t8"}));
+}
+
+// A table of count results with many equal keys of both kinds.
+void FillWithTies(ResultTable& t, int32_t count)
+{
+    for (int32_t k = 1; k <= count; ++k) {
+        t[k].DesignLine = "d" + std::to_string(k) + std::string(40, ' '); // 1.6 MiB for 30000
+        t[k].ScoreLine = "s" + std::to_string(k);
+        t[k].Points = static_cast<int32_t>((int64_t{k} * 7919) % 41);
+        t[k].Percent = static_cast<double>((int64_t{k} * 104729) % 997) / 10.0;
+    }
+}
+
+class SinkFailingAfter : public ByteSink {
+public:
+    explicit SinkFailingAfter(size_t bytes) : left_(bytes) {}
+    void Write(const char*, size_t size) override
+    {
+        if (size > left_)
+            throw IoError("voll");
+        left_ -= size;
+    }
+
+private:
+    size_t left_;
+};
+
+// Writing while the ranking runs gives the bytes and the table of ranking
+// first and writing after: for both keys, over several settled stretches,
+// for all, some or none of the results, and for a single result.
+TEST(RankTableAndWrite, GivesWhatRankingThenWritingGives)
+{
+    constexpr int32_t kCount = 30000;
+    for (const SortKey key : {SortKey::Points, SortKey::Percent})
+        for (const int32_t count : {kCount, 1})
+            for (const int32_t n : {count, count / 3, 0}) {
+                auto expected = std::make_unique<ResultStore>();
+                FillWithTies(expected->TxtTable, count);
+                RankTable(*expected, expected->TxtTable, count, key, nullptr);
+                StringSink wanted;
+                WriteResults(expected->TxtTable, n, wanted, nullptr);
+
+                auto s = std::make_unique<ResultStore>();
+                FillWithTies(s->TxtTable, count);
+                StringSink got;
+                RankTableAndWrite(*s, s->TxtTable, count, key, n, got, nullptr);
+                EXPECT_EQ(got.bytes, wanted.bytes) << static_cast<int>(key) << " " << count << " " << n;
+                EXPECT_EQ(Designs(s->TxtTable, 1, count), Designs(expected->TxtTable, 1, count));
+            }
+}
+
+TEST(RankTableAndWrite, AFailingSinkStopsTheRankingWithEveryEntryInTheTable)
+{
+    constexpr int32_t kCount = 30000;
+    auto s = std::make_unique<ResultStore>();
+    FillWithTies(s->TxtTable, kCount);
+    SinkFailingAfter sink(ResultWriter::kBlockSize * 2); // fails a third into the ranking
+    EXPECT_THROW(RankTableAndWrite(*s, s->TxtTable, kCount, SortKey::Points, kCount, sink, nullptr), IoError);
+    std::vector<std::string> designs = Designs(s->TxtTable, 1, kCount);
+    std::sort(designs.begin(), designs.end());
+    std::vector<std::string> all;
+    for (int32_t k = 1; k <= kCount; ++k)
+        all.push_back("d" + std::to_string(k) + std::string(40, ' '));
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(designs, all);
+
+    StringSink nothing;
+    EXPECT_THROW(RankTableAndWrite(*s, s->TxtTable, 10, SortKey::Points, 11, nothing, nullptr), InternalError);
+    EXPECT_THROW(RankTableAndWrite(*s, s->TxtTable, kTxtCapacity + 1, SortKey::Points, 1, nothing, nullptr),
+                 InternalError);
+    EXPECT_TRUE(nothing.bytes.empty());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "errors.h"
 #include "platform/platform.h"
 #include "result_file_helpers.h"
+#include "storage/background_flush.h"
 #include "storage/safe_write.h"
 #include "storage/temp_file.h"
 #include "storage_helpers.h"
@@ -124,6 +125,33 @@ TEST(TemporaryNames, OnlyTheWritersOwnNamesCount)
     for (const char* other : {"results.txt", ".results.txt.kalvimo-abc", "results.txt.kalvimo-abcdef",
                               ".results.txt.kalvimo-abc-ef", ".kalvimo-abcdef"})
         EXPECT_FALSE(storage::IsTemporaryName(other)) << other;
+}
+
+// A file large enough to be flushed in the background while it is written
+// comes out whole, and a flush that fails there is reported, not lost.
+TEST(WriteFileSafely, ALargeFileFlushedWhileItIsWrittenComesOutWhole)
+{
+    TempDir dir;
+    const std::string path = dir.Write("results.dat", "old\r\n");
+    std::string block(1 << 20, 'x');
+    for (size_t k = 0; k < block.size(); k += 4096)
+        block[k] = static_cast<char>('a' + k / 4096 % 26);
+    constexpr int kBlocks = 40; // more than two flush stretches
+    WriteFileSafely(path, [&](ByteSink& s) {
+        for (int k = 0; k < kBlocks; ++k)
+            s.Write(block.data(), block.size());
+    });
+    const std::string written = ReadAll(path);
+    ASSERT_EQ(written.size(), block.size() * kBlocks);
+    for (int k = 0; k < kBlocks; ++k)
+        ASSERT_EQ(written.compare(block.size() * static_cast<size_t>(k), block.size(), block), 0) << k;
+    EXPECT_EQ(testing::Listing(dir.Root()), "results.dat");
+
+    storage::BackgroundFlush broken(platform::kNoFile);
+    broken.Request();
+    EXPECT_EQ(broken.Stop(), EBADF);
+    storage::BackgroundFlush idle(platform::kNoFile);
+    EXPECT_EQ(idle.Stop(), 0);
 }
 
 } // namespace

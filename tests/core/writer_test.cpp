@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -84,9 +85,9 @@ TEST(WriteResults, ProcessesMessagesBeforeEveryHundredthResult)
     }
 }
 
-TEST(WriteResults, HandsBytesOnInBlocksOfAboutOneMebibyte)
+TEST(WriteResults, HandsBytesOnInBlocksOfTheWritersBlockSize)
 {
-    constexpr int32_t n = 20000;
+    constexpr int32_t n = 20000; // 4.5 MiB
     ResultTable table(n);
     const std::string design(200, 'd');
     for (int32_t k = 1; k <= n; ++k)
@@ -96,8 +97,8 @@ TEST(WriteResults, HandsBytesOnInBlocksOfAboutOneMebibyte)
     const size_t record = design.size() + 2 + 20 + 2;
     ASSERT_GE(sink.blocks.size(), 4u);
     for (size_t i = 0; i + 1 < sink.blocks.size(); ++i) {
-        EXPECT_GE(sink.blocks[i].size(), size_t{1} << 20);
-        EXPECT_LT(sink.blocks[i].size(), (size_t{1} << 20) + record);
+        EXPECT_GE(sink.blocks[i].size(), ResultWriter::kBlockSize);
+        EXPECT_LT(sink.blocks[i].size(), ResultWriter::kBlockSize + record);
     }
     EXPECT_EQ(sink.Joined().size(), record * n);
 }
@@ -121,15 +122,28 @@ TEST(WriteResults, RoundTripThroughTheReaderGivesTheSameBytes)
     options.lineEnd = "\n";
     const std::string lf = fixtures::GenerateResultFile(options);
 
+    options.lineEnd = "\r";
+    const std::string cr = fixtures::GenerateResultFile(options);
+
     ResultTable table(300);
-    for (const std::string* bytes : {&crlf, &lf}) {
+    for (const std::string* bytes : {&crlf, &lf, &cr}) {
         int32_t count = -1, sum = 0;
         double best = 0.0;
         ReadResultFile(dir.Write("results.dat", *bytes), table, 300, count, sum, best, nullptr);
         ASSERT_EQ(count, 300);
         BlockSink sink;
         WriteResults(table, count, sink, nullptr);
-        EXPECT_EQ(sink.Joined(), crlf); // LF files come back with CR LF
+        EXPECT_EQ(sink.Joined(), crlf); // LF and CR files come back with CR LF
+
+        // Reordered, each result is still its two lines with CR LF after each.
+        std::reverse(&table[1], &table[count] + 1);
+        std::swap(table[1].ScoreLine, table[2].ScoreLine);
+        std::string expected;
+        for (int32_t k = 1; k <= count; ++k)
+            expected += table[k].DesignLine + "\r\n" + table[k].ScoreLine + "\r\n";
+        BlockSink reordered;
+        WriteResults(table, count, reordered, nullptr);
+        EXPECT_EQ(reordered.Joined(), expected);
     }
 }
 

@@ -42,6 +42,8 @@ int WriteAll(FileHandle handle, const char* data, size_t size);
 int SetMode(FileHandle handle, unsigned mode);
 // Puts the file's bytes on the disk.
 int SyncFile(FileHandle handle);
+// The file's bytes (and what is needed to read them back) to the disk.
+int SyncData(FileHandle handle);
 // Asks the system to start writing the given range of the file to the disk
 // now, without waiting for it, so that a later SyncFile has less to wait for.
 // Only a hint: where the system has no such call it does nothing.
@@ -121,5 +123,12 @@ void* AllocateLarge(size_t bytes);
 void* ReserveLarge(size_t bytes, size_t used);
 // Frees either kind, with the size it was asked for.
 void FreeLarge(void* memory, size_t bytes);
+// Has the system hand out the pages of a large range of memory from the
+// kinds above before they are filled, on several processors at once; what
+// they hold does not change. Fresh pages cost the system most of the time
+// of filling them, and faulting them in one by one while a file is read into
+// them costs more than handing them out ahead. Does nothing for small ranges
+// or where the system cannot do it.
+void PopulateInParallel(void* memory, size_t bytes);
 
 } // namespace kalvimo::platform

@@ -11,7 +11,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace kalvimo::platform {
 
@@ -86,6 +90,15 @@ int SyncFile(FileHandle handle)
     int rc;
     do
         rc = ::fsync(handle);
+    while (rc != 0 && errno == EINTR);
+    return rc == 0 ? 0 : errno;
+}
+
+int SyncData(FileHandle handle)
+{
+    int rc;
+    do
+        rc = ::fdatasync(handle);
     while (rc != 0 && errno == EINTR);
     return rc == 0 ? 0 : errno;
 }
@@ -342,6 +355,45 @@ void FreeLarge(void* memory, size_t bytes)
 {
     if (memory)
         ::munmap(memory, bytes);
+}
+
+void PopulateInParallel(void* memory, size_t bytes)
+{
+#if defined(MADV_POPULATE_WRITE)
+    constexpr size_t kWorthIt = 8 * kHugePage;
+    if (!memory || bytes < kWorthIt)
+        return;
+    // Whole huge pages per part, at most four parts.
+    const size_t parts = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    const auto begin = reinterpret_cast<uintptr_t>(memory) / kHugePage * kHugePage;
+    const auto end = reinterpret_cast<uintptr_t>(memory) + bytes;
+    const size_t per = ((end - begin) / parts + kHugePage - 1) / kHugePage * kHugePage;
+    auto populate = [&](size_t part) {
+        // The first part starts at memory itself: the huge page before it
+        // may belong to another mapping.
+        const uintptr_t from = part == 0 ? reinterpret_cast<uintptr_t>(memory) : begin + part * per;
+        const uintptr_t to = std::min<uintptr_t>(end, begin + (part + 1) * per);
+        if (from < to) {
+            const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+            const uintptr_t aligned = from / page * page;
+            (void)::madvise(reinterpret_cast<void*>(aligned), to - aligned, MADV_POPULATE_WRITE);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t part = 1; part < parts; ++part) {
+        try {
+            helpers.emplace_back(populate, part);
+        } catch (const std::system_error&) {
+            populate(part); // no thread to be had: done here
+        }
+    }
+    populate(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+#else
+    (void)memory;
+    (void)bytes;
+#endif
 }
 
 } // namespace kalvimo::platform

@@ -1,20 +1,20 @@
 #pragma once
-// Ranking a result table: its entries go into WorkTable, are ranked there by
-// one of the two sorts and come back in the ranked order.
+// Ranking a result table by one of the two sorts, with the outcome of moving
+// its entries into WorkTable, ranking them there and moving them back.
 #include <cstdint>
 #include <span>
 
 #include "host.h"
 #include "results/result_table.h"
+#include "results/writer.h"
 
 namespace kalvimo {
 
 enum class SortKey { Percent, Points };
 
-// Ranks table[1..count] through store.WorkTable with SortByPercent or
-// SortByPoints. Nothing happens for count <= 1. The entries are moved into
-// WorkTable and back (not copied), so the texts are never duplicated; WorkTable
-// [1..count] holds stale entries afterwards, those above count are untouched.
+// Ranks table[1..count] with SortByPercent or SortByPoints, in place: the
+// entries end as a ranking through store.WorkTable would leave them, and
+// WorkTable keeps what it held. Nothing happens for count <= 1.
 // host (may be null) receives the sort's progress and message processing.
 // companion (optional, indexed 1..count, size > count) is exchanged along with
 // the entries, so marks set on entries before the ranking follow them.
@@ -23,5 +23,15 @@ enum class SortKey { Percent, Points };
 // the sort had reached.
 void RankTable(ResultStore& store, ResultTable& table, int32_t count, SortKey key, Host* host,
                std::span<uint8_t> companion = {});
+
+// RankTable, and the first n of the ranked results written to sink as
+// WriteResults(table, n, sink, host) would write them after it. They go out
+// while the ranking runs, each stretch as soon as its places are settled, so
+// that a large file is on its way to the disk before the ranking ends.
+// Throws InternalError, before anything is written, when n is not within
+// 0..count or count exceeds a table's capacity; the sink's errors stop the
+// ranking with the table in the order it had reached.
+void RankTableAndWrite(ResultStore& store, ResultTable& table, int32_t count, SortKey key, int32_t n, ByteSink& sink,
+                       Host* host);
 
 } // namespace kalvimo

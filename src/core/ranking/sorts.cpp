@@ -8,6 +8,7 @@
 
 #include "compiler.h"
 #include "errors.h"
+#include "large_array.h"
 
 namespace kalvimo {
 
@@ -74,12 +75,11 @@ public:
     using Node = typename Order::Node;
 
     // keys[p] for positions p = 1..count (keys[0] unused).
-    explicit Tournament(const std::vector<Key>& keys)
+    explicit Tournament(const LargeArray<Key>& keys) : nodes_(2 * LeavesFor(static_cast<int32_t>(keys.size()) - 1))
     {
         const auto count = static_cast<int32_t>(keys.size()) - 1;
-        while (leaves_ < count)
-            leaves_ *= 2;
-        nodes_.assign(2 * static_cast<size_t>(leaves_), Node{0});
+        leaves_ = static_cast<int32_t>(nodes_.size() / 2);
+        // Every node starts empty: the array is zero-filled.
         for (int32_t p = 1; p <= count; ++p)
             if (Order::InPlay(keys[static_cast<size_t>(p)]))
                 nodes_[Leaf(p)] = Order::Pack(keys[static_cast<size_t>(p)], p);
@@ -94,6 +94,13 @@ public:
     void Set(int32_t p, Key key) { Put(p, Order::Pack(key, p)); }
 
 private:
+    static size_t LeavesFor(int32_t count)
+    {
+        size_t leaves = 1;
+        while (leaves < static_cast<size_t>(count))
+            leaves *= 2;
+        return leaves;
+    }
     size_t Leaf(int32_t p) const { return static_cast<size_t>(leaves_) + static_cast<size_t>(p) - 1; }
 
     // Stores a leaf and replays the matches above it, up to the first node
@@ -110,8 +117,8 @@ private:
         }
     }
 
+    LargeArray<Node> nodes_;
     int32_t leaves_ = 1;
-    std::vector<Node> nodes_;
 };
 
 // The first pass after i whose gauge value differs from shown, the value of
@@ -130,7 +137,7 @@ int32_t NextGaugeChange(int32_t i, int32_t count, int shown)
 }
 
 template <typename Order>
-void SelectionRank(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion)
+void SelectionRank(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion, const Settled& settled)
 {
     using Key = typename Order::Key;
     if (count <= 1)
@@ -141,7 +148,7 @@ void SelectionRank(ResultTable& table, int32_t count, Host* host, std::span<uint
         throw InternalError("Begleitliste kürzer als die sortierte Tabelle");
     TResult* entries = table.Entries(count);
 
-    std::vector<Key> keys(static_cast<size_t>(count) + 1);
+    LargeArray<Key> keys(static_cast<size_t>(count) + 1);
     for (int32_t p = 1; p <= count; ++p)
         keys[static_cast<size_t>(p)] = Order::KeyOf(entries[p]);
     Tournament<Order> tree(keys);
@@ -171,6 +178,15 @@ void SelectionRank(ResultTable& table, int32_t count, Host* host, std::span<uint
         }
         first += static_cast<int32_t>(partner.size());
         partner.clear();
+    };
+    // Records 1..first - 1 are final once their exchanges are applied.
+    constexpr int32_t kSettledStretch = 8192;
+    int32_t told = 0;
+    auto tell = [&](int32_t upTo) {
+        if (settled && upTo > told) {
+            settled(upTo);
+            told = upTo;
+        }
     };
 
     int shown = -1;
@@ -203,14 +219,18 @@ void SelectionRank(ResultTable& table, int32_t count, Host* host, std::span<uint
                 keys[static_cast<size_t>(best)] = own; // keys[i] is not read again
                 tree.Set(best, own);
             }
-            if (partner.size() == kBatch)
+            if (partner.size() == kBatch) {
                 exchange();
+                if (first - 1 - told >= kSettledStretch)
+                    tell(first - 1);
+            }
         }
     } catch (...) {
         exchange(); // leave the table as the passes so far have it
         throw;
     }
     exchange();
+    tell(count);
 }
 
 } // namespace
@@ -225,14 +245,14 @@ int GaugeValue(int32_t i, int32_t count)
     return static_cast<int>(whole);
 }
 
-void SortByPercent(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion)
+void SortByPercent(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion, const Settled& settled)
 {
-    SelectionRank<PercentOrder>(table, count, host, companion);
+    SelectionRank<PercentOrder>(table, count, host, companion, settled);
 }
 
-void SortByPoints(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion)
+void SortByPoints(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion, const Settled& settled)
 {
-    SelectionRank<PointsOrder>(table, count, host, companion);
+    SelectionRank<PointsOrder>(table, count, host, companion, settled);
 }
 
 } // namespace kalvimo

@@ -5,6 +5,7 @@
 // take the first position of the largest key in i..count (strict comparison),
 // and exchange it with i when it differs. It is computed in O(n log n).
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "host.h"
@@ -19,10 +20,16 @@ namespace kalvimo {
 // they are in place when the sort returns or a host call throws.
 // companion (optional, indexed 1..count, size > count) is exchanged along with
 // the records, so a caller can follow where entries went.
+// settled (optional) is called with p whenever records 1..p have reached
+// their final places, with p rising and last with count; the sort does not
+// touch those records again, so they can be written out while it goes on.
 // Throws InternalError (also a std::out_of_range) when count exceeds the table's capacity or a
 // companion is given that is too short; the table is then left unchanged.
-void SortByPercent(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion = {});
-void SortByPoints(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion = {});
+using Settled = std::function<void(int32_t)>;
+void SortByPercent(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion = {},
+                   const Settled& settled = {});
+void SortByPoints(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion = {},
+                  const Settled& settled = {});
 
 // The gauge value of pass i of count: i / count * 100 rounded, halves to even.
 int GaugeValue(int32_t i, int32_t count);

@@ -13,6 +13,7 @@
 #include "compiler.h"
 #include "errors.h"
 #include "numbers/convert.h"
+#include "platform/platform.h"
 #include "text_file.h"
 
 namespace kalvimo {
@@ -194,6 +195,19 @@ int64_t SplitLines(const char* data, size_t size, size_t keep, std::vector<Offse
 #if defined(__SSE2__) && !defined(KALVIMO_PORTABLE_FALLBACKS)
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
+    auto ends16 = [&](size_t at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        return static_cast<uint64_t>(
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)))));
+    };
+    // 64 bytes a step: one mask of their line-end bytes, walked bit by bit.
+    for (; i + 64 <= size; i += 64) {
+        uint64_t mask = ends16(i) | ends16(i + 16) << 16 | ends16(i + 32) << 32 | ends16(i + 48) << 48;
+        while (mask != 0) {
+            hit(i + static_cast<size_t>(std::countr_zero(mask)));
+            mask &= mask - 1;
+        }
+    }
     for (; i + 16 <= size; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
         auto mask =
@@ -249,6 +263,8 @@ ReadOutcome ReadLines(const FileBlock& file, const std::string& fileName, Result
     const auto n = static_cast<int32_t>(results);
     const bool storeLoneLine = outcome.OddLineCount() && n < work.Capacity();
     TResult* entries = work.Entries(n + (storeLoneLine ? 1 : 0));
+    if (n > 0)
+        platform::PopulateInParallel(&entries[1], static_cast<size_t>(n) * sizeof(TResult));
     auto lineAt = [&](size_t start, size_t end, int32_t k) {
         if (end - start > Line::kMaxSize)
             throw FormatError("Zeile zu lang" + Where(fileName, k));

@@ -4,14 +4,93 @@
 #include <memory>
 #include <string>
 
+#include "compiler.h"
 #include "errors.h"
 
 namespace kalvimo {
 
 namespace {
-// Bytes gathered before they go to the sink.
-constexpr size_t kBlockSize = 1 << 20;
+// How many results ahead the lines are fetched: after a ranking they lie
+// scattered over the whole file's bytes.
+constexpr int32_t kAhead = 12;
+
+void Prefetch(const Line& line)
+{
+    const char* p = line.data();
+    if (!p)
+        return;
+    KALVIMO_PREFETCH(p);
+    KALVIMO_PREFETCH(p + line.size() - 1);
+    if (line.size() > 128)
+        KALVIMO_PREFETCH(p + 64);
+    if (line.size() > 192)
+        KALVIMO_PREFETCH(p + 128);
+}
+
+// The bytes of a result as they go out: the design line, CR LF, the score
+// line. Read from a file with CR LF line ends, the three lie one after the
+// other in the same block and are one stretch.
+std::string_view DesignToScore(const TResult& result)
+{
+    const Line& design = result.DesignLine;
+    const Line& score = result.ScoreLine;
+    if (design.empty() || score.empty() || design.Block() != score.Block() ||
+        score.data() != design.data() + design.size() + 2)
+        return {};
+    // Both lines are in the block, so the two bytes between them are too.
+    const char* between = design.data() + design.size();
+    if (between[0] != '\r' || between[1] != '\n')
+        return {};
+    return std::string_view(design.data(), design.size() + 2 + score.size());
+}
 } // namespace
+
+ResultWriter::ResultWriter(ByteSink& sink, Host* host) : sink_(sink), host_(host), block_(new char[kBlockSize]) {}
+
+ResultWriter::~ResultWriter() = default;
+
+void ResultWriter::Put(const char* data, size_t size)
+{
+    while (size > 0) {
+        if (used_ == kBlockSize) {
+            sink_.Write(block_.get(), used_);
+            used_ = 0;
+        }
+        const size_t part = std::min(size, kBlockSize - used_);
+        std::memcpy(block_.get() + used_, data, part);
+        used_ += part;
+        data += part;
+        size -= part;
+    }
+}
+
+void ResultWriter::Write(const TResult* entries, int32_t from, int32_t to)
+{
+    for (int32_t k = from; k <= to; ++k) {
+        if (host_ && ++written_ % 100 == 0)
+            host_->ProcessMessages();
+        if (k + kAhead <= to) {
+            Prefetch(entries[k + kAhead].DesignLine);
+            Prefetch(entries[k + kAhead].ScoreLine);
+        }
+        const TResult& result = entries[k];
+        if (const std::string_view whole = DesignToScore(result); !whole.empty()) {
+            Put(whole.data(), whole.size());
+        } else {
+            Put(result.DesignLine.data(), result.DesignLine.size());
+            Put("\r\n", 2);
+            Put(result.ScoreLine.data(), result.ScoreLine.size());
+        }
+        Put("\r\n", 2);
+    }
+}
+
+void ResultWriter::Finish()
+{
+    if (used_ > 0)
+        sink_.Write(block_.get(), used_);
+    used_ = 0;
+}
 
 void WriteResults(const ResultTable& table, int32_t n, ByteSink& sink, Host* host)
 {
@@ -20,34 +99,9 @@ void WriteResults(const ResultTable& table, int32_t n, ByteSink& sink, Host* hos
     if (n > table.Capacity())
         throw InternalError("Schreiben von " + std::to_string(n) + " Results über die Tabelle hinaus (" +
                             std::to_string(table.Capacity()) + ")");
-
-    const TResult* entries = table.Entries(n);
-    std::unique_ptr<char[]> block(new char[kBlockSize]);
-    size_t used = 0;
-    auto put = [&](const char* data, size_t size) {
-        while (size > 0) {
-            if (used == kBlockSize) {
-                sink.Write(block.get(), used);
-                used = 0;
-            }
-            const size_t part = std::min(size, kBlockSize - used);
-            std::memcpy(block.get() + used, data, part);
-            used += part;
-            data += part;
-            size -= part;
-        }
-    };
-    for (int32_t k = 1; k <= n; ++k) {
-        if (host && k % 100 == 0)
-            host->ProcessMessages();
-        const TResult& result = entries[k];
-        put(result.DesignLine.data(), result.DesignLine.size());
-        put("\r\n", 2);
-        put(result.ScoreLine.data(), result.ScoreLine.size());
-        put("\r\n", 2);
-    }
-    if (used > 0)
-        sink.Write(block.get(), used);
+    ResultWriter writer(sink, host);
+    writer.Write(table.Entries(n), 1, n);
+    writer.Finish();
 }
 
 } // namespace kalvimo

@@ -10,7 +10,7 @@ void WriteFileSafely(const std::string& path, const std::function<void(ByteSink&
 {
     const std::string target = WriteTarget(path);
     CheckWritableTarget(path, target);
-    TempFile temp(target, path); // removed again on any failure below
+    TempFile temp(target, path, false); // removed again on any failure below
     produce(temp);
     temp.Finish();
     if (const int error = Step(WriteStep::Rename, target, [&] { return platform::RenameOver(temp.Path(), target); }))

@@ -155,7 +155,7 @@ void SaveAsWhole(const std::vector<SaveItem>& items, Host* host, SeenFiles* seen
             if (!items[k].produce)
                 continue;
             Entry& e = entries[k];
-            e.temp = std::make_unique<TempFile>(e.target, e.shown);
+            e.temp = std::make_unique<TempFile>(e.target, e.shown, seen && seen->HashesWritten());
             items[k].produce(*e.temp);
             e.temp->Finish();
             if (host)
@@ -241,8 +241,10 @@ void SaveAsWhole(const std::vector<SaveItem>& items, Host* host, SeenFiles* seen
     SyncFolderOf(recordPath);
     if (seen)
         for (const Entry& e : entries) {
-            if (e.temp)
+            if (e.temp && e.temp->Hashed())
                 seen->RememberWritten(e.shown, e.temp->Hash());
+            else if (e.temp)
+                seen->RememberWritten(e.shown);
             else
                 seen->RememberAbsent(e.shown);
         }

@@ -53,6 +53,7 @@ void SeenFiles::RememberBeforeRead(const std::string& path)
 }
 
 void SeenFiles::RememberWritten(const std::string& path, uint64_t hash) { Remember(path, true, hash); }
+void SeenFiles::RememberWritten(const std::string& path) { Remember(path, false, 0); }
 
 void SeenFiles::RememberAbsent(const std::string& path) { seen_[Key(path)] = Seen{}; }
 

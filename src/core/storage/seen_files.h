@@ -21,12 +21,21 @@ public:
 
 class SeenFiles {
 public:
+    // hashWritten: what this run writes is remembered with its check sum, so
+    // that a later change keeping size and time is caught too. A program
+    // that ends after its one save has no later save to guard and saves the
+    // cost.
+    explicit SeenFiles(bool hashWritten = true) : hashWritten_(hashWritten) {}
+    bool HashesWritten() const { return hashWritten_; }
+
     // Before the file at path is read: its state now, or that it is absent.
     // A modification time too close to now to tell a later change apart is
     // backed by a check sum of the content.
     void RememberBeforeRead(const std::string& path);
     // This run has just put bytes with the given check sum at path.
     void RememberWritten(const std::string& path, uint64_t hash);
+    // The same without a check sum: size, time and identity only.
+    void RememberWritten(const std::string& path);
     // This run has just deleted the file at path.
     void RememberAbsent(const std::string& path);
 
@@ -53,6 +62,7 @@ private:
     void Remember(const std::string& path, bool hashed, uint64_t hash);
 
     std::map<std::string, Seen> seen_;
+    bool hashWritten_ = true;
 };
 
 // "Die Datei '<path>' wurde geändert ... neu einlesen ("Daten lesen") ..."

@@ -95,7 +95,8 @@ void CheckWritableTarget(const std::string& shownPath, const std::string& target
         ThrowCannotWrite(shownPath, EISDIR);
 }
 
-TempFile::TempFile(const std::string& target, const std::string& shownPath) : target_(target), shown_(shownPath)
+TempFile::TempFile(const std::string& target, const std::string& shownPath, bool hash)
+    : target_(target), shown_(shownPath), hashing_(hash)
 {
     const platform::FileStatus old = platform::StatusOf(target);
     for (int attempt = 0;; ++attempt) {
@@ -116,6 +117,7 @@ TempFile::TempFile(const std::string& target, const std::string& shownPath) : ta
 
 TempFile::~TempFile()
 {
+    flush_.reset(); // its thread uses the file
     if (handle_ != platform::kNoFile)
         platform::CloseFile(handle_);
     if (!path_.empty())
@@ -131,7 +133,13 @@ void TempFile::Write(const char* data, size_t size)
     }
     if (const int error = platform::WriteAll(handle_, data, size))
         ThrowCannotWrite(shown_, error);
-    hash_.Add(data, size);
+    if (hashing_)
+        hash_.Add(data, size);
+    Written(size);
+}
+
+void TempFile::Written(size_t size)
+{
     // Large files go to the disk while the rest is still being produced, so
     // that the flush at the end waits for the last stretch only.
     written_ += size;
@@ -139,10 +147,22 @@ void TempFile::Write(const char* data, size_t size)
         platform::StartWriteBack(handle_, writeBackFrom_, written_ - writeBackFrom_);
         writeBackFrom_ = written_;
     }
+    if (written_ - flushFrom_ >= kFlushStretch) {
+        if (!flush_)
+            flush_ = std::make_unique<BackgroundFlush>(handle_);
+        flush_->Request();
+        flushFrom_ = written_;
+    }
 }
 
 void TempFile::Finish()
 {
+    if (flush_) {
+        const int failed = flush_->Stop();
+        flush_.reset();
+        if (failed)
+            ThrowCannotWrite(shown_, failed);
+    }
     if (const int error = Step(WriteStep::Sync, target_, [&] { return platform::SyncFile(handle_); }))
         ThrowCannotWrite(shown_, error);
     const int fault = FaultAt(WriteStep::Close, target_);

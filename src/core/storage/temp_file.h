@@ -3,10 +3,12 @@
 // into folder and name, the names of temporary files, and a temporary file
 // that removes itself unless it was put in place.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/platform.h"
 #include "results/writer.h"
+#include "storage/background_flush.h"
 #include "storage/content_hash.h"
 #include "storage/fault_points.h"
 
@@ -37,8 +39,9 @@ void CheckWritableTarget(const std::string& shownPath, const std::string& target
 
 class TempFile : public ByteSink {
 public:
-    // Creates the temporary beside target; errors name shownPath.
-    TempFile(const std::string& target, const std::string& shownPath);
+    // Creates the temporary beside target; errors name shownPath. With hash,
+    // the check sum of the bytes written is kept (Hash()).
+    TempFile(const std::string& target, const std::string& shownPath, bool hash = true);
     ~TempFile() override;
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
@@ -50,6 +53,7 @@ public:
     void Release() { path_.clear(); }
 
     const std::string& Path() const { return path_; }
+    bool Hashed() const { return hashing_; }
     uint64_t Hash() const { return hash_.Value(); }
 
 private:
@@ -57,11 +61,17 @@ private:
     std::string target_;
     std::string shown_;
     platform::FileHandle handle_ = platform::kNoFile;
+    bool hashing_ = true;
     ContentHash hash_;
-    // Bytes written so far, and where the stretch not yet handed to the disk begins.
+    void Written(size_t size);
+    // Bytes written so far, and where the stretch not yet handed to the disk
+    // begins; every kFlushStretch bytes a flush is asked for in the background.
     static constexpr uint64_t kWriteBackStretch = uint64_t{8} << 20;
+    static constexpr uint64_t kFlushStretch = uint64_t{16} << 20;
     uint64_t written_ = 0;
     uint64_t writeBackFrom_ = 0;
+    uint64_t flushFrom_ = 0;
+    std::unique_ptr<BackgroundFlush> flush_; // null until the file is large enough
 };
 
 // A step through its fault point: the hook's error, else what run returns.
