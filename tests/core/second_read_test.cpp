@@ -3,6 +3,7 @@
 // that block in place, and any other change gives a block of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -34,13 +35,13 @@ std::string Results(int first, int n, char design = 'd')
 constexpr int kSmall = 20;
 constexpr int kLarge = 20000; // about 2.7 MiB, several chunks of the comparison
 
-// The table holds the lines of bytes (CR LF after each) as its first count
+// The table holds the lines of bytes (CR LF between them) as its first count
 // results, and a lone last line as the design line after them.
 void ExpectLines(const ResultTable& table, int32_t count, const std::string& bytes)
 {
     std::vector<std::string> lines;
     for (size_t at = 0; at < bytes.size();) {
-        const size_t end = bytes.find("\r\n", at);
+        const size_t end = std::min(bytes.find("\r\n", at), bytes.size());
         lines.push_back(bytes.substr(at, end - at));
         at = end + 2;
     }
@@ -142,7 +143,7 @@ TEST_F(SecondRead, AppendedBytesBeyondTheRoomOfTheBlockGoIntoANewOne)
         std::string more = Results(n, static_cast<int>(results));
         more += std::string(room - first.size() - more.size(), 'x');
         Append(more);
-        (void)Read(work);
+        ExpectLines(work, Read(work), first + more);
         EXPECT_EQ(work[1].DesignLine.Block(), block);
         EXPECT_EQ(blocks::SizeOf(block), room);
         work.ReleaseAll();
