@@ -77,6 +77,17 @@ int32_t ReadInto(kalvimo::ResultTable& work)
     return count;
 }
 
+// The read command's way: into the file's table, straight or through WorkTable.
+void ReadIntoDatTable(kalvimo::ResultStore& store)
+{
+    int32_t count = 0, sum = 0;
+    double best = 0.0;
+    kalvimo::ReadResultFileInto(benchutil::LargeResultsFile().path, store, store.DatTable, count, sum, best, nullptr);
+    if (count != 500000)
+        throw std::runtime_error("unexpected result count");
+    store.WorkTable.ReleaseAll();
+}
+
 // The standard tool's line count of the same file, as a whole process.
 void BM_WcLines(benchmark::State& state)
 {
@@ -131,14 +142,10 @@ void BM_ReadMemory(benchmark::State& state)
             double out[2] = {-1, -1};
             if (benchutil::ResetPeakRss()) {
                 const int64_t base = benchutil::CurrentRssBytes();
-                const int32_t n = ReadInto(store->WorkTable);
-                kalvimo::MoveFromWorkTable(*store, store->DatTable, n);
-                store->WorkTable.ReleaseAll();
+                ReadIntoDatTable(*store);
                 out[0] = static_cast<double>(benchutil::PeakRssBytes() - base);
                 benchutil::ResetPeakRss();
-                const int32_t again = ReadInto(store->WorkTable);
-                kalvimo::MoveFromWorkTable(*store, store->DatTable, again);
-                store->WorkTable.ReleaseAll();
+                ReadIntoDatTable(*store);
                 out[1] = static_cast<double>(benchutil::PeakRssBytes() - base);
             }
             const bool written = ::write(pipeFds[1], out, sizeof out) == static_cast<ssize_t>(sizeof out);

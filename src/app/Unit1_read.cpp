@@ -76,10 +76,9 @@ void TForm1::ReadRow(const Row& row, const std::string& path, CommandGuard& guar
     repaint();
 
     WindowHost host;
-    const ReadOutcome read =
-        ReadResultFile(path, s.WorkTable, row.table->Capacity(), *row.count, *row.points, *row.best, &host);
-    // Moved, not copied: WorkTable's entries are scratch and nothing reads them again.
-    MoveFromWorkTable(s, *row.table, *row.count);
+    // Through WorkTable, or straight into the row's table when the whole
+    // file reads: the same table either way.
+    const ReadOutcome read = ReadResultFileInto(path, s, *row.table, *row.count, *row.points, *row.best, &host);
     ReadThisRun[index] = true;
 
     if (row.index == RowDat) {

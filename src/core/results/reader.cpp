@@ -11,6 +11,7 @@
 #endif
 
 #include "compiler.h"
+#include "large_array.h"
 #include "errors.h"
 #include "numbers/convert.h"
 #include "platform/platform.h"
@@ -237,9 +238,111 @@ size_t NextStart(const char* data, size_t size, size_t end)
     return data[end] == '\r' && end + 1 < size && data[end + 1] == '\n' ? end + 2 : end + 1;
 }
 
+// The results of a split buffer one after the other: after Next(), result
+// k's design line is [design, designEnd) and its score line [score, scoreEnd).
+template <typename Offset>
+class ResultWalk {
+public:
+    ResultWalk(const char* data, size_t size, const std::vector<Offset>& ends) : data_(data), size_(size), ends_(ends)
+    {}
+    // Steps to result k, the one after the last (the first is 1).
+    void Next(int32_t k)
+    {
+        design = next_;
+        designEnd = ends_[2 * static_cast<size_t>(k) - 2];
+        score = NextStart(data_, size_, designEnd);
+        scoreEnd = ends_[2 * static_cast<size_t>(k) - 1];
+        next_ = NextStart(data_, size_, scoreEnd);
+    }
+    // Where the line after the last result stepped to starts.
+    size_t After() const { return next_; }
+
+    size_t design = 0, designEnd = 0, score = 0, scoreEnd = 0;
+
+private:
+    const char* data_;
+    size_t size_;
+    const std::vector<Offset>& ends_;
+    size_t next_ = 0;
+};
+
+// Gives entries[1..n] the lines of the results and then hands each to
+// each(result, k); returns where the line after the last result starts.
+template <typename Offset, typename LineAt, typename Each>
+size_t FillLines(TResult* entries, int32_t n, const char* data, size_t size, const std::vector<Offset>& ends,
+                 LineAt lineAt, Each each)
+{
+    if (n > 0)
+        platform::PopulateInParallel(&entries[1], static_cast<size_t>(n) * sizeof(TResult));
+    ResultWalk<Offset> at(data, size, ends);
+    for (int32_t k = 1; k <= n; ++k) {
+        at.Next(k);
+        TResult& result = entries[k];
+        result.DesignLine = lineAt(at.design, at.designEnd, k);
+        result.ScoreLine = lineAt(at.score, at.scoreEnd, k);
+        each(result, k);
+    }
+    return at.After();
+}
+
+// Takes every score line of the file apart into scratch figures; when all
+// of them read, fills target[1..n] with the results and their figures,
+// raises best and adds to pointsSum as the read into work would, and returns
+// true. Returns false, with nothing changed, at the first result that does
+// not read (the read into work then meets the same error there).
+template <typename Offset, typename LineAt>
+bool ReadStraightInto(ResultTable& target, const FileBlock& file, const std::string& fileName,
+                      const std::vector<Offset>& ends, int32_t n, int32_t& pointsSum, double& best, Host* host,
+                      LineAt lineAt)
+{
+    const char* data = file.Data();
+    const size_t size = file.Size();
+    LargeArray<double> percents(static_cast<size_t>(n) + 1);
+    LargeArray<int32_t> points(static_cast<size_t>(n) + 1);
+    int32_t sum = pointsSum;
+    double highest = best;
+    {
+        // A view of the score line without a reference: it does not leave
+        // this loop, and the file's block outlives it.
+        TResult scratch;
+        ResultWalk<Offset> at(data, size, ends);
+        for (int32_t k = 1; k <= n; ++k) {
+            at.Next(k);
+            try {
+                if (at.designEnd - at.design > Line::kMaxSize || at.scoreEnd - at.score > Line::kMaxSize)
+                    return false;
+                scratch.ScoreLine = Line::InBlock(0, data + at.score, at.scoreEnd - at.score);
+                ParseScoreIn(scratch, k, sum, highest, fileName);
+            } catch (const Error&) {
+                return false;
+            }
+            percents[static_cast<size_t>(k)] = scratch.Percent;
+            points[static_cast<size_t>(k)] = scratch.Points;
+            host->ProcessMessages();
+        }
+    }
+
+    // Every result reads: the target's old records are no longer needed and
+    // are replaced where they are.
+    if (n > 0)
+        FillLines(target.Entries(n), n, data, size, ends, lineAt, [&](TResult& result, int32_t k) {
+            result.Percent = percents[static_cast<size_t>(k)];
+            result.Points = points[static_cast<size_t>(k)];
+        });
+    pointsSum = sum;
+    best = highest;
+    return true;
+}
+
+// With target given, the results go straight into it when every one of
+// them reads (*direct is then set): each score line is first taken apart
+// into scratch figures, and only when none fails are the target's records
+// replaced. Otherwise, and without a target, they go into work as the read
+// goes, which stops with the error at the failing result.
 template <typename Offset>
 ReadOutcome ReadLines(const FileBlock& file, const std::string& fileName, ResultTable& work, int32_t maxResults,
-                      int32_t& count, int32_t& pointsSum, double& best, Host* host)
+                      int32_t& count, int32_t& pointsSum, double& best, Host* host, ResultTable* target = nullptr,
+                      bool* direct = nullptr)
 {
     const char* data = file.Data();
     const size_t size = file.Size();
@@ -262,31 +365,31 @@ ReadOutcome ReadLines(const FileBlock& file, const std::string& fileName, Result
 
     const auto n = static_cast<int32_t>(results);
     const bool storeLoneLine = outcome.OddLineCount() && n < work.Capacity();
-    TResult* entries = work.Entries(n + (storeLoneLine ? 1 : 0));
-    if (n > 0)
-        platform::PopulateInParallel(&entries[1], static_cast<size_t>(n) * sizeof(TResult));
     auto lineAt = [&](size_t start, size_t end, int32_t k) {
         if (end - start > Line::kMaxSize)
             throw FormatError("Zeile zu lang" + Where(fileName, k));
         return Line::InBlock(file.Block(), data + start, end - start);
     };
+    auto storeLone = [&](size_t start) {
+        if (storeLoneLine)
+            work.Entries(n + 1)[n + 1].DesignLine = lineAt(start, ends[2 * static_cast<size_t>(n)], n + 1);
+    };
 
-    size_t start = 0;
-    for (int32_t k = 1; k <= n; ++k) {
-        const size_t designEnd = ends[2 * static_cast<size_t>(k) - 2];
-        const size_t scoreStart = NextStart(data, size, designEnd);
-        const size_t scoreEnd = ends[2 * static_cast<size_t>(k) - 1];
-        TResult& result = entries[k];
-        result.DesignLine = lineAt(start, designEnd, k);
-        result.ScoreLine = lineAt(scoreStart, scoreEnd, k);
-        start = NextStart(data, size, scoreEnd);
+    if (target && ReadStraightInto(*target, file, fileName, ends, n, pointsSum, best, host, lineAt)) {
+        storeLone(n > 0 ? NextStart(data, size, ends[2 * static_cast<size_t>(n) - 1]) : 0);
+        count = n;
+        *direct = true;
+        return outcome;
+    }
+
+    TResult* entries = work.Entries(n + (storeLoneLine ? 1 : 0));
+    const size_t after = FillLines(entries, n, data, size, ends, lineAt, [&](TResult& result, int32_t k) {
         ParseScoreIn(result, k, pointsSum, best, fileName);
         host->ProcessMessages();
-    }
+    });
     // The last line of an odd line count belongs to no result. It is kept as
     // the next design line when the work table has room for it.
-    if (storeLoneLine)
-        entries[n + 1].DesignLine = lineAt(start, ends[2 * static_cast<size_t>(n)], n + 1);
+    storeLone(after);
     count = n;
     return outcome;
 }
@@ -315,6 +418,29 @@ ReadOutcome ReadResultFile(const std::string& path, ResultTable& work, int32_t m
     if (file.Size() <= UINT32_MAX)
         return ReadLines<uint32_t>(file, fileName, work, maxResults, count, pointsSum, best, host);
     return ReadLines<uint64_t>(file, fileName, work, maxResults, count, pointsSum, best, host);
+}
+
+ReadOutcome ReadResultFileInto(const std::string& path, ResultStore& store, ResultTable& table, int32_t& count,
+                               int32_t& pointsSum, double& best, Host* host)
+{
+    if (&table == &store.WorkTable)
+        return ReadResultFile(path, table, table.Capacity(), count, pointsSum, best, host);
+    Host noHost;
+    if (!host)
+        host = &noHost;
+    const std::string fileName = FileName(path);
+    const FileBlock file(path);
+    bool direct = false;
+    const ReadOutcome outcome = file.Size() <= UINT32_MAX
+                                    ? ReadLines<uint32_t>(file, fileName, store.WorkTable, table.Capacity(), count,
+                                                          pointsSum, best, host, &table, &direct)
+                                    : ReadLines<uint64_t>(file, fileName, store.WorkTable, table.Capacity(), count,
+                                                          pointsSum, best, host, &table, &direct);
+    if (direct)
+        PackEntriesAbove(table, count);
+    else
+        MoveFromWorkTable(store, table, count);
+    return outcome;
 }
 
 } // namespace kalvimo

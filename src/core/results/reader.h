@@ -41,6 +41,15 @@ std::string OddLineCountMessage(const std::string& fileName, int64_t lines);
 ReadOutcome ReadResultFile(const std::string& path, ResultTable& work, int32_t maxResults, int32_t& count,
                            int32_t& pointsSum, double& best, Host* host);
 
+// Reads the file at path into table as ReadResultFile into store.WorkTable
+// (with table's capacity) followed by MoveFromWorkTable leaves them, with
+// the same errors, messages and figures; on an error table is untouched and
+// WorkTable holds what ReadResultFile left there. When every result of the
+// file reads, they go straight into table, whose old records are not needed
+// any more: no second set of records is held while the file is read.
+ReadOutcome ReadResultFileInto(const std::string& path, ResultStore& store, ResultTable& table, int32_t& count,
+                               int32_t& pointsSum, double& best, Host* host);
+
 // Takes work[k].ScoreLine apart: sets Percent and Points, raises best, adds to
 // pointsSum. The percentage is handled (and best raised) before the points.
 // Throws as ReadResultFile does; fileName (when given) and k go into the

@@ -171,6 +171,11 @@ void MoveFromWorkTable(ResultStore& store, ResultTable& table, int32_t n)
             }
         }
     }
+    PackEntriesAbove(table, n);
+}
+
+void PackEntriesAbove(ResultTable& table, int32_t n)
+{
     TResult* entries = table.Entries(0);
     PackStale(entries, n < 0 ? 1 : n + 1, table.Used());
 }

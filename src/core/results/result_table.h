@@ -134,6 +134,9 @@ void CopyFromWorkTable(ResultStore& store, ResultTable& table, int32_t n);
 // that alone keep a block alive that is mostly unused are copied into one
 // block of their own, so that a shrinking table gives the rest back.
 void MoveFromWorkTable(ResultStore& store, ResultTable& table, int32_t n);
+// What MoveFromWorkTable does to the entries of table above n, for a table
+// whose entries 1..n have been filled some other way.
+void PackEntriesAbove(ResultTable& table, int32_t n);
 
 // Moves the entries k of table[1..n] whose marked[k] is 0 to the front, in
 // their order, and returns how many there are; the marked entries end above
