@@ -170,7 +170,8 @@ TEST_F(SecondRead, AnyOtherChangeGivesTheNewContentAndKeepsTheFirstRead)
     };
     const std::vector<Case> cases = {
         {"first byte changed", [](std::string b) { return b.replace(0, 1, "e"); }},
-        {"byte in the second chunk changed", [&](std::string b) { return b.replace(b.rfind('d', chunk + 10), 1, "e"); }},
+        {"byte in the second chunk changed",
+         [&](std::string b) { return b.replace(b.rfind('d', chunk + 10), 1, "e"); }},
         {"last design line changed", [&](std::string b) { return b.replace(b.rfind('d'), 1, "e"); }},
         {"cut after the first chunk", [&](std::string b) { return b.substr(0, b.find("\r\n", chunk + 5) + 2); }},
         {"cut to one result", [](const std::string&) { return Results(0, 1); }},
