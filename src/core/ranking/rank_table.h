@@ -24,10 +24,11 @@ enum class SortKey { Percent, Points };
 void RankTable(ResultStore& store, ResultTable& table, int32_t count, SortKey key, Host* host,
                std::span<uint8_t> companion = {});
 
-// RankTable, and the first n of the ranked results written to sink as
-// WriteResults(table, n, sink, host) would write them after it. They go out
-// while the ranking runs, each stretch as soon as its places are settled, so
-// that a large file is on its way to the disk before the ranking ends.
+// RankTable, and the first n of the ranked results written to sink, the
+// bytes WriteResults(table, n, sink, ...) would write after it. They go out
+// while the ranking runs, each stretch as soon as its places are settled and
+// on a thread of its own, so that a large file is on its way to the disk
+// before the ranking ends. host receives the ranking's calls only.
 // Throws InternalError, before anything is written, when n is not within
 // 0..count or count exceeds a table's capacity; the sink's errors stop the
 // ranking with the table in the order it had reached.
