@@ -58,7 +58,7 @@ int Stats(int argc, char** argv, int first)
     Session session;
     std::string lines;
     for (const std::string& path : args.words) {
-        const TableRef t = session.Load(path, TableFor(path));
+        const TableRef t = session.Figures(path, TableFor(path));
         lines += path + "\t" + IntToStr(t.count) + "\t" + FormatGeneral(t.best) + "\t" + FormatTenths(t.points) + "\n";
     }
     std::fputs(lines.c_str(), stdout);

@@ -64,11 +64,30 @@ TableRef Session::Load(const std::string& path, TableKind kind, bool missingIsEm
     std::error_code ignored;
     if (missingIsEmpty && !std::filesystem::exists(path, ignored))
         return t;
+    // Straight into the file's table: the windows read into WorkTable and
+    // move the entries over, which ends with the same table.
+    Reading(path,
+            [&] { kalvimo::ReadResultFile(path, t.table, t.table.Capacity(), t.count, t.points, t.best, &host_); });
+    return t;
+}
+
+TableRef Session::Figures(const std::string& path, TableKind kind)
+{
+    TableRef t = Table(kind);
+    t.count = 0;
+    t.best = 0.0;
+    t.points = 0;
+    RecoverFolderOf(path);
+    Reading(path,
+            [&] { kalvimo::ReadResultFigures(path, t.table, t.table.Capacity(), t.count, t.points, t.best, &host_); });
+    return t;
+}
+
+void Session::Reading(const std::string& path, const std::function<void()>& read)
+{
     host_.Begin("Lese " + path);
     try {
-        // Straight into the file's table: the windows read into WorkTable and
-        // move the entries over, which ends with the same table.
-        kalvimo::ReadResultFile(path, t.table, t.table.Capacity(), t.count, t.points, t.best, &host_);
+        read();
     } catch (const kalvimo::Error& e) {
         // Every message of a read says which file it is about.
         const std::string text = e.what();
@@ -77,7 +96,6 @@ TableRef Session::Load(const std::string& path, TableKind kind, bool missingIsEm
         throw kalvimo::Error(e.Kind(), path + ": " + text);
     }
     host_.End();
-    return t;
 }
 
 void Session::RecoverFolderOf(const std::string& path)

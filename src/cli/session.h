@@ -2,6 +2,7 @@
 // The result data of one run of kalvimo-cli: the tables the windows use,
 // filled from files the way "Daten lesen" fills them, and written back
 // through one save that first checks that no file read has changed since.
+#include <functional>
 #include <set>
 #include <memory>
 #include <string>
@@ -44,6 +45,10 @@ public:
     // A save of an earlier run that was interrupted in the file's folder is
     // finished first.
     TableRef Load(const std::string& path, TableKind kind, bool missingIsEmpty = false);
+    // The figures Load would give the table of kind (count, best, points),
+    // with the same messages, without keeping the results (the table's
+    // entries are left as they were unless the read fails).
+    TableRef Figures(const std::string& path, TableKind kind);
 
     // Writes the files as one save. A file of this run's reads is replaced
     // only when it is still as it was read; a path that no read touched is
@@ -55,6 +60,8 @@ private:
     std::unique_ptr<kalvimo::ResultStore> store_;
     TerminalHost host_;
     void RecoverFolderOf(const std::string& path);
+    // Runs read with the progress line of reading path; its errors name the file.
+    void Reading(const std::string& path, const std::function<void()>& read);
 
     // One save per run: what it writes is never compared again, so it is
     // remembered without a check sum.

@@ -1,6 +1,6 @@
-// Reading a file into a file table directly gives what reading it into
-// WorkTable and moving the results over gives, for files that read and for
-// files that fail.
+// Reading a file into a file table directly, or only for its figures,
+// gives what reading it into WorkTable and moving the results over gives,
+// for files that read and for files that fail.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -96,6 +96,22 @@ TEST(ReadResultFileInto, GivesWhatReadingThroughWorkTableGives)
         const Outcome got = ReadAndLook(*direct, [&](Outcome& o) {
             ReadResultFileInto(path, *direct, direct->TxtTable, o.count, o.sum, o.best, nullptr);
         });
+
+        // Only the figures: the same, with nothing stored unless it fails.
+        auto figuresOnly = StoreWithOldEntries();
+        const Outcome figures = ReadAndLook(*figuresOnly, [&](Outcome& o) {
+            ReadResultFigures(path, figuresOnly->WorkTable, figuresOnly->TxtTable.Capacity(), o.count, o.sum, o.best,
+                              nullptr);
+        });
+        EXPECT_EQ(figures.error, want.error) << c.name;
+        EXPECT_EQ(figures.count, want.count) << c.name;
+        EXPECT_EQ(figures.sum, want.sum) << c.name;
+        EXPECT_EQ(figures.best, want.best) << c.name;
+        EXPECT_EQ(figures.table, ReadAndLook(*StoreWithOldEntries(), [](Outcome&) {}).table) << c.name;
+        if (!c.reads)
+            EXPECT_EQ(figures.work, want.work) << c.name;
+        else
+            EXPECT_EQ(figures.work, ReadAndLook(*StoreWithOldEntries(), [](Outcome&) {}).work) << c.name;
 
         EXPECT_EQ(got.error, want.error) << c.name;
         EXPECT_EQ(got.error.empty(), c.reads) << c.name;

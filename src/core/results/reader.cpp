@@ -285,6 +285,35 @@ size_t FillLines(TResult* entries, int32_t n, const char* data, size_t size, con
     return at.After();
 }
 
+// Takes the score line of every result apart, raising highest and adding to
+// sum, and hands each result's figures to each(k, percent, points); false
+// at the first result that does not read (sum and highest then hold what the
+// results before it gave).
+template <typename Offset, typename Each>
+bool TakeScoresApart(const FileBlock& file, const std::string& fileName, const std::vector<Offset>& ends, int32_t n,
+                     int32_t& sum, double& highest, Host* host, Each each)
+{
+    const char* data = file.Data();
+    // A view of the score line without a reference: it does not leave this
+    // function, and the file's block outlives it.
+    TResult scratch;
+    ResultWalk<Offset> at(data, file.Size(), ends);
+    for (int32_t k = 1; k <= n; ++k) {
+        at.Next(k);
+        try {
+            if (at.designEnd - at.design > Line::kMaxSize || at.scoreEnd - at.score > Line::kMaxSize)
+                return false;
+            scratch.ScoreLine = Line::InBlock(0, data + at.score, at.scoreEnd - at.score);
+            ParseScoreIn(scratch, k, sum, highest, fileName);
+        } catch (const Error&) {
+            return false;
+        }
+        each(k, scratch.Percent, scratch.Points);
+        host->ProcessMessages();
+    }
+    return true;
+}
+
 // Takes every score line of the file apart into scratch figures; when all
 // of them read, fills target[1..n] with the results and their figures,
 // raises best and adds to pointsSum as the read into work would, and returns
@@ -301,26 +330,11 @@ bool ReadStraightInto(ResultTable& target, const FileBlock& file, const std::str
     LargeArray<int32_t> points(static_cast<size_t>(n) + 1);
     int32_t sum = pointsSum;
     double highest = best;
-    {
-        // A view of the score line without a reference: it does not leave
-        // this loop, and the file's block outlives it.
-        TResult scratch;
-        ResultWalk<Offset> at(data, size, ends);
-        for (int32_t k = 1; k <= n; ++k) {
-            at.Next(k);
-            try {
-                if (at.designEnd - at.design > Line::kMaxSize || at.scoreEnd - at.score > Line::kMaxSize)
-                    return false;
-                scratch.ScoreLine = Line::InBlock(0, data + at.score, at.scoreEnd - at.score);
-                ParseScoreIn(scratch, k, sum, highest, fileName);
-            } catch (const Error&) {
-                return false;
-            }
-            percents[static_cast<size_t>(k)] = scratch.Percent;
-            points[static_cast<size_t>(k)] = scratch.Points;
-            host->ProcessMessages();
-        }
-    }
+    if (!TakeScoresApart(file, fileName, ends, n, sum, highest, host, [&](int32_t k, double percent, int32_t point) {
+            percents[static_cast<size_t>(k)] = percent;
+            points[static_cast<size_t>(k)] = point;
+        }))
+        return false;
 
     // Every result reads: the target's old records are no longer needed and
     // are replaced where they are.
@@ -339,10 +353,12 @@ bool ReadStraightInto(ResultTable& target, const FileBlock& file, const std::str
 // into scratch figures, and only when none fails are the target's records
 // replaced. Otherwise, and without a target, they go into work as the read
 // goes, which stops with the error at the failing result.
+// With figuresOnly, a file whose results all read gives its figures and
+// stores nothing; one with an error is read into work as without it.
 template <typename Offset>
 ReadOutcome ReadLines(const FileBlock& file, const std::string& fileName, ResultTable& work, int32_t maxResults,
                       int32_t& count, int32_t& pointsSum, double& best, Host* host, ResultTable* target = nullptr,
-                      bool* direct = nullptr)
+                      bool* direct = nullptr, bool figuresOnly = false)
 {
     const char* data = file.Data();
     const size_t size = file.Size();
@@ -375,6 +391,16 @@ ReadOutcome ReadLines(const FileBlock& file, const std::string& fileName, Result
             work.Entries(n + 1)[n + 1].DesignLine = lineAt(start, ends[2 * static_cast<size_t>(n)], n + 1);
     };
 
+    if (figuresOnly) {
+        int32_t sum = pointsSum;
+        double highest = best;
+        if (TakeScoresApart(file, fileName, ends, n, sum, highest, host, [](int32_t, double, int32_t) {})) {
+            pointsSum = sum;
+            best = highest;
+            count = n;
+            return outcome;
+        }
+    }
     if (target && ReadStraightInto(*target, file, fileName, ends, n, pointsSum, best, host, lineAt)) {
         storeLone(n > 0 ? NextStart(data, size, ends[2 * static_cast<size_t>(n) - 1]) : 0);
         count = n;
@@ -418,6 +444,20 @@ ReadOutcome ReadResultFile(const std::string& path, ResultTable& work, int32_t m
     if (file.Size() <= UINT32_MAX)
         return ReadLines<uint32_t>(file, fileName, work, maxResults, count, pointsSum, best, host);
     return ReadLines<uint64_t>(file, fileName, work, maxResults, count, pointsSum, best, host);
+}
+
+ReadOutcome ReadResultFigures(const std::string& path, ResultTable& work, int32_t maxResults, int32_t& count,
+                              int32_t& pointsSum, double& best, Host* host)
+{
+    Host noHost;
+    if (!host)
+        host = &noHost;
+    const std::string fileName = FileName(path);
+    const FileBlock file(path);
+    if (file.Size() <= UINT32_MAX)
+        return ReadLines<uint32_t>(file, fileName, work, maxResults, count, pointsSum, best, host, nullptr, nullptr,
+                                   true);
+    return ReadLines<uint64_t>(file, fileName, work, maxResults, count, pointsSum, best, host, nullptr, nullptr, true);
 }
 
 ReadOutcome ReadResultFileInto(const std::string& path, ResultStore& store, ResultTable& table, int32_t& count,

@@ -50,6 +50,12 @@ ReadOutcome ReadResultFile(const std::string& path, ResultTable& work, int32_t m
 ReadOutcome ReadResultFileInto(const std::string& path, ResultStore& store, ResultTable& table, int32_t& count,
                                int32_t& pointsSum, double& best, Host* host);
 
+// The figures ReadResultFile would give (count, pointsSum, best), with the
+// same warning and errors, without keeping the results: work is filled
+// only on an error, as ReadResultFile leaves it then.
+ReadOutcome ReadResultFigures(const std::string& path, ResultTable& work, int32_t maxResults, int32_t& count,
+                              int32_t& pointsSum, double& best, Host* host);
+
 // Takes work[k].ScoreLine apart: sets Percent and Points, raises best, adds to
 // pointsSum. The percentage is handled (and best raised) before the points.
 // Throws as ReadResultFile does; fileName (when given) and k go into the
