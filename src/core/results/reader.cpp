@@ -357,8 +357,8 @@ bool ReadStraightInto(ResultTable& target, const FileBlock& file, const std::str
 // stores nothing; one with an error is read into work as without it.
 template <typename Offset>
 ReadOutcome ReadLines(const FileBlock& file, const std::string& fileName, ResultTable& work, int32_t maxResults,
-                      int32_t& count, int32_t& pointsSum, double& best, Host* host, ResultTable* target = nullptr,
-                      bool* direct = nullptr, bool figuresOnly = false)
+                      int32_t& count, int32_t& pointsSum, double& best, Host* host, ResultTable* target, bool* direct,
+                      bool figuresOnly)
 {
     const char* data = file.Data();
     const size_t size = file.Size();
@@ -433,8 +433,10 @@ void ParseScoreLine(ResultTable& work, int32_t k, int32_t& pointsSum, double& be
     ParseScoreIn(work[k], k, pointsSum, best, fileName);
 }
 
-ReadOutcome ReadResultFile(const std::string& path, ResultTable& work, int32_t maxResults, int32_t& count,
-                           int32_t& pointsSum, double& best, Host* host)
+namespace {
+// Opens the file at path and reads it with ReadLines (the options as there).
+ReadOutcome ReadFile(const std::string& path, ResultTable& work, int32_t maxResults, int32_t& count, int32_t& pointsSum,
+                     double& best, Host* host, ResultTable* target, bool* direct, bool figuresOnly)
 {
     Host noHost;
     if (!host)
@@ -442,22 +444,23 @@ ReadOutcome ReadResultFile(const std::string& path, ResultTable& work, int32_t m
     const std::string fileName = FileName(path);
     const FileBlock file(path);
     if (file.Size() <= UINT32_MAX)
-        return ReadLines<uint32_t>(file, fileName, work, maxResults, count, pointsSum, best, host);
-    return ReadLines<uint64_t>(file, fileName, work, maxResults, count, pointsSum, best, host);
+        return ReadLines<uint32_t>(file, fileName, work, maxResults, count, pointsSum, best, host, target, direct,
+                                   figuresOnly);
+    return ReadLines<uint64_t>(file, fileName, work, maxResults, count, pointsSum, best, host, target, direct,
+                               figuresOnly);
+}
+} // namespace
+
+ReadOutcome ReadResultFile(const std::string& path, ResultTable& work, int32_t maxResults, int32_t& count,
+                           int32_t& pointsSum, double& best, Host* host)
+{
+    return ReadFile(path, work, maxResults, count, pointsSum, best, host, nullptr, nullptr, false);
 }
 
 ReadOutcome ReadResultFigures(const std::string& path, ResultTable& work, int32_t maxResults, int32_t& count,
                               int32_t& pointsSum, double& best, Host* host)
 {
-    Host noHost;
-    if (!host)
-        host = &noHost;
-    const std::string fileName = FileName(path);
-    const FileBlock file(path);
-    if (file.Size() <= UINT32_MAX)
-        return ReadLines<uint32_t>(file, fileName, work, maxResults, count, pointsSum, best, host, nullptr, nullptr,
-                                   true);
-    return ReadLines<uint64_t>(file, fileName, work, maxResults, count, pointsSum, best, host, nullptr, nullptr, true);
+    return ReadFile(path, work, maxResults, count, pointsSum, best, host, nullptr, nullptr, true);
 }
 
 ReadOutcome ReadResultFileInto(const std::string& path, ResultStore& store, ResultTable& table, int32_t& count,
@@ -465,17 +468,9 @@ ReadOutcome ReadResultFileInto(const std::string& path, ResultStore& store, Resu
 {
     if (&table == &store.WorkTable)
         return ReadResultFile(path, table, table.Capacity(), count, pointsSum, best, host);
-    Host noHost;
-    if (!host)
-        host = &noHost;
-    const std::string fileName = FileName(path);
-    const FileBlock file(path);
     bool direct = false;
-    const ReadOutcome outcome = file.Size() <= UINT32_MAX
-                                    ? ReadLines<uint32_t>(file, fileName, store.WorkTable, table.Capacity(), count,
-                                                          pointsSum, best, host, &table, &direct)
-                                    : ReadLines<uint64_t>(file, fileName, store.WorkTable, table.Capacity(), count,
-                                                          pointsSum, best, host, &table, &direct);
+    const ReadOutcome outcome =
+        ReadFile(path, store.WorkTable, table.Capacity(), count, pointsSum, best, host, &table, &direct, false);
     if (direct)
         PackEntriesAbove(table, count);
     else
