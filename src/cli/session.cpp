@@ -55,39 +55,39 @@ TableRef Session::Table(TableKind kind)
 
 TableRef Session::Load(const std::string& path, TableKind kind, bool missingIsEmpty)
 {
-    TableRef t = Table(kind);
-    t.count = 0;
-    t.best = 0.0;
-    t.points = 0;
-    RecoverFolderOf(path);
+    const TableRef t = Emptied(path, kind);
     seen_.RememberBeforeRead(path);
     std::error_code ignored;
     if (missingIsEmpty && !std::filesystem::exists(path, ignored))
         return t;
     // Straight into the file's table: the windows read into WorkTable and
     // move the entries over, which ends with the same table.
-    Reading(path,
-            [&] { kalvimo::ReadResultFile(path, t.table, t.table.Capacity(), t.count, t.points, t.best, &host_); });
+    Read(path, t, kalvimo::ReadResultFile);
     return t;
 }
 
 TableRef Session::Figures(const std::string& path, TableKind kind)
+{
+    const TableRef t = Emptied(path, kind);
+    Read(path, t, kalvimo::ReadResultFigures);
+    return t;
+}
+
+TableRef Session::Emptied(const std::string& path, TableKind kind)
 {
     TableRef t = Table(kind);
     t.count = 0;
     t.best = 0.0;
     t.points = 0;
     RecoverFolderOf(path);
-    Reading(path,
-            [&] { kalvimo::ReadResultFigures(path, t.table, t.table.Capacity(), t.count, t.points, t.best, &host_); });
     return t;
 }
 
-void Session::Reading(const std::string& path, const std::function<void()>& read)
+void Session::Read(const std::string& path, const TableRef& t, ReadFunction read)
 {
     host_.Begin("Lese " + path);
     try {
-        read();
+        read(path, t.table, t.table.Capacity(), t.count, t.points, t.best, &host_);
     } catch (const kalvimo::Error& e) {
         // Every message of a read says which file it is about.
         const std::string text = e.what();

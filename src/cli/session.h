@@ -2,12 +2,12 @@
 // The result data of one run of kalvimo-cli: the tables the windows use,
 // filled from files the way "Daten lesen" fills them, and written back
 // through one save that first checks that no file read has changed since.
-#include <functional>
 #include <set>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "results/reader.h"
 #include "results/result_table.h"
 #include "storage/save_set.h"
 #include "storage/seen_files.h"
@@ -60,8 +60,14 @@ private:
     std::unique_ptr<kalvimo::ResultStore> store_;
     TerminalHost host_;
     void RecoverFolderOf(const std::string& path);
-    // Runs read with the progress line of reading path; its errors name the file.
-    void Reading(const std::string& path, const std::function<void()>& read);
+    // The table of kind with its figures at 0, once an interrupted save in
+    // path's folder is finished.
+    TableRef Emptied(const std::string& path, TableKind kind);
+    // Reads path into t with read (the reader's way of filling a table),
+    // with the progress line of reading it; its errors name the file.
+    using ReadFunction = kalvimo::ReadOutcome (*)(const std::string&, kalvimo::ResultTable&, int32_t, int32_t&,
+                                                  int32_t&, double&, kalvimo::Host*);
+    void Read(const std::string& path, const TableRef& t, ReadFunction read);
 
     // One save per run: what it writes is never compared again, so it is
     // remembered without a check sum.

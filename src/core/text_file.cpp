@@ -72,28 +72,6 @@ size_t ReadSome(int fd, const std::string& path, char* into, size_t size)
 // At most what one read() returns.
 constexpr size_t kMaxRead = size_t{1} << 30;
 
-// Reads the open file into memory from allocate(capacity): one byte more than
-// the size it had when opened, so that reaching its end needs no second
-// buffer. A file that grows meanwhile is read on into doubled buffers
-// (grow(old, used, larger) returns the new one).
-template <typename Allocate, typename Grow>
-size_t ReadAll(int fd, const std::string& path, uint64_t expected, Allocate allocate, Grow grow)
-{
-    size_t capacity = static_cast<size_t>(expected) + 1;
-    char* into = allocate(capacity);
-    size_t size = 0;
-    for (;;) {
-        const size_t got = ReadSome(fd, path, into + size, std::min(capacity - size, kMaxRead));
-        if (got == 0)
-            return size;
-        size += got;
-        if (size == capacity) {
-            into = grow(into, size, capacity * 2);
-            capacity *= 2;
-        }
-    }
-}
-
 // A block being filled from an open file. It holds one reference to the
 // block, so that an error on the way gives it back.
 class BlockFill {
@@ -205,20 +183,25 @@ FileBytes ReadWholeFile(const std::string& path)
 {
     const platform::OpenedFile opened = OpenRegular(path);
     Handle file{opened.handle};
+    // One byte more than the size it had when opened, so that reaching its
+    // end needs no second buffer; a file that grows meanwhile is read on into
+    // doubled buffers.
+    size_t capacity = static_cast<size_t>(opened.size) + 1;
     FileBytes bytes;
-    bytes.size = ReadAll(
-        file.fd, path, opened.size,
-        [&](size_t capacity) {
-            bytes.data.reset(new char[capacity]);
-            return bytes.data.get();
-        },
-        [&](char* old, size_t used, size_t larger) {
-            std::unique_ptr<char[]> grown(new char[larger]);
-            std::memcpy(grown.get(), old, used);
+    bytes.data.reset(new char[capacity]);
+    for (;;) {
+        const size_t got =
+            ReadSome(file.fd, path, bytes.data.get() + bytes.size, std::min(capacity - bytes.size, kMaxRead));
+        if (got == 0)
+            return bytes;
+        bytes.size += got;
+        if (bytes.size == capacity) {
+            std::unique_ptr<char[]> grown(new char[2 * capacity]);
+            std::memcpy(grown.get(), bytes.data.get(), bytes.size);
             bytes.data = std::move(grown);
-            return bytes.data.get();
-        });
-    return bytes;
+            capacity *= 2;
+        }
+    }
 }
 
 FileBlock::FileBlock(const std::string& path)

@@ -85,23 +85,21 @@ void StartWriteBack(FileHandle handle, uint64_t offset, uint64_t length)
 #endif
 }
 
-int SyncFile(FileHandle handle)
+namespace {
+// sync(handle), again after an interruption; 0 or its errno.
+int SyncWith(int (*sync)(int), FileHandle handle)
 {
     int rc;
     do
-        rc = ::fsync(handle);
+        rc = sync(handle);
     while (rc != 0 && errno == EINTR);
     return rc == 0 ? 0 : errno;
 }
+} // namespace
 
-int SyncData(FileHandle handle)
-{
-    int rc;
-    do
-        rc = ::fdatasync(handle);
-    while (rc != 0 && errno == EINTR);
-    return rc == 0 ? 0 : errno;
-}
+int SyncFile(FileHandle handle) { return SyncWith(::fsync, handle); }
+
+int SyncData(FileHandle handle) { return SyncWith(::fdatasync, handle); }
 
 int CloseFile(FileHandle handle)
 {

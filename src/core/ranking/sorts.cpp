@@ -75,15 +75,15 @@ public:
     using Node = typename Order::Node;
 
     // keys[p] for positions p = 1..count (keys[0] unused).
-    explicit Tournament(const LargeArray<Key>& keys) : nodes_(2 * LeavesFor(static_cast<int32_t>(keys.size()) - 1))
+    explicit Tournament(const LargeArray<Key>& keys)
+        : nodes_(2 * LeavesFor(static_cast<int32_t>(keys.size()) - 1)), leaves_(nodes_.size() / 2)
     {
         const auto count = static_cast<int32_t>(keys.size()) - 1;
-        leaves_ = static_cast<int32_t>(nodes_.size() / 2);
         // Every node starts empty: the array is zero-filled.
         for (int32_t p = 1; p <= count; ++p)
             if (Order::InPlay(keys[static_cast<size_t>(p)]))
                 nodes_[Leaf(p)] = Order::Pack(keys[static_cast<size_t>(p)], p);
-        for (size_t v = static_cast<size_t>(leaves_) - 1; v >= 1; --v)
+        for (size_t v = leaves_ - 1; v >= 1; --v)
             nodes_[v] = std::max(nodes_[2 * v], nodes_[2 * v + 1]);
     }
 
@@ -101,7 +101,7 @@ private:
             leaves *= 2;
         return leaves;
     }
-    size_t Leaf(int32_t p) const { return static_cast<size_t>(leaves_) + static_cast<size_t>(p) - 1; }
+    size_t Leaf(int32_t p) const { return leaves_ + static_cast<size_t>(p) - 1; }
 
     // Stores a leaf and replays the matches above it, up to the first node
     // whose winner does not change.
@@ -118,7 +118,7 @@ private:
     }
 
     LargeArray<Node> nodes_;
-    int32_t leaves_ = 1;
+    const size_t leaves_; // half of the nodes
 };
 
 // The first pass after i whose gauge value differs from shown, the value of

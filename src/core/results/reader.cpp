@@ -314,35 +314,37 @@ bool TakeScoresApart(const FileBlock& file, const std::string& fileName, const s
     return true;
 }
 
-// Takes every score line of the file apart into scratch figures; when all
-// of them read, fills target[1..n] with the results and their figures,
-// raises best and adds to pointsSum as the read into work would, and returns
-// true. Returns false, with nothing changed, at the first result that does
-// not read (the read into work then meets the same error there).
+// Takes every score line of the file apart; when all of them read, fills
+// target[1..n] (when given) with the results and their figures, raises best
+// and adds to pointsSum as the read into work would, and returns true.
+// Returns false, with nothing changed, at the first result that does not
+// read (the read into work then meets the same error there).
 template <typename Offset, typename LineAt>
-bool ReadStraightInto(ResultTable& target, const FileBlock& file, const std::string& fileName,
-                      const std::vector<Offset>& ends, int32_t n, int32_t& pointsSum, double& best, Host* host,
-                      LineAt lineAt)
+bool ReadWhole(ResultTable* target, const FileBlock& file, const std::string& fileName, const std::vector<Offset>& ends,
+               int32_t n, int32_t& pointsSum, double& best, Host* host, LineAt lineAt)
 {
-    const char* data = file.Data();
-    const size_t size = file.Size();
-    LargeArray<double> percents(static_cast<size_t>(n) + 1);
-    LargeArray<int32_t> points(static_cast<size_t>(n) + 1);
     int32_t sum = pointsSum;
     double highest = best;
-    if (!TakeScoresApart(file, fileName, ends, n, sum, highest, host, [&](int32_t k, double percent, int32_t point) {
-            percents[static_cast<size_t>(k)] = percent;
-            points[static_cast<size_t>(k)] = point;
-        }))
-        return false;
-
-    // Every result reads: the target's old records are no longer needed and
-    // are replaced where they are.
-    if (n > 0)
-        FillLines(target.Entries(n), n, data, size, ends, lineAt, [&](TResult& result, int32_t k) {
-            result.Percent = percents[static_cast<size_t>(k)];
-            result.Points = points[static_cast<size_t>(k)];
-        });
+    if (!target) {
+        if (!TakeScoresApart(file, fileName, ends, n, sum, highest, host, [](int32_t, double, int32_t) {}))
+            return false;
+    } else {
+        LargeArray<double> percents(static_cast<size_t>(n) + 1);
+        LargeArray<int32_t> points(static_cast<size_t>(n) + 1);
+        if (!TakeScoresApart(file, fileName, ends, n, sum, highest, host,
+                             [&](int32_t k, double percent, int32_t point) {
+                                 percents[static_cast<size_t>(k)] = percent;
+                                 points[static_cast<size_t>(k)] = point;
+                             }))
+            return false;
+        // Every result reads: the target's old records are no longer needed
+        // and are replaced where they are.
+        if (n > 0)
+            FillLines(target->Entries(n), n, file.Data(), file.Size(), ends, lineAt, [&](TResult& result, int32_t k) {
+                result.Percent = percents[static_cast<size_t>(k)];
+                result.Points = points[static_cast<size_t>(k)];
+            });
+    }
     pointsSum = sum;
     best = highest;
     return true;
@@ -391,20 +393,12 @@ ReadOutcome ReadLines(const FileBlock& file, const std::string& fileName, Result
             work.Entries(n + 1)[n + 1].DesignLine = lineAt(start, ends[2 * static_cast<size_t>(n)], n + 1);
     };
 
-    if (figuresOnly) {
-        int32_t sum = pointsSum;
-        double highest = best;
-        if (TakeScoresApart(file, fileName, ends, n, sum, highest, host, [](int32_t, double, int32_t) {})) {
-            pointsSum = sum;
-            best = highest;
-            count = n;
-            return outcome;
+    if ((figuresOnly || target) && ReadWhole(target, file, fileName, ends, n, pointsSum, best, host, lineAt)) {
+        if (target) {
+            storeLone(n > 0 ? NextStart(data, size, ends[2 * static_cast<size_t>(n) - 1]) : 0);
+            *direct = true;
         }
-    }
-    if (target && ReadStraightInto(*target, file, fileName, ends, n, pointsSum, best, host, lineAt)) {
-        storeLone(n > 0 ? NextStart(data, size, ends[2 * static_cast<size_t>(n) - 1]) : 0);
         count = n;
-        *direct = true;
         return outcome;
     }
 

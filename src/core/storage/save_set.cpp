@@ -241,10 +241,8 @@ void SaveAsWhole(const std::vector<SaveItem>& items, Host* host, SeenFiles* seen
     SyncFolderOf(recordPath);
     if (seen)
         for (const Entry& e : entries) {
-            if (e.temp && e.temp->Hashed())
+            if (e.temp)
                 seen->RememberWritten(e.shown, e.temp->Hash());
-            else if (e.temp)
-                seen->RememberWritten(e.shown);
             else
                 seen->RememberAbsent(e.shown);
         }

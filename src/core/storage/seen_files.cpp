@@ -52,8 +52,7 @@ void SeenFiles::RememberBeforeRead(const std::string& path)
     Remember(path, hashed, hash);
 }
 
-void SeenFiles::RememberWritten(const std::string& path, uint64_t hash) { Remember(path, true, hash); }
-void SeenFiles::RememberWritten(const std::string& path) { Remember(path, false, 0); }
+void SeenFiles::RememberWritten(const std::string& path, uint64_t hash) { Remember(path, hashWritten_, hash); }
 
 void SeenFiles::RememberAbsent(const std::string& path) { seen_[Key(path)] = Seen{}; }
 

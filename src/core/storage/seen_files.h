@@ -32,10 +32,9 @@ public:
     // A modification time too close to now to tell a later change apart is
     // backed by a check sum of the content.
     void RememberBeforeRead(const std::string& path);
-    // This run has just put bytes with the given check sum at path.
+    // This run has just put bytes with the given check sum at path (the
+    // check sum is kept only when HashesWritten()).
     void RememberWritten(const std::string& path, uint64_t hash);
-    // The same without a check sum: size, time and identity only.
-    void RememberWritten(const std::string& path);
     // This run has just deleted the file at path.
     void RememberAbsent(const std::string& path);
 

@@ -135,11 +135,6 @@ void TempFile::Write(const char* data, size_t size)
         ThrowCannotWrite(shown_, error);
     if (hashing_)
         hash_.Add(data, size);
-    Written(size);
-}
-
-void TempFile::Written(size_t size)
-{
     // Large files go to the disk while the rest is still being produced, so
     // that the flush at the end waits for the last stretch only.
     written_ += size;

@@ -53,7 +53,6 @@ public:
     void Release() { path_.clear(); }
 
     const std::string& Path() const { return path_; }
-    bool Hashed() const { return hashing_; }
     uint64_t Hash() const { return hash_.Value(); }
 
 private:
@@ -63,7 +62,6 @@ private:
     platform::FileHandle handle_ = platform::kNoFile;
     bool hashing_ = true;
     ContentHash hash_;
-    void Written(size_t size);
     // Bytes written so far, and where the stretch not yet handed to the disk
     // begins; every kFlushStretch bytes a flush is asked for in the background.
     static constexpr uint64_t kWriteBackStretch = uint64_t{8} << 20;
