@@ -31,15 +31,7 @@ protected:
 
     std::string Path(const std::string& name) const { return folder_ + "/" + name; }
 
-    void Generate(const std::string& name, int64_t count, uint64_t seed)
-    {
-        fixtures::Options o;
-        o.seed = seed;
-        o.count = count;
-        o.designLength = 16;
-        ASSERT_TRUE(fixtures::WriteResultFile(Path(name), o));
-    }
-    void GenerateWithDups(const std::string& name, int64_t count, int64_t dups, uint64_t seed)
+    void Generate(const std::string& name, int64_t count, uint64_t seed, int64_t dups = 0)
     {
         fixtures::Options o;
         o.seed = seed;
@@ -171,7 +163,7 @@ TEST_F(CliTest, FileChangedSinceItWasReadIsNotReplaced)
     for (const useconds_t delay : {150000u, 60000u, 300000u, 20000u, 600000u}) {
         SCOPED_TRACE(delay);
         std::filesystem::remove(Path("results.dup"));
-        GenerateWithDups("results.dat", 240000, 2500, 7); // ten removal rounds
+        Generate("results.dat", 240000, 7, 2500); // ten removal rounds
         const std::string original = clitest::ReadFile(Path("results.dat"));
         const pid_t child = fork();
         if (child == 0) {

@@ -249,15 +249,26 @@ await_error_box() {
     done
 }
 
-# start_kalvimo: starts the program in WORK_DIR and waits for its main window.
-start_kalvimo() {
+# launch_kalvimo DIR [VAR=VALUE...]: starts a copy of the program in DIR,
+# with the variables given set for it, and returns at once (LAUNCHED_PID);
+# a box may come before its main window.
+launch_kalvimo() {
+    local dir="$1"
+    shift
     (
-        cd "$WORK_DIR" || exit 1
+        cd "$dir" || exit 1
         export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$E2E_TMP/runtime"
         unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI
-        exec "${E2E_TIED[@]}" "$KALVIMO"
+        exec "${E2E_TIED[@]}" env "$@" "$KALVIMO"
     ) >>"$KALVIMO_LOG" 2>&1 &
-    KALVIMO_PID=$!
+    LAUNCHED_PID=$!
+}
+
+# start_kalvimo [VAR=VALUE...]: starts the program in WORK_DIR
+# (KALVIMO_PID) and waits for its main window.
+start_kalvimo() {
+    launch_kalvimo "$WORK_DIR" "$@"
+    KALVIMO_PID=$LAUNCHED_PID
     await_main_window
     e2e_log "main window $MAIN_WIN at $ORIGIN_X,$ORIGIN_Y"
 }

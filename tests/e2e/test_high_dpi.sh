@@ -8,15 +8,7 @@ command -v xrdb >/dev/null 2>&1 || fail "the tool 'xrdb' is not installed (./dev
 command -v compare >/dev/null 2>&1 || fail "the tool 'compare' is not installed"
 
 # The program with QT_SCALE_FACTOR=2 at the display's own 96 dpi.
-start_kalvimo_scaled_by_qt() {
-    (
-        cd "$WORK_DIR" || exit 1
-        export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$E2E_TMP/runtime" QT_SCALE_FACTOR=2
-        exec "${E2E_TIED[@]}" "$KALVIMO"
-    ) >>"$KALVIMO_LOG" 2>&1 &
-    KALVIMO_PID=$!
-    await_main_window
-}
+start_kalvimo_scaled_by_qt() { start_kalvimo QT_SCALE_FACTOR=2; }
 
 # window_shot NAME: the main window's picture, cut from a screenshot.
 window_shot() {

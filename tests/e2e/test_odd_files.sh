@@ -10,14 +10,9 @@ command -v mkfifo >/dev/null 2>&1 || fail "mkfifo is not installed"
 mkfifo "$WORK_DIR/mervo.rc" || fail "cannot make the FIFO mervo.rc"
 mkfifo "$WORK_DIR/results.txt" || fail "cannot make the FIFO results.txt"
 
-# Started by hand: the box about mervo.rc may come before the main window.
-(
-    cd "$WORK_DIR" || exit 1
-    export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$E2E_TMP/runtime"
-    unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI
-    exec "${E2E_TIED[@]}" "$KALVIMO"
-) >>"$KALVIMO_LOG" 2>&1 &
-KALVIMO_PID=$!
+# Not start_kalvimo: the box about mervo.rc comes before the main window.
+launch_kalvimo "$WORK_DIR"
+KALVIMO_PID=$LAUNCHED_PID
 
 wait_window 20 Kalvimo
 box=$FOUND_WIN
@@ -38,16 +33,22 @@ read_again() {
     press 16 176 65 17
 }
 
+# expect_refusal WHAT SHOT: the read just started is refused with a box
+# within 5 s; the box is shown as SHOT and confirmed.
+expect_refusal() {
+    local started=$SECONDS
+    wait_window 10 Kalvimo
+    local box=$FOUND_WIN
+    check "the refusal of $1 came within 5 s" test $((SECONDS - started)) -le 5
+    screenshot "$2"
+    confirm_box "$box" Kalvimo
+    wait_idle 20
+}
+
 # "Daten lesen" with the FIFO results.txt (its box is ticked at start): the
 # read is refused at once.
 press 16 176 65 17
-started=$SECONDS
-wait_window 10 Kalvimo
-box=$FOUND_WIN
-check "the refusal came within 5 s" test $((SECONDS - started)) -le 5
-screenshot kalvimo-odd-files-fifo
-confirm_box "$box" Kalvimo
-wait_idle 20
+expect_refusal "the FIFO" kalvimo-odd-files-fifo
 
 # Still answering: a regular results.txt is read, and then bunker.rst, a
 # link to /dev/zero, is refused without reading on and on.
@@ -55,13 +56,7 @@ rm -f "$WORK_DIR/results.txt"
 "$GEN_RESULTS" --seed 5 --count 3 "$WORK_DIR/results.txt" || fail "gen_results failed"
 ln -s /dev/zero "$WORK_DIR/bunker.rst" || fail "cannot link bunker.rst"
 read_again
-started=$SECONDS
-wait_window 10 Kalvimo
-box=$FOUND_WIN
-check "the refusal of /dev/zero came within 5 s" test $((SECONDS - started)) -le 5
-screenshot kalvimo-odd-files-zero
-confirm_box "$box" Kalvimo
-wait_idle 20
+expect_refusal /dev/zero kalvimo-odd-files-zero
 rss_kb=$(awk '/^VmRSS/ { print $2 }' "/proc/$KALVIMO_PID/status")
 e2e_log "resident memory after /dev/zero: $rss_kb kB"
 check "reading /dev/zero took no memory worth speaking of (below 200 MB resident)" test "$rss_kb" -lt 200000

@@ -11,12 +11,8 @@ OTHERS=()
 
 # start_copy DIR: starts another copy in DIR; sets COPY_PID.
 start_copy() {
-    (
-        cd "$1" || exit 1
-        export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$E2E_TMP/runtime"
-        exec "${E2E_TIED[@]}" "$KALVIMO"
-    ) >>"$KALVIMO_LOG" 2>&1 &
-    COPY_PID=$!
+    launch_kalvimo "$1"
+    COPY_PID=$LAUNCHED_PID
     OTHERS+=("$COPY_PID")
 }
 copy_running() { kill -0 "$1" 2>/dev/null && [ "$(e2e_proc_state "$1")" != Z ]; }
