@@ -270,11 +270,8 @@ TEST_F(SaveTest, CountThatDiffersFromTheGridRefusesTheSave)
         boxes.Clear();
         Press(Form1->Button8);
 
-        ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
-        EXPECT_EQ(boxes.entries[0].kind, Kind::Box);
+        ASSERT_TRUE(wt::OneErrorBox(boxes));
         EXPECT_EQ(wt::Text(boxes.entries[0].text), kMismatch);
-        EXPECT_EQ(wt::Text(boxes.entries[0].caption), "Fehler");
-        EXPECT_EQ(boxes.entries[0].icon, tk::MsgIcon::Error);
         EXPECT_EQ(boxes.entries[0].owner, Form1);
         EXPECT_EQ(wt::EnabledCommands(*Form1), "Button1");
         EXPECT_EQ(wt::Text(Form1->Label23), "");

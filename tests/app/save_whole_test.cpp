@@ -258,10 +258,7 @@ TEST_F(SaveWholeTest, ResultsTxtAndBunkerPouredTogetherAreSavedTogether)
         Boxes()[c.unticked]->SetChecked(false);
         Press(Form1->Button8);
 
-        ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
-        EXPECT_EQ(boxes.entries[0].kind, Kind::Box);
-        EXPECT_EQ(wt::Text(boxes.entries[0].caption), "Fehler");
-        EXPECT_EQ(boxes.entries[0].icon, tk::MsgIcon::Error);
+        ASSERT_TRUE(wt::OneErrorBox(boxes));
         EXPECT_NE(OnlyBox().find(std::string("bitte auch \"") + c.boxToTick + "\" ankreuzen"), std::string::npos)
             << OnlyBox();
         EXPECT_NE(OnlyBox().find("Es wurde nichts gesichert"), std::string::npos) << OnlyBox();
@@ -384,9 +381,7 @@ TEST_F(SaveWholeTest, AFileChangedOnDiskSinceItWasSeenIsNotOverwritten)
         boxes.Clear();
         Press(Form1->Button8);
 
-        ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
-        EXPECT_EQ(boxes.entries[0].kind, Kind::Box);
-        EXPECT_EQ(wt::Text(boxes.entries[0].caption), "Fehler");
+        ASSERT_TRUE(wt::OneErrorBox(boxes));
         EXPECT_NE(OnlyBox().find(std::string("Die Datei '") + c.file + "' wurde geändert"), std::string::npos)
             << OnlyBox();
         EXPECT_NE(OnlyBox().find("(\"Daten lesen\")"), std::string::npos) << OnlyBox();

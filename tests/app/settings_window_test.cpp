@@ -101,11 +101,8 @@ TEST_F(SettingsWindowTest, ABadValueLineShowsTheFehlerBoxAndKeepsWhatWasTakenBef
     std::vector<std::string> v = kGood;
     v[7] = "zwölf"; // line 23
     StartWith(SettingsFile(v));
-    ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
+    ASSERT_TRUE(wt::OneErrorBox(boxes));
     const auto& box = boxes.entries[0];
-    EXPECT_EQ(box.kind, Kind::Box);
-    EXPECT_EQ(wt::Text(box.caption), "Fehler");
-    EXPECT_EQ(box.icon, tk::MsgIcon::Error);
     EXPECT_EQ(box.owner, Form1);
     EXPECT_EQ(wt::Text(box.text), "EConvertError\r\n'zwölf' ist kein gültiger Integerwert\r\n\r\n"
                                   "mervo.rc ist ungültig, Optionen werden zurückgesetzt");

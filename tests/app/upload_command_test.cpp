@@ -350,10 +350,7 @@ TEST_F(UploadCommandTest, TargetBeyondTheRangeOfTenthsIsRefusedBeforeAnythingCha
     Form1->Edit1->SetText(QStringLiteral("214748364,8"));
     const std::string before = State();
     Press(Form1->Btn_genResults);
-    ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
-    EXPECT_EQ(boxes.entries[0].kind, Kind::Box);
-    EXPECT_EQ(wt::Text(boxes.entries[0].caption), "Fehler");
-    EXPECT_EQ(boxes.entries[0].icon, tk::MsgIcon::Error);
+    ASSERT_TRUE(wt::OneErrorBox(boxes));
     EXPECT_NE(wt::Text(boxes.entries[0].text).find("214748364,8"), std::string::npos) << wt::Describe(boxes);
     EXPECT_EQ(State(), before);
     EXPECT_EQ(Store().TxtCount, 2);
@@ -376,10 +373,7 @@ TEST_F(UploadCommandTest, TargetBelowZeroFromTheCalculatorIsRefusedBeforeAnythin
 
     Press(Form1->Btn_genResults);
 
-    ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
-    EXPECT_EQ(boxes.entries[0].kind, Kind::Box);
-    EXPECT_EQ(wt::Text(boxes.entries[0].caption), "Fehler");
-    EXPECT_EQ(boxes.entries[0].icon, tk::MsgIcon::Error);
+    ASSERT_TRUE(wt::OneErrorBox(boxes));
     EXPECT_EQ(wt::Text(boxes.entries[0].text), "Das Ziel '-5' Mpts ist kleiner als 0.");
     EXPECT_EQ(State(), before);
 }

@@ -198,6 +198,18 @@ inline std::string Describe(const tk::RecordingDialogs& boxes)
     return out;
 }
 
+// Exactly one box was shown, and it is an error box: caption "Fehler", the
+// error icon.
+inline ::testing::AssertionResult OneErrorBox(const tk::RecordingDialogs& boxes)
+{
+    if (boxes.entries.size() != 1 || boxes.entries[0].kind != tk::RecordingDialogs::Kind::Box)
+        return ::testing::AssertionFailure() << "not one box: " << Describe(boxes);
+    const auto& box = boxes.entries[0];
+    if (tk::S(box.caption) != "Fehler" || box.icon != tk::MsgIcon::Error)
+        return ::testing::AssertionFailure() << "not an error box: " << Describe(boxes);
+    return ::testing::AssertionSuccess();
+}
+
 // While it lives, no file of the process can grow beyond the given size: a
 // write past it fails (EFBIG) instead of raising SIGXFSZ. Provokes a write
 // that fails part-way, which folder rights cannot do for root.
