@@ -56,6 +56,28 @@ public:
     ~FaultHookScope() { kalvimo::SetFaultHook({}); }
 };
 
+// Saves items in a child process that is killed just before the file whose
+// path ends in name is put in place; whether it was killed there.
+::testing::AssertionResult SaveKilledBeforePuttingInPlace(const std::vector<kalvimo::SaveItem>& items,
+                                                          const std::string& name)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        kalvimo::SetFaultHook([name](const kalvimo::FaultPoint& p) {
+            if (p.step == kalvimo::WriteStep::Rename && p.path.ends_with(name))
+                _exit(9);
+            return 0;
+        });
+        kalvimo::SaveAsWhole(items, nullptr);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 9)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the save ended with status " << status;
+}
+
 class SaveWholeTest : public WindowTest {
 protected:
     std::array<tk::CheckBox*, 3> Boxes() { return {Form1->CheckBox1, Form1->CheckBox2, Form1->CheckBox3}; }
@@ -151,20 +173,8 @@ TEST_F(SaveWholeTest, TheNextStartFinishesAnInterruptedSave)
         {Path("results.txt"), [&](kalvimo::ByteSink& s) { s.Write(newTxt.data(), newTxt.size()); }},
         {Path("bunker.rst"), [&](kalvimo::ByteSink& s) { s.Write(newBunker.data(), newBunker.size()); }},
     };
-    const pid_t child = fork();
-    if (child == 0) {
-        // Killed once results.txt is in place and bunker.rst is not.
-        kalvimo::SetFaultHook([](const kalvimo::FaultPoint& p) {
-            if (p.step == kalvimo::WriteStep::Rename && p.path.ends_with("bunker.rst"))
-                _exit(9);
-            return 0;
-        });
-        kalvimo::SaveAsWhole(items, nullptr);
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+    // Killed once results.txt is in place and bunker.rst is not.
+    ASSERT_TRUE(SaveKilledBeforePuttingInPlace(items, "bunker.rst"));
     ASSERT_EQ(wt::ReadBytes(Path("results.txt")), newTxt);
     ASSERT_EQ(wt::ReadBytes(Path("bunker.rst")), wt::Bytes(Numbered("bunker", 5)));
 
@@ -193,21 +203,10 @@ TEST_F(SaveWholeTest, TheStartLooksInTheDestinationAndTheWorkingFolder)
     wt::WriteBytes(Path("mervo.rc"), kalvimo::BuildSettingsFile(fields));
     wt::WriteResults(Path("out/results.txt"), Numbered("txt", 3));
     const std::string newTxt = wt::Bytes(Numbered("new", 2));
-    const pid_t child = fork();
-    if (child == 0) {
-        // Killed once the record is in place, before any file is.
-        kalvimo::SetFaultHook([](const kalvimo::FaultPoint& p) {
-            if (p.step == kalvimo::WriteStep::Rename && p.path.ends_with("results.txt"))
-                _exit(9);
-            return 0;
-        });
-        kalvimo::SaveAsWhole(
-            {{Path("out/results.txt"), [&](kalvimo::ByteSink& s) { s.Write(newTxt.data(), newTxt.size()); }}}, nullptr);
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+    // Killed once the record is in place, before any file is.
+    ASSERT_TRUE(SaveKilledBeforePuttingInPlace(
+        {{Path("out/results.txt"), [&](kalvimo::ByteSink& s) { s.Write(newTxt.data(), newTxt.size()); }}},
+        "results.txt"));
     // A settings write killed half-way in the working folder.
     wt::WriteBytes(Path(".mervo.rc.kalvimo-AbC123"), "Pos-X\r\n");
 
