@@ -8,6 +8,18 @@
 namespace kalvimo {
 namespace {
 
+// ParseTarget refuses text with an Error of type E and the message.
+template <typename E>
+void ExpectRefusal(const char* text, const char* message)
+{
+    try {
+        ParseTarget(text);
+        ADD_FAILURE() << "taken";
+    } catch (const E& e) {
+        EXPECT_EQ(std::string(e.what()), message);
+    }
+}
+
 TEST(UploadTarget, TakesTenthsCutTowardZeroAndRefusesWhatIsNoTarget)
 {
     enum Outcome { Tenths, NoNumber, Refused };
@@ -35,22 +47,8 @@ TEST(UploadTarget, TakesTenthsCutTowardZeroAndRefusesWhatIsNoTarget)
         SCOPED_TRACE(c.text);
         switch (c.outcome) {
         case Tenths: EXPECT_EQ(ParseTarget(c.text), c.tenths); break;
-        case NoNumber:
-            try {
-                ParseTarget(c.text);
-                ADD_FAILURE() << "taken";
-            } catch (const ConvertError& e) {
-                EXPECT_EQ(std::string(e.what()), c.message);
-            }
-            break;
-        case Refused:
-            try {
-                ParseTarget(c.text);
-                ADD_FAILURE() << "taken";
-            } catch (const RangeError& e) {
-                EXPECT_EQ(std::string(e.what()), c.message);
-            }
-            break;
+        case NoNumber: ExpectRefusal<ConvertError>(c.text, c.message); break;
+        case Refused: ExpectRefusal<RangeError>(c.text, c.message); break;
         }
     }
 }

@@ -342,21 +342,32 @@ std::vector<int32_t> TargetsFor(std::mt19937& rng, const std::vector<int32_t>& p
     return targets;
 }
 
+// Each position of the set within 1..points.size() and taken once, and
+// their points adding up to the set's sum.
+::testing::AssertionResult PositionsMakeTheSum(const std::vector<int32_t>& points, const UploadSet& set)
+{
+    const auto n = static_cast<int32_t>(points.size());
+    std::vector<char> seen(static_cast<size_t>(n) + 1, 0);
+    int64_t sum = 0;
+    for (const int32_t j : set.positions) {
+        if (j < 1 || j > n)
+            return ::testing::AssertionFailure() << "position " << j << " outside 1.." << n;
+        if (seen[static_cast<size_t>(j)])
+            return ::testing::AssertionFailure() << "position " << j << " taken twice";
+        seen[static_cast<size_t>(j)] = 1;
+        sum += points[static_cast<size_t>(j - 1)];
+    }
+    if (sum != set.sum)
+        return ::testing::AssertionFailure() << "the positions make " << sum << ", the set says " << set.sum;
+    return ::testing::AssertionSuccess();
+}
+
 // Checks that hold for every search; a failure is reported to the running test.
 void CheckSetRules(const std::vector<int32_t>& points, int32_t target, const UploadSet& set,
                    const UploadSearchStats& stats, bool everyEntryFits)
 {
     const int32_t n = static_cast<int32_t>(points.size());
-    std::vector<char> seen(static_cast<size_t>(n) + 1, 0);
-    int64_t sum = 0;
-    for (const int32_t j : set.positions) {
-        ASSERT_GE(j, 1);
-        ASSERT_LE(j, n);
-        EXPECT_FALSE(seen[static_cast<size_t>(j)]) << "position " << j << " taken twice";
-        seen[static_cast<size_t>(j)] = 1;
-        sum += points[static_cast<size_t>(j - 1)];
-    }
-    EXPECT_EQ(sum, set.sum);
+    ASSERT_TRUE(PositionsMakeTheSum(points, set));
     EXPECT_LE(set.sum, target);
     EXPECT_EQ(set.positions.empty(), set.sum == 0);
     EXPECT_GE(stats.attempts, 1);
@@ -470,16 +481,7 @@ TEST(UploadProperty, UnrankedBunkersWithNegativeEntriesKeepTheSetWithinTheTarget
             SCOPED_TRACE("round " + std::to_string(round) + ", N " + std::to_string(n) + ", T " +
                          std::to_string(target));
             const UploadSet set = ChooseUploadSet(points, target);
-            std::vector<char> seen(static_cast<size_t>(n) + 1, 0);
-            int64_t sum = 0;
-            for (const int32_t j : set.positions) {
-                ASSERT_GE(j, 1);
-                ASSERT_LE(j, n);
-                ASSERT_FALSE(seen[static_cast<size_t>(j)]) << "position " << j << " taken twice";
-                seen[static_cast<size_t>(j)] = 1;
-                sum += points[static_cast<size_t>(j - 1)];
-            }
-            ASSERT_EQ(sum, set.sum);
+            ASSERT_TRUE(PositionsMakeTheSum(points, set));
             ASSERT_LE(set.sum, target);
             ASSERT_GE(set.sum, 0);
             nonEmpty += !set.positions.empty();
