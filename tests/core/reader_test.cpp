@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,6 +77,86 @@ TEST_F(ReaderTest, SplitsLinesAtCrLfLoneLfAndLoneCr)
             EXPECT_EQ(table[k].ScoreLine, c.results[k - 1].second);
         }
         EXPECT_EQ(host.processed, count);
+    }
+}
+
+// Line ends at every position of the reader's blocks of 16 and 64 bytes:
+// files of a few hundred results with design lines of random lengths and
+// random line ends, with and without a lone CR anywhere, read into WorkTable
+// and straight into a file table, against a plain byte-by-byte split.
+TEST(ReaderLineEnds, LongFilesSplitAsAPlainSplitDoes)
+{
+    auto plainSplit = [](const std::string& b) {
+        std::vector<std::string> lines;
+        std::string line;
+        bool open = false;
+        for (size_t i = 0; i < b.size(); ++i) {
+            if (b[i] == '\r' || b[i] == '\n') {
+                lines.push_back(line);
+                line.clear();
+                open = false;
+                if (b[i] == '\r' && i + 1 < b.size() && b[i + 1] == '\n')
+                    ++i;
+            } else {
+                line += b[i];
+                open = true;
+            }
+        }
+        if (open)
+            lines.push_back(line);
+        return lines;
+    };
+    std::mt19937 random(11);
+    TempDir dir;
+    for (int file = 0; file < 24; ++file) {
+        const bool loneCrs = file % 2 == 1;
+        const std::vector<std::string> ends =
+            loneCrs ? std::vector<std::string>{"\n", "\r\n", "\r"} : std::vector<std::string>{"\n", "\r\n"};
+        const int results = 150 + file * 7;
+        std::string bytes;
+        for (int k = 1; k <= results; ++k) {
+            // Not empty: an empty line after a CR would make the CR and its
+            // LF one line end.
+            bytes += std::string(1 + random() % 140, static_cast<char>('a' + k % 26)) + ends[random() % ends.size()];
+            bytes += std::to_string(k % 10) + ".123456 (" + std::to_string(k) + ".5 Mpts)";
+            if (k < results || file % 3 != 0 || file % 4 == 1)
+                bytes += ends[random() % ends.size()];
+        }
+        if (file % 4 == 1)
+            bytes += "lone" + std::string(random() % 70, 'x') + (file % 8 == 1 ? "" : ends[random() % ends.size()]);
+        const std::vector<std::string> want = plainSplit(bytes);
+        const std::string path = dir.Write("results.txt", bytes);
+        SCOPED_TRACE("file " + std::to_string(file));
+
+        auto viaWork = std::make_unique<ResultStore>();
+        int32_t count = -1, sum = 0;
+        double best = 0.0;
+        const ReadOutcome outcome = ReadResultFile(path, viaWork->WorkTable, 2000, count, sum, best, nullptr);
+        EXPECT_EQ(outcome.Lines, static_cast<int64_t>(want.size()));
+        ASSERT_EQ(count, static_cast<int32_t>(want.size() / 2));
+        for (int32_t k = 1; k <= count; ++k) {
+            const auto i = static_cast<size_t>(2 * k - 2);
+            ASSERT_EQ(viaWork->WorkTable[k].DesignLine, want[i]) << k;
+            ASSERT_EQ(viaWork->WorkTable[k].ScoreLine, want[i + 1]) << k;
+            ASSERT_EQ(viaWork->WorkTable[k].Points, k * 10 + 5) << k;
+        }
+        if (want.size() % 2 == 1) {
+            EXPECT_EQ(viaWork->WorkTable[count + 1].DesignLine, want.back());
+        }
+
+        auto direct = std::make_unique<ResultStore>();
+        int32_t directCount = -1, directSum = 0;
+        double directBest = 0.0;
+        ReadResultFileInto(path, *direct, direct->TxtTable, directCount, directSum, directBest, nullptr);
+        ASSERT_EQ(directCount, count);
+        EXPECT_EQ(directSum, sum);
+        EXPECT_EQ(directBest, best);
+        for (int32_t k = 1; k <= count; ++k) {
+            ASSERT_EQ(direct->TxtTable[k].DesignLine, viaWork->WorkTable[k].DesignLine) << k;
+            ASSERT_EQ(direct->TxtTable[k].ScoreLine, viaWork->WorkTable[k].ScoreLine) << k;
+            ASSERT_EQ(direct->TxtTable[k].Percent, viaWork->WorkTable[k].Percent) << k;
+            ASSERT_EQ(direct->TxtTable[k].Points, viaWork->WorkTable[k].Points) << k;
+        }
     }
 }
 
@@ -300,6 +381,29 @@ TEST_F(ReaderTest, MoreResultsThanRoomIsRefusedBeforeAnythingIsStored)
     for (int32_t k = 1; k <= 3; ++k)
         ExpectUntouched(table[k]);
     EXPECT_EQ(host.processed, 0);
+}
+
+// Files of nothing but line ends, where every byte (or every second one)
+// ends a line: the count the refusal gives is every line of them.
+TEST_F(ReaderTest, FilesOfLineEndsAloneAreCountedWhole)
+{
+    std::string crLf;
+    for (int i = 0; i < 5001; ++i)
+        crLf += "\r\n";
+    const std::pair<std::string, const char*> cases[] = {
+        {std::string(10001, '\n'), "results.txt enthält 5000 Results, Platz ist nur für 8."},
+        {std::string(10003, '\r'), "results.txt enthält 5001 Results, Platz ist nur für 8."},
+        {crLf, "results.txt enthält 2500 Results, Platz ist nur für 8."},
+        {"\n" + crLf + "\r", "results.txt enthält 2501 Results, Platz ist nur für 8."},
+    };
+    for (const auto& [bytes, message] : cases) {
+        try {
+            Read(bytes);
+            ADD_FAILURE() << "no error for " << message;
+        } catch (const Error& e) {
+            EXPECT_STREQ(e.what(), message);
+        }
+    }
 }
 
 TEST_F(ReaderTest, AFullTableStillTakesItsResults)

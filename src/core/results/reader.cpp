@@ -4,14 +4,12 @@
 #include <bit>
 #include <cstring>
 #include <string_view>
-#include <vector>
 
 #if defined(__SSE2__) && !defined(KALVIMO_PORTABLE_FALLBACKS)
 #include <emmintrin.h>
 #endif
 
 #include "compiler.h"
-#include "large_array.h"
 #include "errors.h"
 #include "numbers/convert.h"
 #include "platform/platform.h"
@@ -172,63 +170,110 @@ void ParseScoreIn(TResult& result, int32_t k, int32_t& pointsSum, double& best, 
     }
 }
 
-// The line ends of a buffer, found in one sweep: for each line, the offset
-// of its first line-end byte (or of the buffer's end for a last line without
-// one). A line ends at CR LF, a lone LF or a lone CR; a line end at the very
-// end does not start a further line. Offsets are kept for the first keep
-// lines; all are counted.
-template <typename Offset>
-int64_t SplitLines(const char* data, size_t size, size_t keep, std::vector<Offset>& ends)
+#if defined(__SSE2__) && !defined(KALVIMO_PORTABLE_FALLBACKS)
+// The line-end bytes (CR and LF) of data[at, at + 16), one bit each.
+inline uint64_t EndMask16(const char* data, size_t at)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+    return static_cast<unsigned>(_mm_movemask_epi8(ends));
+}
+
+inline uint64_t EndMask64(const char* data, size_t at)
+{
+    return EndMask16(data, at) | EndMask16(data, at + 16) << 16 | EndMask16(data, at + 32) << 32 |
+           EndMask16(data, at + 48) << 48;
+}
+#endif
+
+// The lines of a buffer, counted in one sweep. A line ends at CR LF, a lone
+// LF or a lone CR; a line end at the very end does not start a further line.
+// So every CR ends a line, every LF that does not follow a CR ends one, and
+// a last line without a line end counts too.
+int64_t CountLines(const char* data, size_t size)
 {
     int64_t lines = 0;
-    size_t next = 0; // where the next line starts
-    auto hit = [&](size_t p) {
-        if (p < next)
-            return; // the LF of a CR LF
-        if (static_cast<size_t>(lines) < keep)
-            ends.push_back(static_cast<Offset>(p));
-        ++lines;
-        next = p + 1;
-        if (data[p] == '\r' && p + 1 < size && data[p + 1] == '\n')
-            next = p + 2;
-    };
     size_t i = 0;
-#if defined(__SSE2__) && !defined(KALVIMO_PORTABLE_FALLBACKS)
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    auto ends16 = [&](size_t at) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-        return static_cast<uint64_t>(
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)))));
+    auto endsLine = [&](size_t at) {
+        return data[at] == '\r' || (data[at] == '\n' && (at == 0 || data[at - 1] != '\r'));
     };
-    // 64 bytes a step: one mask of their line-end bytes, walked bit by bit.
-    for (; i + 64 <= size; i += 64) {
-        uint64_t mask = ends16(i) | ends16(i + 16) << 16 | ends16(i + 32) << 32 | ends16(i + 48) << 48;
-        while (mask != 0) {
-            hit(i + static_cast<size_t>(std::countr_zero(mask)));
-            mask &= mask - 1;
+    if (size > 0)
+        lines += endsLine(i++) ? 1 : 0;
+#if defined(__SSE2__) && !defined(KALVIMO_PORTABLE_FALLBACKS)
+    // 16 bytes a step, each byte compared with the one before it: a lane of
+    // counts goes down by one (compare results are -1) for each line end,
+    // and is summed before it can wrap.
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (i + 16 <= size) {
+        __m128i counts = _mm_setzero_si128();
+        for (int step = 0; step < 255 && i + 16 <= size; ++step, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i - 1));
+            const __m128i lone = _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(v, lf));
+            counts = _mm_sub_epi8(counts, _mm_or_si128(_mm_cmpeq_epi8(v, cr), lone));
         }
-    }
-    for (; i + 16 <= size; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        auto mask =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
-        while (mask != 0) {
-            hit(i + static_cast<size_t>(std::countr_zero(mask)));
-            mask &= mask - 1;
-        }
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        lines += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
     }
 #endif
     for (; i < size; ++i)
-        if (data[i] == '\n' || data[i] == '\r')
-            hit(i);
-    if (next < size) {
-        if (static_cast<size_t>(lines) < keep)
-            ends.push_back(static_cast<Offset>(size));
+        lines += endsLine(i) ? 1 : 0;
+    if (size > 0 && data[size - 1] != '\n' && data[size - 1] != '\r')
         ++lines;
-    }
     return lines;
 }
+
+// The line-end bytes (CR and LF) of a buffer, looked at 64 bytes at a time:
+// End(from) is the first at or after from, or size when there is none.
+// from must not decrease from one call to the next, so that each block of
+// the buffer is looked at once.
+class LineEndFinder {
+public:
+    LineEndFinder(const char* data, size_t size) : data_(data), size_(size) {}
+
+    size_t End(size_t from)
+    {
+        if (from >= size_)
+            return size_;
+        const size_t base = from - from % 64;
+        if (!loaded_ || base != base_) {
+            base_ = base;
+            mask_ = MaskAt(base_);
+            loaded_ = true;
+        }
+        uint64_t mask = mask_ & (~uint64_t{0} << (from - base_));
+        while (mask == 0) {
+            base_ += 64;
+            if (base_ >= size_)
+                return size_;
+            mask_ = MaskAt(base_);
+            mask = mask_;
+        }
+        return base_ + static_cast<size_t>(std::countr_zero(mask));
+    }
+
+private:
+    // The line-end bytes of [base, base + 64), cut at the buffer's end.
+    uint64_t MaskAt(size_t base) const
+    {
+#if defined(__SSE2__) && !defined(KALVIMO_PORTABLE_FALLBACKS)
+        if (base + 64 <= size_)
+            return EndMask64(data_, base);
+#endif
+        uint64_t mask = 0;
+        for (size_t i = base; i < size_ && i < base + 64; ++i)
+            if (data_[i] == '\r' || data_[i] == '\n')
+                mask |= uint64_t{1} << (i - base);
+        return mask;
+    }
+
+    const char* data_;
+    size_t size_;
+    size_t base_ = 0;
+    uint64_t mask_ = 0;
+    bool loaded_ = false;
+};
 
 // Where the line after the one ending at end starts.
 size_t NextStart(const char* data, size_t size, size_t end)
@@ -238,20 +283,19 @@ size_t NextStart(const char* data, size_t size, size_t end)
     return data[end] == '\r' && end + 1 < size && data[end + 1] == '\n' ? end + 2 : end + 1;
 }
 
-// The results of a split buffer one after the other: after Next(), result
-// k's design line is [design, designEnd) and its score line [score, scoreEnd).
-template <typename Offset>
+// The results of a buffer one after the other, found as they are walked:
+// after Next(), the result's design line is [design, designEnd) and its
+// score line [score, scoreEnd). Only lines the buffer holds are walked.
 class ResultWalk {
 public:
-    ResultWalk(const char* data, size_t size, const std::vector<Offset>& ends) : data_(data), size_(size), ends_(ends)
-    {}
-    // Steps to result k, the one after the last (the first is 1).
-    void Next(int32_t k)
+    ResultWalk(const char* data, size_t size) : data_(data), size_(size), ends_(data, size) {}
+    // Steps to the next result.
+    void Next()
     {
         design = next_;
-        designEnd = ends_[2 * static_cast<size_t>(k) - 2];
+        designEnd = ends_.End(design);
         score = NextStart(data_, size_, designEnd);
-        scoreEnd = ends_[2 * static_cast<size_t>(k) - 1];
+        scoreEnd = ends_.End(score);
         next_ = NextStart(data_, size_, scoreEnd);
     }
     // Where the line after the last result stepped to starts.
@@ -262,21 +306,20 @@ public:
 private:
     const char* data_;
     size_t size_;
-    const std::vector<Offset>& ends_;
+    LineEndFinder ends_;
     size_t next_ = 0;
 };
 
 // Gives entries[1..n] the lines of the results and then hands each to
 // each(result, k); returns where the line after the last result starts.
-template <typename Offset, typename LineAt, typename Each>
-size_t FillLines(TResult* entries, int32_t n, const char* data, size_t size, const std::vector<Offset>& ends,
-                 LineAt lineAt, Each each)
+template <typename LineAt, typename Each>
+size_t FillLines(TResult* entries, int32_t n, const char* data, size_t size, LineAt lineAt, Each each)
 {
     if (n > 0)
         platform::PopulateInParallel(&entries[1], static_cast<size_t>(n) * sizeof(TResult));
-    ResultWalk<Offset> at(data, size, ends);
+    ResultWalk at(data, size);
     for (int32_t k = 1; k <= n; ++k) {
-        at.Next(k);
+        at.Next();
         TResult& result = entries[k];
         result.DesignLine = lineAt(at.design, at.designEnd, k);
         result.ScoreLine = lineAt(at.score, at.scoreEnd, k);
@@ -286,29 +329,25 @@ size_t FillLines(TResult* entries, int32_t n, const char* data, size_t size, con
 }
 
 // Takes the score line of every result apart, raising highest and adding to
-// sum, and hands each result's figures to each(k, percent, points); false
-// at the first result that does not read (sum and highest then hold what the
-// results before it gave).
-template <typename Offset, typename Each>
-bool TakeScoresApart(const FileBlock& file, const std::string& fileName, const std::vector<Offset>& ends, int32_t n,
-                     int32_t& sum, double& highest, Host* host, Each each)
+// sum; false at the first result that does not read (sum and highest then
+// hold what the results before it gave).
+bool TakeScoresApart(const FileBlock& file, const std::string& fileName, int32_t n, int32_t& sum, double& highest,
+                     Host* host)
 {
-    const char* data = file.Data();
     // A view of the score line without a reference: it does not leave this
     // function, and the file's block outlives it.
     TResult scratch;
-    ResultWalk<Offset> at(data, file.Size(), ends);
+    ResultWalk at(file.Data(), file.Size());
     for (int32_t k = 1; k <= n; ++k) {
-        at.Next(k);
+        at.Next();
         try {
             if (at.designEnd - at.design > Line::kMaxSize || at.scoreEnd - at.score > Line::kMaxSize)
                 return false;
-            scratch.ScoreLine = Line::InBlock(0, data + at.score, at.scoreEnd - at.score);
+            scratch.ScoreLine = Line::InBlock(0, file.Data() + at.score, at.scoreEnd - at.score);
             ParseScoreIn(scratch, k, sum, highest, fileName);
         } catch (const Error&) {
             return false;
         }
-        each(k, scratch.Percent, scratch.Points);
         host->ProcessMessages();
     }
     return true;
@@ -319,31 +358,26 @@ bool TakeScoresApart(const FileBlock& file, const std::string& fileName, const s
 // and adds to pointsSum as the read into work would, and returns true.
 // Returns false, with nothing changed, at the first result that does not
 // read (the read into work then meets the same error there).
-template <typename Offset, typename LineAt>
-bool ReadWhole(ResultTable* target, const FileBlock& file, const std::string& fileName, const std::vector<Offset>& ends,
-               int32_t n, int32_t& pointsSum, double& best, Host* host, LineAt lineAt)
+// The figures are not kept between the check and the filling: each score
+// line is taken apart once more as its record is filled, so that no set of
+// figures for the whole file is held beside the tables.
+// after is set to where the line after the last result starts.
+template <typename LineAt>
+bool ReadWhole(ResultTable* target, const FileBlock& file, const std::string& fileName, int32_t n, int32_t& pointsSum,
+               double& best, Host* host, LineAt lineAt, size_t& after)
 {
     int32_t sum = pointsSum;
     double highest = best;
-    if (!target) {
-        if (!TakeScoresApart(file, fileName, ends, n, sum, highest, host, [](int32_t, double, int32_t) {}))
-            return false;
-    } else {
-        LargeArray<double> percents(static_cast<size_t>(n) + 1);
-        LargeArray<int32_t> points(static_cast<size_t>(n) + 1);
-        if (!TakeScoresApart(file, fileName, ends, n, sum, highest, host,
-                             [&](int32_t k, double percent, int32_t point) {
-                                 percents[static_cast<size_t>(k)] = percent;
-                                 points[static_cast<size_t>(k)] = point;
-                             }))
-            return false;
-        // Every result reads: the target's old records are no longer needed
-        // and are replaced where they are.
-        if (n > 0)
-            FillLines(target->Entries(n), n, file.Data(), file.Size(), ends, lineAt, [&](TResult& result, int32_t k) {
-                result.Percent = percents[static_cast<size_t>(k)];
-                result.Points = points[static_cast<size_t>(k)];
-            });
+    if (!TakeScoresApart(file, fileName, n, sum, highest, host))
+        return false;
+    // Every result reads: the target's old records are no longer needed
+    // and are replaced where they are.
+    after = 0;
+    if (target && n > 0) {
+        int32_t again = 0;
+        double top = 0;
+        after = FillLines(target->Entries(n), n, file.Data(), file.Size(), lineAt,
+                          [&](TResult& result, int32_t k) { ParseScoreIn(result, k, again, top, fileName); });
     }
     pointsSum = sum;
     best = highest;
@@ -351,13 +385,12 @@ bool ReadWhole(ResultTable* target, const FileBlock& file, const std::string& fi
 }
 
 // With target given, the results go straight into it when every one of
-// them reads (*direct is then set): each score line is first taken apart
-// into scratch figures, and only when none fails are the target's records
-// replaced. Otherwise, and without a target, they go into work as the read
-// goes, which stops with the error at the failing result.
+// them reads (*direct is then set): every score line is first taken apart,
+// and only when none fails are the target's records replaced. Otherwise,
+// and without a target, they go into work as the read goes, which stops
+// with the error at the failing result.
 // With figuresOnly, a file whose results all read gives its figures and
 // stores nothing; one with an error is read into work as without it.
-template <typename Offset>
 ReadOutcome ReadLines(const FileBlock& file, const std::string& fileName, ResultTable& work, int32_t maxResults,
                       int32_t& count, int32_t& pointsSum, double& best, Host* host, ResultTable* target, bool* direct,
                       bool figuresOnly)
@@ -366,13 +399,8 @@ ReadOutcome ReadLines(const FileBlock& file, const std::string& fileName, Result
     const size_t size = file.Size();
     const int32_t room = std::clamp(maxResults, 0, work.Capacity());
 
-    // The offsets of the lines that can be taken: all results that fit and
-    // a lone last line.
-    std::vector<Offset> ends;
-    const size_t keep = 2 * static_cast<size_t>(room) + 1;
-    ends.reserve(std::min(keep, size / 32 + 16));
     ReadOutcome outcome;
-    outcome.Lines = SplitLines(data, size, keep, ends);
+    outcome.Lines = CountLines(data, size);
     if (outcome.Lines > kLineWarningLimit)
         host->ShowMessage(kTooManyLinesMessage);
 
@@ -388,14 +416,17 @@ ReadOutcome ReadLines(const FileBlock& file, const std::string& fileName, Result
             throw FormatError("Zeile zu lang" + Where(fileName, k));
         return Line::InBlock(file.Block(), data + start, end - start);
     };
+    // The last line of an odd line count belongs to no result. It is kept as
+    // the next design line when the work table has room for it.
     auto storeLone = [&](size_t start) {
         if (storeLoneLine)
-            work.Entries(n + 1)[n + 1].DesignLine = lineAt(start, ends[2 * static_cast<size_t>(n)], n + 1);
+            work.Entries(n + 1)[n + 1].DesignLine = lineAt(start, LineEndFinder(data, size).End(start), n + 1);
     };
 
-    if ((figuresOnly || target) && ReadWhole(target, file, fileName, ends, n, pointsSum, best, host, lineAt)) {
+    size_t after = 0;
+    if ((figuresOnly || target) && ReadWhole(target, file, fileName, n, pointsSum, best, host, lineAt, after)) {
         if (target) {
-            storeLone(n > 0 ? NextStart(data, size, ends[2 * static_cast<size_t>(n) - 1]) : 0);
+            storeLone(after);
             *direct = true;
         }
         count = n;
@@ -403,12 +434,10 @@ ReadOutcome ReadLines(const FileBlock& file, const std::string& fileName, Result
     }
 
     TResult* entries = work.Entries(n + (storeLoneLine ? 1 : 0));
-    const size_t after = FillLines(entries, n, data, size, ends, lineAt, [&](TResult& result, int32_t k) {
+    after = FillLines(entries, n, data, size, lineAt, [&](TResult& result, int32_t k) {
         ParseScoreIn(result, k, pointsSum, best, fileName);
         host->ProcessMessages();
     });
-    // The last line of an odd line count belongs to no result. It is kept as
-    // the next design line when the work table has room for it.
     storeLone(after);
     count = n;
     return outcome;
@@ -437,11 +466,7 @@ ReadOutcome ReadFile(const std::string& path, ResultTable& work, int32_t maxResu
         host = &noHost;
     const std::string fileName = FileName(path);
     const FileBlock file(path);
-    if (file.Size() <= UINT32_MAX)
-        return ReadLines<uint32_t>(file, fileName, work, maxResults, count, pointsSum, best, host, target, direct,
-                                   figuresOnly);
-    return ReadLines<uint64_t>(file, fileName, work, maxResults, count, pointsSum, best, host, target, direct,
-                               figuresOnly);
+    return ReadLines(file, fileName, work, maxResults, count, pointsSum, best, host, target, direct, figuresOnly);
 }
 } // namespace
 
