@@ -199,6 +199,21 @@ void CheckResultFile(std::string_view bytes)
         FUZZ_CHECK(refusedHost.processed == 0);
         FUZZ_CHECK(work[1].DesignLine == before.DesignLine && work[1].ScoreLine == before.ScoreLine);
     }
+
+    // The figures-only read, which streams the file: the same figures, error
+    // and warning.
+    RecordingHost figuresHost;
+    Outcome figures = start;
+    try {
+        ReadResultFigures(InputPath(), Work(), kWorkCapacity, figures.count, figures.sum, figures.best, &figuresHost);
+    } catch (const Error& e) {
+        figures.error = e.Kind();
+    }
+    FUZZ_CHECK(figures.error == expected.error);
+    FUZZ_CHECK(figures.count == expected.count);
+    FUZZ_CHECK(figures.sum == expected.sum);
+    FUZZ_CHECK(SameDouble(figures.best, expected.best));
+    FUZZ_CHECK(figuresHost.messages.size() == host.messages.size());
 }
 
 } // namespace kalvimo::fuzz

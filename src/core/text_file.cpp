@@ -204,6 +204,12 @@ FileBytes ReadWholeFile(const std::string& path)
     }
 }
 
+FileReader::FileReader(const std::string& path) : path_(path), fd_(OpenRegular(path).handle) {}
+
+FileReader::~FileReader() { (void)platform::CloseFile(fd_); }
+
+size_t FileReader::Read(char* into, size_t size) { return ReadSome(fd_, path_, into, std::min(size, kMaxRead)); }
+
 FileBlock::FileBlock(const std::string& path)
 {
     const platform::OpenedFile opened = OpenRegular(path);

@@ -23,6 +23,23 @@ struct FileBytes {
 // Throws IoError naming the path when the file cannot be opened or read.
 FileBytes ReadWholeFile(const std::string& path);
 
+// A regular file read piece by piece, with the refusals and errors of
+// ReadWholeFile; the file is closed when this goes out of scope.
+class FileReader {
+public:
+    explicit FileReader(const std::string& path);
+    ~FileReader();
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    // Reads up to size bytes into into; 0 at the end of the file.
+    size_t Read(char* into, size_t size);
+
+private:
+    std::string path_;
+    int fd_;
+};
+
 // The whole file in one block of lines (results/line.h), holding one
 // reference to it until it goes out of scope; lines made into it with
 // Line::InBlock keep it alive after that. Same errors as ReadWholeFile.

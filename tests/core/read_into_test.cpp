@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,87 @@ TEST(ReadResultFileInto, GivesWhatReadingThroughWorkTableGives)
         } else {
             EXPECT_EQ(got.work, want.work) << c.name;
         }
+    }
+}
+
+// The figures-only read takes the file kFiguresChunk bytes at a time: line
+// ends right before, at and after the end of a piece, a score line cut by
+// it, a line longer than two pieces, files of several pieces with random
+// line ends, an error and too many results in a later piece. Each gives
+// what the read into WorkTable gives: figures, line count, the error and
+// WorkTable's entries.
+TEST(ReadResultFigures, GivesTheWholeReadsFiguresAcrossItsPieces)
+{
+    const std::string score = "7.123456 (0.5 Mpts)";
+    const size_t piece = kFiguresChunk;
+    struct Case {
+        std::string name;
+        std::string bytes;
+        bool reads = true;
+    };
+    std::vector<Case> cases;
+    for (const std::string end : {"\r\n", "\r", "\n"}) {
+        for (int shift = -24; shift <= 3; ++shift) {
+            std::string bytes = std::string(piece + static_cast<size_t>(shift) - 1, 'x') + end + score + end;
+            bytes += "design" + end + "12.345678 (123.4 Mpts)" + (shift % 2 == 0 ? end : "");
+            if (shift % 3 == 0)
+                bytes += (shift % 2 == 0 ? "" : end) + "lone";
+            const std::string name =
+                "end " + std::to_string(end.size()) + "/" + std::to_string(end[0]) + " shift " + std::to_string(shift);
+            cases.push_back({"design line " + name, bytes});
+            // The piece ends in a score line, and every line reads as a
+            // score line: a line end taken wrongly would pair them anew
+            // without an error.
+            std::string scores = "d" + end + "1.000000 (1.0 Mpts)";
+            scores += std::string(piece + static_cast<size_t>(shift) - 1 - scores.size(), 'x') + end;
+            scores += "2.000000 (2.0 Mpts)" + end + "3.000000 (3.0 Mpts)" + end;
+            cases.push_back({"score line " + name, scores});
+        }
+    }
+    cases.push_back({"a line of two and a half pieces",
+                     "d\n" + score + "\n" + std::string(piece * 5 / 2, 'y') + "\r\n" + score + "\r\n"});
+    std::mt19937 random(5);
+    std::string several;
+    const std::string ends[] = {"\n", "\r\n", "\r"};
+    for (int k = 1; several.size() < 3 * piece; ++k) {
+        several += std::string(1 + random() % 300, 'd') + ends[random() % 3];
+        several += std::to_string(k % 10) + ".654321 (" + std::to_string(k % 1000) + ".5 Mpts)" + ends[random() % 3];
+    }
+    cases.push_back({"three pieces, random line ends", several});
+    std::string bad = several;
+    bad.replace(bad.find(".654321", 2 * piece), 7, ".6x4321");
+    cases.push_back({"a bad percentage in the third piece", bad, false});
+    std::string many;
+    for (int32_t k = 0; k <= kTxtCapacity; ++k)
+        many += std::string(piece / static_cast<size_t>(kTxtCapacity) * 2, 'm') + "\n" + score + "\n";
+    cases.push_back({"more results than the table holds", many, false});
+
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Write("results.txt", c.bytes);
+        int64_t wantLines = -1, gotLines = -1;
+        auto viaWork = StoreWithOldEntries();
+        const Outcome want = ReadAndLook(*viaWork, [&](Outcome& o) {
+            wantLines =
+                ReadResultFile(path, viaWork->WorkTable, viaWork->TxtTable.Capacity(), o.count, o.sum, o.best, nullptr)
+                    .Lines;
+        });
+        auto figuresOnly = StoreWithOldEntries();
+        const Outcome got = ReadAndLook(*figuresOnly, [&](Outcome& o) {
+            gotLines = ReadResultFigures(path, figuresOnly->WorkTable, figuresOnly->TxtTable.Capacity(), o.count, o.sum,
+                                         o.best, nullptr)
+                           .Lines;
+        });
+        EXPECT_EQ(want.error.empty(), c.reads) << want.error;
+        EXPECT_EQ(got.error, want.error);
+        EXPECT_EQ(got.count, want.count);
+        EXPECT_EQ(got.sum, want.sum);
+        EXPECT_EQ(got.best, want.best);
+        if (want.error.empty())
+            EXPECT_EQ(gotLines, wantLines);
+        else
+            EXPECT_EQ(got.work, want.work);
     }
 }
 

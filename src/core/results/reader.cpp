@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #if defined(__SSE2__) && !defined(KALVIMO_PORTABLE_FALLBACKS)
 #include <emmintrin.h>
@@ -443,6 +444,66 @@ ReadOutcome ReadLines(const FileBlock& file, const std::string& fileName, Result
     return outcome;
 }
 
+// What the figures-only read takes from a file it streams.
+struct StreamedFigures {
+    int64_t lines = 0;
+    int32_t results = 0;
+    int32_t sum = 0;
+    double best = 0;
+};
+
+// Streams the file at path through a buffer of kFiguresChunk bytes (larger
+// only for a line that does not fit), counting its lines as CountLines does
+// and taking every score line apart as the whole-file read does, raising
+// f.best and adding to f.sum. True when every result reads and they fit in
+// room; false at the first that does not, or at the first result beyond
+// room: the whole-file read then meets the same error and gives its message.
+bool StreamFigures(const std::string& path, const std::string& fileName, int32_t room, Host* host, StreamedFigures& f)
+{
+    FileReader file(path);
+    std::vector<char> buffer(kFiguresChunk);
+    size_t have = 0;
+    // A view of the score line without a reference: it does not leave this
+    // function, and the buffer outlives it.
+    TResult scratch;
+    for (bool end = false; !end;) {
+        if (have == buffer.size())
+            buffer.resize(2 * buffer.size());
+        const size_t got = file.Read(buffer.data() + have, buffer.size() - have);
+        end = got == 0;
+        have += got;
+        const char* data = buffer.data();
+        LineEndFinder ends(data, have);
+        size_t at = 0; // where the next line starts
+        while (at < have) {
+            const size_t stop = ends.End(at);
+            // A line is taken once its end is known: its line end is here,
+            // and for a CR the byte after it (whether it is a CR LF).
+            if (!end && (stop == have || (data[stop] == '\r' && stop + 1 == have)))
+                break;
+            if (stop - at > Line::kMaxSize)
+                return false;
+            if (f.lines++ % 2 == 1) {
+                if (f.results == room)
+                    return false;
+                ++f.results;
+                scratch.ScoreLine = Line::InBlock(0, data + at, stop - at);
+                try {
+                    ParseScoreIn(scratch, f.results, f.sum, f.best, fileName);
+                } catch (const Error&) {
+                    return false;
+                }
+                host->ProcessMessages();
+            }
+            at = NextStart(data, have, stop);
+        }
+        // The start of a line not yet ended goes to the front.
+        std::memmove(buffer.data(), data + at, have - at);
+        have -= at;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string OddLineCountMessage(const std::string& fileName, int64_t lines)
@@ -479,7 +540,22 @@ ReadOutcome ReadResultFile(const std::string& path, ResultTable& work, int32_t m
 ReadOutcome ReadResultFigures(const std::string& path, ResultTable& work, int32_t maxResults, int32_t& count,
                               int32_t& pointsSum, double& best, Host* host)
 {
-    return ReadFile(path, work, maxResults, count, pointsSum, best, host, nullptr, nullptr, true);
+    Host noHost;
+    if (!host)
+        host = &noHost;
+    StreamedFigures f;
+    f.sum = pointsSum;
+    f.best = best;
+    if (!StreamFigures(path, FileName(path), std::clamp(maxResults, 0, work.Capacity()), host, f))
+        return ReadFile(path, work, maxResults, count, pointsSum, best, host, nullptr, nullptr, true);
+    ReadOutcome outcome;
+    outcome.Lines = f.lines;
+    if (outcome.Lines > kLineWarningLimit)
+        host->ShowMessage(kTooManyLinesMessage);
+    count = f.results;
+    pointsSum = f.sum;
+    best = f.best;
+    return outcome;
 }
 
 ReadOutcome ReadResultFileInto(const std::string& path, ResultStore& store, ResultTable& table, int32_t& count,

@@ -1,5 +1,6 @@
 #pragma once
 // Reader of the two-line result files.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -7,6 +8,9 @@
 #include "results/result_table.h"
 
 namespace kalvimo {
+
+// ReadResultFigures reads a file this many bytes at a time.
+constexpr size_t kFiguresChunk = size_t{1} << 18;
 
 // Lines of more than this make the reader warn (it reads on all the same).
 constexpr int64_t kLineWarningLimit = 500000;
@@ -51,8 +55,10 @@ ReadOutcome ReadResultFileInto(const std::string& path, ResultStore& store, Resu
                                int32_t& pointsSum, double& best, Host* host);
 
 // The figures ReadResultFile would give (count, pointsSum, best), with the
-// same warning and errors, without keeping the results: work is filled
-// only on an error, as ReadResultFile leaves it then.
+// same warning and errors, without keeping the results: the file is read
+// kFiguresChunk bytes at a time and its bytes are not kept. work is filled
+// only on an error, as ReadResultFile leaves it then (the file is then read
+// again, whole, for the error).
 ReadOutcome ReadResultFigures(const std::string& path, ResultTable& work, int32_t maxResults, int32_t& count,
                               int32_t& pointsSum, double& best, Host* host);
 
