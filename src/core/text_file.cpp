@@ -81,8 +81,19 @@ public:
     BlockFill(const BlockFill&) = delete;
     BlockFill& operator=(const BlockFill&) = delete;
 
-    // Into a new block of capacity bytes.
-    void Fresh(size_t capacity) { MoveToFresh(capacity, nullptr, 0, nullptr, 0, true); }
+    // Into a new block with room for the expected bytes and one more (so that
+    // reaching the end of a file of that size needs no larger block); the
+    // expected bytes are read at once, in parts on several processors for a
+    // large file.
+    void Fresh(size_t expected)
+    {
+        MoveToFresh(expected + 1, nullptr, 0, nullptr, 0, false);
+        int error = 0;
+        const int64_t got = platform::ReadStartInParallel(fd_, bytes_, expected, &error);
+        if (got < 0)
+            ThrowIo("gelesen werden", path_, platform::SystemErrorText(error));
+        used_ = static_cast<size_t>(got);
+    }
 
     // Reads the file against known, a block of an earlier read of it: while
     // the file starts with the bytes known has in use, this fill goes on in
@@ -221,7 +232,7 @@ FileBlock::FileBlock(const std::string& path)
     if (const uint32_t known = blocks::BlockOfFile(opened.device, opened.inode))
         fill.Against(known, expected);
     else
-        fill.Fresh(expected + 1);
+        fill.Fresh(expected);
     fill.ReadToEnd();
     blocks::Resize(fill.Block(), fill.Used());
     blocks::NoteFile(fill.Block(), opened.device, opened.inode);

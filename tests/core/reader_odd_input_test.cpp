@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "errors.h"
 #include "numbers/convert.h"
@@ -85,6 +86,39 @@ TEST(ReaderFiles, AFileThatCannotBeOpenedIsReportedInGerman)
     } catch (const IoError& e) {
         EXPECT_EQ(e.what(), "Datei '" + missing + "' kann nicht geöffnet werden: " + platform::SystemErrorText(ENOENT));
         EXPECT_EQ(std::string(e.what()).find("No such"), std::string::npos);
+    }
+}
+
+// A large file is read in parts on several processors: every byte lands in
+// its place, and a file shorter than asked for (it may have been cut since
+// it was opened) gives what it holds, with the position at its end.
+TEST(ReaderFiles, ALargeFileReadInPartsGivesEveryByteAndStopsWhereItEnds)
+{
+    TempDir dir;
+    std::string bytes(40 * (size_t{1} << 20) + 123, '\0');
+    std::mt19937 random(3);
+    for (char& c : bytes)
+        c = static_cast<char>('a' + random() % 26);
+    const std::string path = dir.Write("results.dat", bytes);
+    {
+        const FileBlock block(path);
+        ASSERT_EQ(block.Size(), bytes.size());
+        EXPECT_EQ(std::string_view(block.Data(), block.Size()), bytes);
+    }
+    for (const size_t fileSize : {bytes.size(), size_t{20} << 20, size_t{7}}) {
+        SCOPED_TRACE(fileSize);
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(fileSize)), 0);
+        const platform::OpenedFile opened = platform::OpenRegularForReading(path);
+        ASSERT_GE(opened.handle, 0);
+        std::string into(bytes.size() + 5000, '-');
+        int error = 0;
+        EXPECT_EQ(platform::ReadStartInParallel(opened.handle, into.data(), into.size(), &error),
+                  static_cast<int64_t>(fileSize));
+        EXPECT_EQ(into.substr(0, fileSize), bytes.substr(0, fileSize));
+        EXPECT_EQ(into.find_first_not_of('-', fileSize), std::string::npos);
+        char more = 0;
+        EXPECT_EQ(platform::ReadBytes(opened.handle, &more, 1, &error), 0);
+        EXPECT_EQ(::close(opened.handle), 0);
     }
 }
 

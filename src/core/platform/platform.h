@@ -108,6 +108,14 @@ OpenedFile OpenRegularForReading(const std::string& path);
 // error (then *error holds its errno). Retries after interruptions.
 int64_t ReadBytes(int handle, char* into, size_t size, int* error);
 
+// Reads the first size bytes of the file into into, in parts on up to four
+// processors at once when size is large (each part whole huge pages of
+// into, so that every processor has the pages it fills handed out itself).
+// Returns how many bytes from the start were read without a gap, less than
+// size when the file has become shorter, or -1 on an error (then *error
+// holds its errno). The file position is left at the count returned.
+int64_t ReadStartInParallel(int handle, char* into, size_t size, int* error);
+
 // Zeroed memory of the given size whose pages the system hands out only
 // when they are first written; nullptr when it cannot be reserved.
 void* ReserveZeroed(size_t bytes);

@@ -355,39 +355,102 @@ void FreeLarge(void* memory, size_t bytes)
         ::munmap(memory, bytes);
 }
 
+namespace {
+// The parts of [memory, memory + bytes) that PopulateInParallel and
+// ReadStartInParallel give their processors: whole huge pages each (the
+// first starts at memory itself: the huge page before it may belong to
+// another mapping), at most four; one part for a small range.
+struct Parts {
+    Parts(const void* memory, size_t bytes)
+        : start(reinterpret_cast<uintptr_t>(memory)), end(start + bytes),
+          count(bytes < 8 * kHugePage ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4))
+    {
+        const uintptr_t begin = start / kHugePage * kHugePage;
+        per = ((end - begin) / count + kHugePage - 1) / kHugePage * kHugePage;
+        base = begin;
+    }
+    // The offsets from memory of part k: [From(k), To(k)), possibly empty.
+    size_t From(size_t k) const { return k == 0 ? 0 : std::min<uintptr_t>(end, base + k * per) - start; }
+    size_t To(size_t k) const
+    {
+        return k + 1 == count ? end - start : std::min<uintptr_t>(end, base + (k + 1) * per) - start;
+    }
+
+    // Runs work(k) for every part, the first here and the others on threads
+    // of their own (here too when no thread can be had).
+    template <typename Work>
+    void Run(Work work) const
+    {
+        std::vector<std::thread> helpers;
+        for (size_t k = 1; k < count; ++k) {
+            try {
+                helpers.emplace_back(work, k);
+            } catch (const std::system_error&) {
+                work(k);
+            }
+        }
+        work(0);
+        for (std::thread& helper : helpers)
+            helper.join();
+    }
+
+    uintptr_t start, end, base = 0;
+    size_t count, per = 0;
+};
+} // namespace
+
+int64_t ReadStartInParallel(int handle, char* into, size_t size, int* error)
+{
+    const Parts parts(into, size);
+    std::vector<size_t> done(parts.count, 0);
+    std::vector<int> errors(parts.count, 0);
+    parts.Run([&](size_t k) {
+        const size_t from = parts.From(k), to = parts.To(k);
+        for (size_t at = from; at < to;) {
+            const ssize_t got = ::pread(handle, into + at, to - at, static_cast<off_t>(at));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                errors[k] = errno;
+            if (got <= 0)
+                break;
+            at += static_cast<size_t>(got);
+            done[k] = at - from;
+        }
+    });
+    size_t read = 0;
+    for (size_t k = 0; k < parts.count; ++k) {
+        if (errors[k] != 0) {
+            if (error)
+                *error = errors[k];
+            return -1;
+        }
+        read += done[k];
+        if (done[k] < parts.To(k) - parts.From(k))
+            break;
+    }
+    if (::lseek(handle, static_cast<off_t>(read), SEEK_SET) < 0) {
+        if (error)
+            *error = errno;
+        return -1;
+    }
+    return static_cast<int64_t>(read);
+}
+
 void PopulateInParallel(void* memory, size_t bytes)
 {
 #if defined(MADV_POPULATE_WRITE)
-    constexpr size_t kWorthIt = 8 * kHugePage;
-    if (!memory || bytes < kWorthIt)
+    if (!memory || bytes < 8 * kHugePage)
         return;
-    // Whole huge pages per part, at most four parts.
-    const size_t parts = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
-    const auto begin = reinterpret_cast<uintptr_t>(memory) / kHugePage * kHugePage;
-    const auto end = reinterpret_cast<uintptr_t>(memory) + bytes;
-    const size_t per = ((end - begin) / parts + kHugePage - 1) / kHugePage * kHugePage;
-    auto populate = [&](size_t part) {
-        // The first part starts at memory itself: the huge page before it
-        // may belong to another mapping.
-        const uintptr_t from = part == 0 ? reinterpret_cast<uintptr_t>(memory) : begin + part * per;
-        const uintptr_t to = std::min<uintptr_t>(end, begin + (part + 1) * per);
+    const Parts parts(memory, bytes);
+    const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    parts.Run([&](size_t k) {
+        const uintptr_t from = parts.start + parts.From(k), to = parts.start + parts.To(k);
         if (from < to) {
-            const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
             const uintptr_t aligned = from / page * page;
             (void)::madvise(reinterpret_cast<void*>(aligned), to - aligned, MADV_POPULATE_WRITE);
         }
-    };
-    std::vector<std::thread> helpers;
-    for (size_t part = 1; part < parts; ++part) {
-        try {
-            helpers.emplace_back(populate, part);
-        } catch (const std::system_error&) {
-            populate(part); // no thread to be had: done here
-        }
-    }
-    populate(0);
-    for (std::thread& helper : helpers)
-        helper.join();
+    });
 #else
     (void)memory;
     (void)bytes;
