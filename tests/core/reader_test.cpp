@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <random>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "plain_lines.h"
 #include "result_file_helpers.h"
 #include "results/reader.h"
 
@@ -86,26 +88,7 @@ TEST_F(ReaderTest, SplitsLinesAtCrLfLoneLfAndLoneCr)
 // and straight into a file table, against a plain byte-by-byte split.
 TEST(ReaderLineEnds, LongFilesSplitAsAPlainSplitDoes)
 {
-    auto plainSplit = [](const std::string& b) {
-        std::vector<std::string> lines;
-        std::string line;
-        bool open = false;
-        for (size_t i = 0; i < b.size(); ++i) {
-            if (b[i] == '\r' || b[i] == '\n') {
-                lines.push_back(line);
-                line.clear();
-                open = false;
-                if (b[i] == '\r' && i + 1 < b.size() && b[i + 1] == '\n')
-                    ++i;
-            } else {
-                line += b[i];
-                open = true;
-            }
-        }
-        if (open)
-            lines.push_back(line);
-        return lines;
-    };
+    auto plainSplit = [](const std::string& b) { return fuzz::PlainLines(b); };
     std::mt19937 random(11);
     TempDir dir;
     for (int file = 0; file < 24; ++file) {
@@ -156,6 +139,86 @@ TEST(ReaderLineEnds, LongFilesSplitAsAPlainSplitDoes)
             ASSERT_EQ(direct->TxtTable[k].ScoreLine, viaWork->WorkTable[k].ScoreLine) << k;
             ASSERT_EQ(direct->TxtTable[k].Percent, viaWork->WorkTable[k].Percent) << k;
             ASSERT_EQ(direct->TxtTable[k].Points, viaWork->WorkTable[k].Points) << k;
+        }
+    }
+}
+
+// A file of 16 MiB or more is counted in parts on several processors, cut
+// at the same offsets for two, three or four parts: line ends of every kind
+// on either side of those offsets are counted once. Every line but one
+// empty design line reads as a score line, so that a line end counted
+// wrongly shows in the count and the lines rather than as an error.
+TEST(ReaderLineEnds, LargeFilesCountedInPartsCountEveryLineOnce)
+{
+    const size_t size = 12 * (size_t{3} << 19); // 18 MiB, cut alike by 2, 3 and 4
+    std::vector<size_t> cuts;
+    for (const size_t parts : {2, 3, 4})
+        for (size_t k = 1; k < parts; ++k)
+            cuts.push_back(size / parts * k);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    // The bytes right before and at each cut ('x': a byte inside a line),
+    // where the last byte of the line before them stands, and what ends it.
+    struct Around {
+        const char* at;
+        int lastByte; // relative to the cut
+        const char* end;
+    };
+    const Around cases[] = {
+        {"\r\n", -2, "\r\n"}, {"\n\r", -2, "\n\r"}, {"\rx", -2, "\r"}, {"x\r", -1, "\r"},
+        {"x\n", -1, "\n"},    {"\nx", -2, "\n"},    {"xx", 5, "\n"},
+    };
+    std::mt19937 random(17);
+    const std::string ends[] = {"\n", "\r\n", "\r"};
+    size_t k = 0;
+    auto scoreLine = [&] {
+        ++k;
+        return std::to_string(k % 10) + ".250000 (" + std::to_string(k % 997) + ".5 Mpts)";
+    };
+    TempDir dir;
+    for (const Around& c : cases) {
+        SCOPED_TRACE("around the cuts: " + ShownText(c.at));
+        std::string bytes;
+        size_t lines = 0;
+        for (const size_t cut : cuts) {
+            while (bytes.size() + 200 < cut) {
+                bytes += scoreLine() + std::string(random() % 60, 'p') + ends[random() % 3];
+                ++lines;
+            }
+            // "\n\r" leaves an empty line between its two line ends: it must
+            // be a design line.
+            if (std::string(c.end) == "\n\r" && lines % 2 == 0) {
+                bytes += scoreLine() + "\n";
+                ++lines;
+            }
+            std::string line = scoreLine();
+            const auto last = static_cast<size_t>(static_cast<int64_t>(cut) + c.lastByte);
+            bytes += line + std::string(last + 1 - bytes.size() - line.size(), 'p') + c.end;
+            lines += std::string(c.end) == "\n\r" ? 2 : 1;
+        }
+        while (bytes.size() + 200 < size)
+            bytes += scoreLine() + ends[random() % 3];
+        const std::string line = scoreLine();
+        bytes += line + std::string(size - bytes.size() - line.size(), 'p');
+        ASSERT_EQ(bytes.size(), size);
+        for (const size_t cut : cuts)
+            for (size_t i = 0; i < 2; ++i) {
+                const char b = bytes[cut - 1 + i];
+                ASSERT_TRUE(c.at[i] == 'x' ? b != '\r' && b != '\n' : b == c.at[i]) << cut;
+            }
+
+        const std::vector<std::string> want = fuzz::PlainLines(bytes);
+        auto store = std::make_unique<ResultStore>();
+        int32_t count = -1, sum = 0;
+        double best = 0.0;
+        const ReadOutcome outcome = ReadResultFile(dir.Write("results.dat", bytes), store->WorkTable,
+                                                   store->WorkTable.Capacity(), count, sum, best, nullptr);
+        EXPECT_EQ(outcome.Lines, static_cast<int64_t>(want.size()));
+        ASSERT_EQ(count, static_cast<int32_t>(want.size() / 2));
+        for (int32_t r = 1; r <= count; ++r) {
+            const auto i = static_cast<size_t>(2 * r - 2);
+            ASSERT_EQ(store->WorkTable[r].DesignLine, want[i]) << r;
+            ASSERT_EQ(store->WorkTable[r].ScoreLine, want[i + 1]) << r;
         }
     }
 }

@@ -13,9 +13,9 @@
 #include <csignal>
 #include <cstdint>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
+
+#include "parallel.h"
 
 namespace kalvimo::platform {
 
@@ -359,11 +359,10 @@ namespace {
 // The parts of [memory, memory + bytes) that PopulateInParallel and
 // ReadStartInParallel give their processors: whole huge pages each (the
 // first starts at memory itself: the huge page before it may belong to
-// another mapping), at most four; one part for a small range.
+// another mapping), as many as PartsFor says.
 struct Parts {
     Parts(const void* memory, size_t bytes)
-        : start(reinterpret_cast<uintptr_t>(memory)), end(start + bytes),
-          count(bytes < 8 * kHugePage ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4))
+        : start(reinterpret_cast<uintptr_t>(memory)), end(start + bytes), count(PartsFor(bytes))
     {
         const uintptr_t begin = start / kHugePage * kHugePage;
         per = ((end - begin) / count + kHugePage - 1) / kHugePage * kHugePage;
@@ -375,23 +374,10 @@ struct Parts {
     {
         return k + 1 == count ? end - start : std::min<uintptr_t>(end, base + (k + 1) * per) - start;
     }
-
-    // Runs work(k) for every part, the first here and the others on threads
-    // of their own (here too when no thread can be had).
     template <typename Work>
     void Run(Work work) const
     {
-        std::vector<std::thread> helpers;
-        for (size_t k = 1; k < count; ++k) {
-            try {
-                helpers.emplace_back(work, k);
-            } catch (const std::system_error&) {
-                work(k);
-            }
-        }
-        work(0);
-        for (std::thread& helper : helpers)
-            helper.join();
+        RunParts(count, work);
     }
 
     uintptr_t start, end, base = 0;

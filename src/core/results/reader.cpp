@@ -13,6 +13,7 @@
 #include "compiler.h"
 #include "errors.h"
 #include "numbers/convert.h"
+#include "parallel.h"
 #include "platform/platform.h"
 #include "text_file.h"
 
@@ -187,42 +188,64 @@ inline uint64_t EndMask64(const char* data, size_t at)
 }
 #endif
 
-// The lines of a buffer, counted in one sweep. A line ends at CR LF, a lone
-// LF or a lone CR; a line end at the very end does not start a further line.
-// So every CR ends a line, every LF that does not follow a CR ends one, and
-// a last line without a line end counts too.
-int64_t CountLines(const char* data, size_t size)
+// The line ends of data[from, to) in a buffer of lines. A line ends at
+// CR LF, a lone LF or a lone CR: every CR ends a line, and every LF that does
+// not follow a CR (the byte before from counts for that).
+int64_t CountLineEnds(const char* data, size_t from, size_t to)
 {
-    int64_t lines = 0;
-    size_t i = 0;
+    int64_t ends = 0;
+    size_t i = from;
     auto endsLine = [&](size_t at) {
         return data[at] == '\r' || (data[at] == '\n' && (at == 0 || data[at - 1] != '\r'));
     };
-    if (size > 0)
-        lines += endsLine(i++) ? 1 : 0;
+    if (i < to)
+        ends += endsLine(i++) ? 1 : 0;
 #if defined(__SSE2__) && !defined(KALVIMO_PORTABLE_FALLBACKS)
     // 16 bytes a step, each byte compared with the one before it: a lane of
     // counts goes down by one (compare results are -1) for each line end,
     // and is summed before it can wrap.
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
-    while (i + 16 <= size) {
+    while (i + 16 <= to) {
         __m128i counts = _mm_setzero_si128();
-        for (int step = 0; step < 255 && i + 16 <= size; ++step, i += 16) {
+        for (int step = 0; step < 255 && i + 16 <= to; ++step, i += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
             const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i - 1));
             const __m128i lone = _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(v, lf));
             counts = _mm_sub_epi8(counts, _mm_or_si128(_mm_cmpeq_epi8(v, cr), lone));
         }
         const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-        lines += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+        ends += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
     }
 #endif
-    for (; i < size; ++i)
-        lines += endsLine(i) ? 1 : 0;
+    for (; i < to; ++i)
+        ends += endsLine(i) ? 1 : 0;
+    return ends;
+}
+
+// A buffer cut into parts of about equal size (as many as PartsFor says),
+// with the line ends of each counted, on a processor each.
+struct CountedParts {
+    size_t parts = 1;
+    size_t at[5] = {};    // part k is [at[k], at[k + 1])
+    int64_t ends[4] = {}; // line ends in part k
+    int64_t lines = 0;    // lines of the buffer: a line end at the very
+                          // end starts no further line, and a last line
+                          // without a line end counts too
+};
+
+CountedParts CountLines(const char* data, size_t size)
+{
+    CountedParts c;
+    c.parts = PartsFor(size);
+    for (size_t k = 0; k <= c.parts; ++k)
+        c.at[k] = size / c.parts * k + (k == c.parts ? size % c.parts : 0);
+    RunParts(c.parts, [&](size_t k) { c.ends[k] = CountLineEnds(data, c.at[k], c.at[k + 1]); });
+    for (size_t k = 0; k < c.parts; ++k)
+        c.lines += c.ends[k];
     if (size > 0 && data[size - 1] != '\n' && data[size - 1] != '\r')
-        ++lines;
-    return lines;
+        ++c.lines;
+    return c;
 }
 
 // The line-end bytes (CR and LF) of a buffer, looked at 64 bytes at a time:
@@ -401,7 +424,8 @@ ReadOutcome ReadLines(const FileBlock& file, const std::string& fileName, Result
     const int32_t room = std::clamp(maxResults, 0, work.Capacity());
 
     ReadOutcome outcome;
-    outcome.Lines = CountLines(data, size);
+    const CountedParts counted = CountLines(data, size);
+    outcome.Lines = counted.lines;
     if (outcome.Lines > kLineWarningLimit)
         host->ShowMessage(kTooManyLinesMessage);
 

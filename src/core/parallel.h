@@ -1,0 +1,41 @@
+#pragma once
+// Work over a large buffer, split over a few processors.
+#include <algorithm>
+#include <cstddef>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace kalvimo {
+
+// How many parts a job over a buffer of the given size is split into: one
+// below 16 MiB (threads would cost more than they save), else one per
+// processor, at most four.
+inline size_t PartsFor(size_t bytes)
+{
+    constexpr size_t kWorthIt = size_t{16} << 20;
+    if (bytes < kWorthIt)
+        return 1;
+    return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+}
+
+// Runs work(k) for every part k in [0, parts): the first here, the others on
+// threads of their own (here too when no thread can be had). work must not
+// throw.
+template <typename Work>
+void RunParts(size_t parts, Work work)
+{
+    std::vector<std::thread> helpers;
+    for (size_t k = 1; k < parts; ++k) {
+        try {
+            helpers.emplace_back(work, k);
+        } catch (const std::system_error&) {
+            work(k);
+        }
+    }
+    work(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+} // namespace kalvimo
