@@ -8,15 +8,18 @@
 
 namespace kalvimo {
 
+// The most parts a job is split into.
+constexpr size_t kMaxParts = 4;
+
 // How many parts a job over a buffer of the given size is split into: one
 // below 16 MiB (threads would cost more than they save), else one per
-// processor, at most four.
+// processor, at most kMaxParts.
 inline size_t PartsFor(size_t bytes)
 {
     constexpr size_t kWorthIt = size_t{16} << 20;
     if (bytes < kWorthIt)
         return 1;
-    return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxParts);
 }
 
 // Runs work(k) for every part k in [0, parts): the first here, the others on

@@ -223,6 +223,92 @@ TEST(ReaderLineEnds, LargeFilesCountedInPartsCountEveryLineOnce)
     }
 }
 
+// A file of 16 MiB or more read into a table with no entries yet is taken
+// apart on several processors: the same entries, figures, line count and
+// lone last line as the read one result after the other (which a table
+// with an entry already written gets), and where a result does not read or
+// the points sum leaves int32 on the way, even for a moment, the same error
+// and figures.
+TEST(ReaderInParts, GivesWhatTheReadOneResultAfterTheOtherGives)
+{
+    std::mt19937 random(23);
+    const std::string ends[] = {"\n", "\r\n", "\r"};
+    std::string bytes;
+    for (int k = 1; bytes.size() < (size_t{18} << 20); ++k) {
+        bytes += std::string(1 + random() % 120, static_cast<char>('a' + k % 26)) + ends[random() % 3];
+        bytes += std::to_string(random() % 10) + "." + std::to_string(100000 + random() % 900000) + " (" +
+                 std::to_string(random() % 10) + "." + std::to_string(random() % 10) + " Mpts)" + ends[random() % 3];
+    }
+    const size_t late = bytes.find("\n7.", bytes.size() * 7 / 10) + 1;
+    std::string bad = bytes;
+    bad.replace(late, 3, "7,x");
+    // Three large points at 55 %, taken back at 65 % (in one part, be the
+    // file cut in two, three or four): the sum leaves int32 after the third
+    // and is back within it at the end.
+    std::string dip = bytes;
+    std::string dips;
+    for (const char* points : {"100000000.0", "100000000.0", "50000000.0"})
+        dips += std::string("big\n1.000000 (") + points + " Mpts)\n";
+    std::string back;
+    for (const char* points : {"-100000000.0", "-100000000.0", "-50000000.0"})
+        back += std::string("back\n1.000000 (") + points + " Mpts)\n";
+    dip.insert(dip.find("\n", dip.size() * 65 / 100) + 1, back);
+    dip.insert(dip.find("\n", dip.size() * 55 / 100) + 1, dips);
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int32_t sum;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"reads", bytes, 0, true},
+        {"reads, lone last line", bytes + "lone", 0, true},
+        {"a bad percentage at 70 %", bad, 0, false},
+        {"the sum leaves int32 on the way", dip, 0, false},
+        {"the sum leaves int32 from a high start", bytes, INT32_MAX - 1000, false},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Write("results.dat", c.bytes);
+        struct Got {
+            std::unique_ptr<ResultStore> store = std::make_unique<ResultStore>();
+            std::string error;
+            int64_t lines = -1;
+            int32_t count = -1, sum = 0;
+            double best = 0.5;
+        };
+        Got parts, oneByOne;
+        oneByOne.store->WorkTable[1].DesignLine = "written before";
+        for (Got* g : {&parts, &oneByOne}) {
+            g->sum = c.sum;
+            try {
+                g->lines = ReadResultFile(path, g->store->WorkTable, g->store->WorkTable.Capacity(), g->count, g->sum,
+                                          g->best, nullptr)
+                               .Lines;
+            } catch (const Error& e) {
+                g->error = e.what();
+            }
+        }
+        EXPECT_EQ(parts.error.empty(), c.reads) << parts.error;
+        EXPECT_EQ(parts.error, oneByOne.error);
+        EXPECT_EQ(parts.lines, oneByOne.lines);
+        EXPECT_EQ(parts.count, oneByOne.count);
+        EXPECT_EQ(parts.sum, oneByOne.sum);
+        EXPECT_EQ(parts.best, oneByOne.best);
+        const int32_t compared = c.reads ? parts.count + 1 : 0;
+        for (int32_t r = 1; r <= compared; ++r) {
+            const TResult& a = parts.store->WorkTable[r];
+            const TResult& b = oneByOne.store->WorkTable[r];
+            ASSERT_EQ(a.DesignLine, b.DesignLine) << r;
+            ASSERT_EQ(a.ScoreLine, b.ScoreLine) << r;
+            ASSERT_EQ(a.Percent, b.Percent) << r;
+            ASSERT_EQ(a.Points, b.Points) << r;
+        }
+    }
+}
+
 TEST_F(ReaderTest, EmptyFileYieldsNoResultsAndKeepsTheFigures)
 {
     sum = 17;

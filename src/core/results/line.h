@@ -60,6 +60,12 @@ inline void Release(uint32_t block) noexcept
     if (block && --refs[block] == 0)
         Free(block);
 }
+// Adds count references at once, for lines made with Line::Uncounted.
+inline void RetainMany(uint32_t block, uint32_t count) noexcept
+{
+    if (block)
+        refs[block] += count;
+}
 } // namespace blocks
 
 class Line {
@@ -118,6 +124,20 @@ public:
             line.size_ = static_cast<uint32_t>(size);
             line.block_ = block;
             blocks::Retain(block);
+        }
+        return line;
+    }
+    // As InBlock, without taking the reference, so that lines can be made on
+    // several threads at once: the caller adds one reference for each
+    // non-empty line made so with blocks::RetainMany, on the lines' own
+    // thread, before any of them is copied or dropped.
+    static Line Uncounted(uint32_t block, const char* data, size_t size) noexcept
+    {
+        Line line;
+        if (size > 0) {
+            line.data_ = data;
+            line.size_ = static_cast<uint32_t>(size);
+            line.block_ = block;
         }
         return line;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -227,11 +228,11 @@ int64_t CountLineEnds(const char* data, size_t from, size_t to)
 // with the line ends of each counted, on a processor each.
 struct CountedParts {
     size_t parts = 1;
-    size_t at[5] = {};    // part k is [at[k], at[k + 1])
-    int64_t ends[4] = {}; // line ends in part k
-    int64_t lines = 0;    // lines of the buffer: a line end at the very
-                          // end starts no further line, and a last line
-                          // without a line end counts too
+    size_t at[kMaxParts + 1] = {}; // part k is [at[k], at[k + 1])
+    int64_t ends[kMaxParts] = {};  // line ends in part k
+    int64_t lines = 0;             // lines of the buffer: a line end at the very
+                                   // end starts no further line, and a last line
+                                   // without a line end counts too
 };
 
 CountedParts CountLines(const char* data, size_t size)
@@ -312,7 +313,10 @@ size_t NextStart(const char* data, size_t size, size_t end)
 // score line [score, scoreEnd). Only lines the buffer holds are walked.
 class ResultWalk {
 public:
-    ResultWalk(const char* data, size_t size) : data_(data), size_(size), ends_(data, size) {}
+    // From the result whose design line starts at start.
+    ResultWalk(const char* data, size_t size, size_t start = 0)
+        : data_(data), size_(size), ends_(data, size), next_(start)
+    {}
     // Steps to the next result.
     void Next()
     {
@@ -408,6 +412,105 @@ bool ReadWhole(ResultTable* target, const FileBlock& file, const std::string& fi
     return true;
 }
 
+// The first result whose design line starts at or after from, when
+// endsBefore line ends stand before from: its number (n + 1 when there is
+// none among the n results) and, in start, where it starts.
+int32_t FirstResultFrom(const char* data, size_t size, size_t from, int64_t endsBefore, int32_t n, size_t& start)
+{
+    LineEndFinder ends(data, size);
+    int64_t line = endsBefore; // the number of the line at start, from 0
+    if (from == 0 || data[from - 1] == '\n' || (data[from - 1] == '\r' && data[from] != '\n')) {
+        start = from;
+    } else if (data[from - 1] == '\r') {
+        start = from + 1; // the LF of a CR LF
+    } else {
+        start = NextStart(data, size, ends.End(from));
+        ++line;
+    }
+    if (line % 2 == 1) {
+        start = NextStart(data, size, ends.End(start));
+        ++line;
+    }
+    return line / 2 >= n ? n + 1 : static_cast<int32_t>(line / 2 + 1);
+}
+
+// Fills entries[1..n], all empty before, with the results of the buffer and
+// takes their score lines apart, on a processor for each part of counted.
+// True when every result reads and the points sum stays within int32 after
+// every result: pointsSum and best are then as the read one result after
+// the other leaves them, and after is where the line after the last result
+// starts. False, with pointsSum and best unchanged, at any error: the
+// entries then hold lines of the file, each counted, for the read one after
+// the other to replace.
+bool FillInParts(TResult* entries, int32_t n, const FileBlock& file, const CountedParts& counted,
+                 const std::string& fileName, int32_t& pointsSum, double& best, size_t& after)
+{
+    const char* data = file.Data();
+    const size_t size = file.Size();
+    struct Run {
+        int32_t first = 1;
+        size_t start = 0;
+        int64_t sum = 0, low = 0, high = 0; // the points, and the least and most of their running sum
+        double best = -std::numeric_limits<double>::infinity();
+        uint32_t lines = 0; // lines made
+        size_t after = 0;
+        bool failed = false;
+    };
+    Run runs[kMaxParts + 1];
+    int64_t endsBefore = 0;
+    for (size_t k = 0; k < counted.parts; ++k) {
+        if (k > 0)
+            runs[k].first = FirstResultFrom(data, size, counted.at[k], endsBefore, n, runs[k].start);
+        endsBefore += counted.ends[k];
+    }
+    runs[counted.parts].first = n + 1;
+    RunParts(counted.parts, [&](size_t k) noexcept {
+        Run& run = runs[k];
+        try {
+            ResultWalk at(data, size, run.start);
+            auto line = [&](size_t from, size_t to) {
+                if (to - from > Line::kMaxSize)
+                    throw FormatError("Zeile zu lang");
+                run.lines += to > from ? 1 : 0;
+                return Line::Uncounted(file.Block(), data + from, to - from);
+            };
+            for (int32_t r = run.first; r < runs[k + 1].first; ++r) {
+                at.Next();
+                TResult& result = entries[r];
+                result.DesignLine = line(at.design, at.designEnd);
+                result.ScoreLine = line(at.score, at.scoreEnd);
+                int32_t alone = 0;
+                ParseScoreIn(result, r, alone, run.best, fileName);
+                run.sum += result.Points;
+                run.low = std::min(run.low, run.sum);
+                run.high = std::max(run.high, run.sum);
+            }
+            run.after = at.After();
+        } catch (...) {
+            run.failed = true;
+        }
+    });
+    bool whole = true;
+    int64_t sum = pointsSum;
+    double highest = best;
+    for (size_t k = 0; k < counted.parts; ++k) {
+        const Run& run = runs[k];
+        blocks::RetainMany(file.Block(), run.lines);
+        if (run.failed || sum + run.low < INT32_MIN || sum + run.high > INT32_MAX)
+            whole = false;
+        sum += run.sum;
+        if (run.best > highest)
+            highest = run.best;
+        if (run.first < runs[k + 1].first)
+            after = run.after;
+    }
+    if (!whole)
+        return false;
+    pointsSum = static_cast<int32_t>(sum);
+    best = highest;
+    return true;
+}
+
 // With target given, the results go straight into it when every one of
 // them reads (*direct is then set): every score line is first taken apart,
 // and only when none fails are the target's records replaced. Otherwise,
@@ -458,7 +561,17 @@ ReadOutcome ReadLines(const FileBlock& file, const std::string& fileName, Result
         return outcome;
     }
 
+    // Into a table with no entries yet, a large file is taken apart on
+    // several processors at once, with one message round at the end.
+    const bool empty = work.Used() == 0;
     TResult* entries = work.Entries(n + (storeLoneLine ? 1 : 0));
+    if (empty && counted.parts > 1 && n > 0 &&
+        FillInParts(entries, n, file, counted, fileName, pointsSum, best, after)) {
+        host->ProcessMessages();
+        storeLone(after);
+        count = n;
+        return outcome;
+    }
     after = FillLines(entries, n, data, size, lineAt, [&](TResult& result, int32_t k) {
         ParseScoreIn(result, k, pointsSum, best, fileName);
         host->ProcessMessages();
