@@ -118,13 +118,8 @@ public:
     // reference). An empty line keeps no block.
     static Line InBlock(uint32_t block, const char* data, size_t size) noexcept
     {
-        Line line;
-        if (size > 0) {
-            line.data_ = data;
-            line.size_ = static_cast<uint32_t>(size);
-            line.block_ = block;
-            blocks::Retain(block);
-        }
+        Line line = Uncounted(block, data, size);
+        blocks::Retain(line.block_);
         return line;
     }
     // As InBlock, without taking the reference, so that lines can be made on
