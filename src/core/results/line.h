@@ -8,7 +8,9 @@
 // bytes of a block never change, so a copy shares nothing that a later change
 // of the source could alter. A line whose bytes are all zero is the empty
 // line, so zero-filled memory holds valid empty lines. Lines belong to one
-// thread (the result tables live on the user-interface thread).
+// thread (the result tables live on the user-interface thread); other
+// threads may only make lines with Line::Uncounted, whose references that
+// thread then adds.
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
