@@ -11,13 +11,15 @@ namespace kalvimo {
 // The most parts a job is split into.
 constexpr size_t kMaxParts = 4;
 
+// Below this size a job is done in one part: threads would cost more than
+// they save.
+constexpr size_t kParallelFrom = size_t{16} << 20;
+
 // How many parts a job over a buffer of the given size is split into: one
-// below 16 MiB (threads would cost more than they save), else one per
-// processor, at most kMaxParts.
+// below kParallelFrom, else one per processor, at most kMaxParts.
 inline size_t PartsFor(size_t bytes)
 {
-    constexpr size_t kWorthIt = size_t{16} << 20;
-    if (bytes < kWorthIt)
+    if (bytes < kParallelFrom)
         return 1;
     return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxParts);
 }

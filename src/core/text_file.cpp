@@ -59,14 +59,20 @@ platform::OpenedFile OpenRegular(const std::string& path)
     return opened;
 }
 
+// The bytes a platform read gave (got), or its error for path.
+size_t ReadOrThrow(int64_t got, int error, const std::string& path)
+{
+    if (got < 0)
+        ThrowIo("gelesen werden", path, platform::SystemErrorText(error));
+    return static_cast<size_t>(got);
+}
+
 // Reads up to size bytes into into; 0 at the end of the file.
 size_t ReadSome(int fd, const std::string& path, char* into, size_t size)
 {
     int error = 0;
     const int64_t got = platform::ReadBytes(fd, into, size, &error);
-    if (got < 0)
-        ThrowIo("gelesen werden", path, platform::SystemErrorText(error));
-    return static_cast<size_t>(got);
+    return ReadOrThrow(got, error, path);
 }
 
 // At most what one read() returns.
@@ -90,9 +96,7 @@ public:
         MoveToFresh(expected + 1, nullptr, 0, nullptr, 0, false);
         int error = 0;
         const int64_t got = platform::ReadStartInParallel(fd_, bytes_, expected, &error);
-        if (got < 0)
-            ThrowIo("gelesen werden", path_, platform::SystemErrorText(error));
-        used_ = static_cast<size_t>(got);
+        used_ = ReadOrThrow(got, error, path_);
     }
 
     // Reads the file against known, a block of an earlier read of it: while

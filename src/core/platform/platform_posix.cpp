@@ -374,12 +374,6 @@ struct Parts {
     {
         return k + 1 == count ? end - start : std::min<uintptr_t>(end, base + (k + 1) * per) - start;
     }
-    template <typename Work>
-    void Run(Work work) const
-    {
-        RunParts(count, work);
-    }
-
     uintptr_t start, end, base = 0;
     size_t count, per = 0;
 };
@@ -390,7 +384,7 @@ int64_t ReadStartInParallel(int handle, char* into, size_t size, int* error)
     const Parts parts(into, size);
     std::vector<size_t> done(parts.count, 0);
     std::vector<int> errors(parts.count, 0);
-    parts.Run([&](size_t k) {
+    RunParts(parts.count, [&](size_t k) {
         const size_t from = parts.From(k), to = parts.To(k);
         for (size_t at = from; at < to;) {
             const ssize_t got = ::pread(handle, into + at, to - at, static_cast<off_t>(at));
@@ -426,11 +420,11 @@ int64_t ReadStartInParallel(int handle, char* into, size_t size, int* error)
 void PopulateInParallel(void* memory, size_t bytes)
 {
 #if defined(MADV_POPULATE_WRITE)
-    if (!memory || bytes < 8 * kHugePage)
+    if (!memory || bytes < kParallelFrom)
         return;
     const Parts parts(memory, bytes);
     const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    parts.Run([&](size_t k) {
+    RunParts(parts.count, [&](size_t k) {
         const uintptr_t from = parts.start + parts.From(k), to = parts.start + parts.To(k);
         if (from < to) {
             const uintptr_t aligned = from / page * page;

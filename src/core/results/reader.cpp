@@ -356,26 +356,35 @@ size_t FillLines(TResult* entries, int32_t n, const char* data, size_t size, Lin
     return at.After();
 }
 
+// Whether the score line of result k, size bytes at data, reads: taken
+// apart as the read into a table would, raising highest and adding to sum,
+// without keeping it.
+bool ScoreReads(const char* data, size_t size, int32_t k, int32_t& sum, double& highest, const std::string& fileName)
+{
+    // A view without a reference: it does not leave this function, and the
+    // caller's bytes outlive it.
+    TResult scratch;
+    scratch.ScoreLine = Line::InBlock(0, data, size);
+    try {
+        ParseScoreIn(scratch, k, sum, highest, fileName);
+    } catch (const Error&) {
+        return false;
+    }
+    return true;
+}
+
 // Takes the score line of every result apart, raising highest and adding to
 // sum; false at the first result that does not read (sum and highest then
 // hold what the results before it gave).
 bool TakeScoresApart(const FileBlock& file, const std::string& fileName, int32_t n, int32_t& sum, double& highest,
                      Host* host)
 {
-    // A view of the score line without a reference: it does not leave this
-    // function, and the file's block outlives it.
-    TResult scratch;
     ResultWalk at(file.Data(), file.Size());
     for (int32_t k = 1; k <= n; ++k) {
         at.Next();
-        try {
-            if (at.designEnd - at.design > Line::kMaxSize || at.scoreEnd - at.score > Line::kMaxSize)
-                return false;
-            scratch.ScoreLine = Line::InBlock(0, file.Data() + at.score, at.scoreEnd - at.score);
-            ParseScoreIn(scratch, k, sum, highest, fileName);
-        } catch (const Error&) {
+        if (at.designEnd - at.design > Line::kMaxSize || at.scoreEnd - at.score > Line::kMaxSize ||
+            !ScoreReads(file.Data() + at.score, at.scoreEnd - at.score, k, sum, highest, fileName))
             return false;
-        }
         host->ProcessMessages();
     }
     return true;
@@ -600,9 +609,6 @@ bool StreamFigures(const std::string& path, const std::string& fileName, int32_t
     FileReader file(path);
     std::vector<char> buffer(kFiguresChunk);
     size_t have = 0;
-    // A view of the score line without a reference: it does not leave this
-    // function, and the buffer outlives it.
-    TResult scratch;
     for (bool end = false; !end;) {
         if (have == buffer.size())
             buffer.resize(2 * buffer.size());
@@ -623,13 +629,8 @@ bool StreamFigures(const std::string& path, const std::string& fileName, int32_t
             if (f.lines++ % 2 == 1) {
                 if (f.results == room)
                     return false;
-                ++f.results;
-                scratch.ScoreLine = Line::InBlock(0, data + at, stop - at);
-                try {
-                    ParseScoreIn(scratch, f.results, f.sum, f.best, fileName);
-                } catch (const Error&) {
+                if (!ScoreReads(data + at, stop - at, ++f.results, f.sum, f.best, fileName))
                     return false;
-                }
                 host->ProcessMessages();
             }
             at = NextStart(data, have, stop);
