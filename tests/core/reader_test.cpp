@@ -88,7 +88,6 @@ TEST_F(ReaderTest, SplitsLinesAtCrLfLoneLfAndLoneCr)
 // and straight into a file table, against a plain byte-by-byte split.
 TEST(ReaderLineEnds, LongFilesSplitAsAPlainSplitDoes)
 {
-    auto plainSplit = [](const std::string& b) { return fuzz::PlainLines(b); };
     std::mt19937 random(11);
     TempDir dir;
     for (int file = 0; file < 24; ++file) {
@@ -107,7 +106,7 @@ TEST(ReaderLineEnds, LongFilesSplitAsAPlainSplitDoes)
         }
         if (file % 4 == 1)
             bytes += "lone" + std::string(random() % 70, 'x') + (file % 8 == 1 ? "" : ends[random() % ends.size()]);
-        const std::vector<std::string> want = plainSplit(bytes);
+        const std::vector<std::string> want = fuzz::PlainLines(bytes);
         const std::string path = dir.Write("results.txt", bytes);
         SCOPED_TRACE("file " + std::to_string(file));
 
