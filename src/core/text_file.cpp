@@ -19,7 +19,9 @@ namespace {
     throw IoError("Datei '" + path + "' kann nicht " + what + ": " + why);
 }
 
-const char* KindText(platform::FileKind kind)
+} // namespace
+
+const char* FileKindText(platform::FileKind kind)
 {
     switch (kind) {
     case platform::FileKind::Directory: return "ein Ordner";
@@ -27,11 +29,14 @@ const char* KindText(platform::FileKind kind)
     case platform::FileKind::CharDevice: return "ein zeichenorientiertes Gerät";
     case platform::FileKind::BlockDevice: return "ein blockorientiertes Gerät";
     case platform::FileKind::Socket: return "ein Socket";
+    case platform::FileKind::Link: return "eine symbolische Verknüpfung";
     case platform::FileKind::Regular:
     case platform::FileKind::Other: break;
     }
     return "keine gewöhnliche Datei";
 }
+
+namespace {
 
 // Holds an open file and closes it.
 struct Handle {
@@ -51,7 +56,7 @@ platform::OpenedFile OpenRegular(const std::string& path)
         ThrowIo("geöffnet werden", path, platform::SystemErrorText(opened.error));
     if (opened.handle < 0)
         ThrowIo("gelesen werden", path,
-                std::string("nur gewöhnliche Dateien werden gelesen, dies ist ") + KindText(opened.kind));
+                std::string("nur gewöhnliche Dateien werden gelesen, dies ist ") + FileKindText(opened.kind));
     if (opened.size >= std::numeric_limits<size_t>::max() / 2) {
         (void)platform::CloseFile(opened.handle);
         ThrowIo("gelesen werden", path, "zu groß");

@@ -10,7 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
+
 namespace kalvimo {
+
+// What stands at a path, as a message says it: "eine benannte Pipe (FIFO)".
+const char* FileKindText(platform::FileKind kind);
 
 // The whole file, read in one piece; released when it goes out of scope.
 struct FileBytes {

@@ -122,7 +122,9 @@ std::set<std::string> Recoverable(const TempDir& dir)
     std::istringstream record(ReadAll(dir.Path(kSaveRecordName)));
     for (std::string line; std::getline(record, line);)
         if (line.rfind("put\t", 0) == 0) {
-            const std::string temp = line.substr(4, line.find('\t', 4) - 4);
+            // put TARGET TEMPORARY BEFORE: the temporary lies beside its target.
+            const size_t name = line.find('\t', 4) + 1;
+            const std::string temp = line.substr(name, line.find('\t', name) - name);
             if (std::filesystem::exists(dir.Path(temp)))
                 for (const std::string& r : ResultsIn(ReadAll(dir.Path(temp))))
                     out.insert(r);

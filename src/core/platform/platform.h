@@ -12,11 +12,17 @@ namespace kalvimo::platform {
 
 // --- Files
 
-// What a path names, following symbolic links.
+// What stands at a path: Link only where links are not followed.
+enum class FileKind { Regular, Directory, Fifo, CharDevice, BlockDevice, Socket, Link, Other };
+
+// What a path names, following symbolic links (LinkStatusOf: the link itself).
 struct FileStatus {
     bool exists = false;
     bool regular = false;
     bool directory = false;
+    FileKind kind = FileKind::Other;
+    bool ownedByMe = false;      // its owner is the user this process runs as
+    bool othersMayWrite = false; // its group or anyone may write it
     uint64_t size = 0;
     int64_t mtimeNs = 0; // modification time, nanoseconds since 1970
     uint64_t device = 0;
@@ -28,10 +34,15 @@ struct FileStatus {
 // error (when given) receives the error number of a failed look-up other
 // than "does not exist".
 FileStatus StatusOf(const std::string& path, int* error = nullptr);
+// The same for path itself: a symbolic link is not followed (kind Link).
+FileStatus LinkStatusOf(const std::string& path, int* error = nullptr);
 
 // An open file, written from the start. -1 is no file.
 using FileHandle = int;
 constexpr FileHandle kNoFile = -1;
+
+// The status of an open file (exists == false when it cannot be had).
+FileStatus StatusOfOpen(FileHandle handle);
 
 // Creates a new file that must not exist yet, for writing, with the given
 // permission bits (the process's mask applies).
@@ -56,6 +67,22 @@ int RenameOver(const std::string& from, const std::string& to);
 // A second name for a file (a hard link); to must not exist.
 int LinkFile(const std::string& from, const std::string& to);
 int RemoveFile(const std::string& path);
+// Opens an existing regular file for appending; a link is not followed and
+// nothing is created.
+int OpenForAppend(const std::string& path, FileHandle& handle);
+
+// Marks an open file as in use: a shared lock, taken without waiting (0, or
+// EWOULDBLOCK while LockedByOthers looks at the file). It lasts until the
+// handle is closed or the process ends, however it ends; several handles may
+// hold it at once. A save holds it on its temporaries and on the second names
+// of old files, so that a cleanup spares the files of a running save.
+int HoldInUse(FileHandle handle);
+// Whether any handle holds HoldInUse on the file at path (a link is not
+// followed); false when the file cannot be opened.
+bool LockedByOthers(const std::string& path);
+// Opens an existing file at path for reading only, a link not followed;
+// kNoFile and the error number when that fails.
+int OpenExisting(const std::string& path, FileHandle& handle);
 // The names in a folder, "." and ".." left out.
 int FolderNames(const std::string& folder, std::vector<std::string>& names);
 
@@ -87,14 +114,13 @@ void UnlockFile(int handle);
 
 // --- Reading files
 
-// What stands at a path that was opened for reading.
-enum class FileKind { Regular, Directory, Fifo, CharDevice, BlockDevice, Socket, Other };
-
 struct OpenedFile {
     int handle = -1; // >= 0 only for a regular file, which the caller closes (CloseFile)
     int error = 0;   // errno of a failed open, 0 otherwise
     FileKind kind = FileKind::Other;
     uint64_t size = 0; // size of a regular file when it was opened
+    bool ownedByMe = false;
+    bool othersMayWrite = false;
     // Which file it is: the same pair names the same file as long as it exists.
     uint64_t device = 0;
     uint64_t inode = 0;
@@ -102,11 +128,15 @@ struct OpenedFile {
 
 // Opens path for reading without waiting (a FIFO without a writer or a
 // device does not block) and looks at what it is; anything but a regular
-// file is closed again at once and only its kind is returned.
-OpenedFile OpenRegularForReading(const std::string& path);
+// file is closed again at once and only its kind is returned. Without
+// followLinks a symbolic link is not opened (kind Link).
+OpenedFile OpenRegularForReading(const std::string& path, bool followLinks = true);
 // Reads up to size bytes; returns the number read, 0 at the end, -1 on an
 // error (then *error holds its errno). Retries after interruptions.
 int64_t ReadBytes(int handle, char* into, size_t size, int* error);
+// Reads up to size bytes from offset on, without moving the file position;
+// as ReadBytes otherwise.
+int64_t ReadAt(int handle, char* into, size_t size, uint64_t offset, int* error);
 
 // Reads the first size bytes of the file into into, in parts on up to four
 // processors at once when size is large (each part whole huge pages of

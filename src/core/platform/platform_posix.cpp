@@ -21,20 +21,36 @@ namespace kalvimo::platform {
 
 // --- Files
 
-FileStatus StatusOf(const std::string& path, int* error)
+namespace {
+
+FileKind KindOf(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return FileKind::Regular;
+    if (S_ISDIR(mode))
+        return FileKind::Directory;
+    if (S_ISFIFO(mode))
+        return FileKind::Fifo;
+    if (S_ISCHR(mode))
+        return FileKind::CharDevice;
+    if (S_ISBLK(mode))
+        return FileKind::BlockDevice;
+    if (S_ISSOCK(mode))
+        return FileKind::Socket;
+    if (S_ISLNK(mode))
+        return FileKind::Link;
+    return FileKind::Other;
+}
+
+FileStatus StatusFrom(const struct stat& st)
 {
     FileStatus status;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        if (error)
-            *error = (errno == ENOENT || errno == ENOTDIR) ? 0 : errno;
-        return status;
-    }
-    if (error)
-        *error = 0;
     status.exists = true;
     status.regular = S_ISREG(st.st_mode);
     status.directory = S_ISDIR(st.st_mode);
+    status.kind = KindOf(st.st_mode);
+    status.ownedByMe = st.st_uid == ::geteuid();
+    status.othersMayWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
     status.size = static_cast<uint64_t>(st.st_size);
 #if defined(__APPLE__)
     status.mtimeNs = static_cast<int64_t>(st.st_mtimespec.tv_sec) * 1000000000 + st.st_mtimespec.tv_nsec;
@@ -45,6 +61,31 @@ FileStatus StatusOf(const std::string& path, int* error)
     status.inode = static_cast<uint64_t>(st.st_ino);
     status.mode = static_cast<unsigned>(st.st_mode & 07777);
     return status;
+}
+
+FileStatus StatusWith(int (*look)(const char*, struct stat*), const std::string& path, int* error)
+{
+    struct stat st {};
+    if (look(path.c_str(), &st) != 0) {
+        if (error)
+            *error = (errno == ENOENT || errno == ENOTDIR) ? 0 : errno;
+        return FileStatus{};
+    }
+    if (error)
+        *error = 0;
+    return StatusFrom(st);
+}
+
+} // namespace
+
+FileStatus StatusOf(const std::string& path, int* error) { return StatusWith(::stat, path, error); }
+
+FileStatus LinkStatusOf(const std::string& path, int* error) { return StatusWith(::lstat, path, error); }
+
+FileStatus StatusOfOpen(FileHandle handle)
+{
+    struct stat st {};
+    return ::fstat(handle, &st) == 0 ? StatusFrom(st) : FileStatus{};
 }
 
 int CreateNewFile(const std::string& path, unsigned mode, FileHandle& handle)
@@ -134,6 +175,53 @@ int LinkFile(const std::string& from, const std::string& to)
 
 int RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
 
+int OpenForAppend(const std::string& path, FileHandle& handle)
+{
+    do
+        handle = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    while (handle < 0 && errno == EINTR);
+    if (handle < 0)
+        return errno;
+    struct stat st {};
+    const int error = ::fstat(handle, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+    if (error != 0) {
+        ::close(handle);
+        handle = kNoFile;
+    }
+    return error;
+}
+
+namespace {
+int FlockNow(FileHandle handle, int how)
+{
+    int rc;
+    do
+        rc = ::flock(handle, how | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    return rc == 0 ? 0 : errno == EWOULDBLOCK ? EWOULDBLOCK : errno;
+}
+} // namespace
+
+int HoldInUse(FileHandle handle) { return FlockNow(handle, LOCK_SH); }
+
+int OpenExisting(const std::string& path, FileHandle& handle)
+{
+    do
+        handle = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    while (handle < 0 && errno == EINTR);
+    return handle < 0 ? errno : 0;
+}
+
+bool LockedByOthers(const std::string& path)
+{
+    FileHandle fd = kNoFile;
+    if (OpenExisting(path, fd) != 0)
+        return false;
+    const bool held = FlockNow(fd, LOCK_EX) == EWOULDBLOCK;
+    ::close(fd); // drops the lock this look may have taken
+    return held;
+}
+
 int FolderNames(const std::string& folder, std::vector<std::string>& names)
 {
     names.clear();
@@ -219,34 +307,21 @@ void UnlockFile(int handle)
 
 namespace {
 
-FileKind KindOf(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return FileKind::Regular;
-    if (S_ISDIR(mode))
-        return FileKind::Directory;
-    if (S_ISFIFO(mode))
-        return FileKind::Fifo;
-    if (S_ISCHR(mode))
-        return FileKind::CharDevice;
-    if (S_ISBLK(mode))
-        return FileKind::BlockDevice;
-    if (S_ISSOCK(mode))
-        return FileKind::Socket;
-    return FileKind::Other;
-}
-
 constexpr size_t kHugePage = size_t{2} << 20;
 
 } // namespace
 
-OpenedFile OpenRegularForReading(const std::string& path)
+OpenedFile OpenRegularForReading(const std::string& path, bool followLinks)
 {
     OpenedFile opened;
     int fd;
     do
-        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW));
     while (fd < 0 && errno == EINTR);
+    if (fd < 0 && !followLinks && errno == ELOOP) {
+        opened.kind = FileKind::Link;
+        return opened;
+    }
     if (fd < 0) {
         opened.error = errno;
         return opened;
@@ -258,6 +333,8 @@ OpenedFile OpenRegularForReading(const std::string& path)
         return opened;
     }
     opened.kind = KindOf(st.st_mode);
+    opened.ownedByMe = st.st_uid == ::geteuid();
+    opened.othersMayWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
     if (opened.kind != FileKind::Regular) {
         ::close(fd);
         return opened;
@@ -280,6 +357,20 @@ int64_t ReadBytes(int handle, char* into, size_t size, int* error)
 {
     for (;;) {
         const ssize_t got = ::read(handle, into, size);
+        if (got >= 0)
+            return got;
+        if (errno != EINTR) {
+            if (error)
+                *error = errno;
+            return -1;
+        }
+    }
+}
+
+int64_t ReadAt(int handle, char* into, size_t size, uint64_t offset, int* error)
+{
+    for (;;) {
+        const ssize_t got = ::pread(handle, into, size, static_cast<off_t>(offset));
         if (got >= 0)
             return got;
         if (errno != EINTR) {

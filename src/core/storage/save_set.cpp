@@ -1,16 +1,19 @@
 #include "storage/save_set.h"
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <set>
+#include <thread>
 #include <utility>
 
 #include "errors.h"
 #include "storage/safe_write.h"
+#include "storage/save_record.h"
 #include "storage/seen_files.h"
 #include "storage/temp_file.h"
+#include "text_file.h"
 
 namespace kalvimo {
 
@@ -19,7 +22,6 @@ using namespace storage;
 namespace {
 
 const char* const kNothingSaved = "Es wurde nichts gesichert, alle Dateien sind unverändert.";
-const char* const kRecordHeader = "kalvimo save 1";
 
 std::string WithFullStop(const std::string& text) { return !text.empty() && text.back() == '.' ? text : text + "."; }
 
@@ -37,34 +39,79 @@ std::string StatusText(const platform::FileStatus& s)
            std::to_string(s.mtimeNs);
 }
 
+// StatusText read back; exists == false for "-" or anything else.
+platform::FileStatus StatusFromText(const std::string& text)
+{
+    platform::FileStatus s;
+    unsigned long long device = 0, inode = 0, size = 0;
+    long long mtime = 0;
+    if (std::sscanf(text.c_str(), "%llu:%llu:%llu:%lld", &device, &inode, &size, &mtime) == 4) {
+        s.exists = true;
+        s.device = device;
+        s.inode = inode;
+        s.size = size;
+        s.mtimeNs = mtime;
+    }
+    return s;
+}
+
+std::string Listed(const std::vector<std::string>& v)
+{
+    std::string out;
+    for (const std::string& s : v)
+        out += (out.empty() ? "" : ", ") + s;
+    return out;
+}
+
+// A handle that marks a file as in use while it is open.
+class InUseMark {
+public:
+    InUseMark() = default;
+    explicit InUseMark(const std::string& path)
+    {
+        if (platform::OpenExisting(path, handle_) == 0)
+            (void)platform::HoldInUse(handle_);
+    }
+    ~InUseMark() { Drop(); }
+    InUseMark(InUseMark&& other) noexcept : handle_(std::exchange(other.handle_, platform::kNoFile)) {}
+    InUseMark& operator=(InUseMark&& other) noexcept
+    {
+        Drop();
+        handle_ = std::exchange(other.handle_, platform::kNoFile);
+        return *this;
+    }
+    void Drop()
+    {
+        if (handle_ != platform::kNoFile)
+            platform::CloseFile(std::exchange(handle_, platform::kNoFile));
+    }
+
+private:
+    platform::FileHandle handle_ = platform::kNoFile;
+};
+
 // One destination of the save while it is put in place.
 struct Entry {
     std::string shown;              // the path as the caller named it
     std::string target;             // where it really goes
     std::unique_ptr<TempFile> temp; // null: the file is deleted
-    std::string before;             // StatusText of the target before anything was put in place
+    platform::FileStatus old;       // the target before anything was put in place
+    std::string before;             // StatusText(old)
     std::string backup;             // a second name of the old file, empty when there is none
+    InUseMark backupMark;
+    platform::FileStatus written; // the temporary just before it was put in place
     bool done = false;
 };
 
 // Paths in the record: bare names inside the record's folder, full paths elsewhere.
 std::string RecordPath(const std::string& folder, const std::string& path)
 {
-    if (FolderOf(path) == folder)
-        return NameOf(path);
-    std::error_code ec;
-    return std::filesystem::absolute(path, ec).string();
+    return FolderOf(path) == folder ? NameOf(path) : AbsolutePath(path);
 }
 
 std::string InFolder(const std::string& folder, const std::string& recorded)
 {
-    return !recorded.empty() && recorded[0] == '/' ? recorded : folder + recorded;
-}
-
-std::string ReadAllQuietly(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    return IsAbsolutePath(recorded) ? recorded : folder + recorded;
 }
 
 // name, or name-2, name-3, ... whichever is not taken: an earlier rescued
@@ -72,7 +119,7 @@ std::string ReadAllQuietly(const std::string& path)
 std::string FreeName(const std::string& name)
 {
     std::string candidate = name;
-    for (int k = 2; platform::StatusOf(candidate).exists && k < 1000; ++k)
+    for (int k = 2; platform::LinkStatusOf(candidate).exists && k < 1000; ++k)
         candidate = name + "-" + std::to_string(k);
     return candidate;
 }
@@ -83,11 +130,12 @@ void RemoveQuietly(const std::string& path)
         (void)Step(WriteStep::Remove, path, [&] { return platform::RemoveFile(path); });
 }
 
-void SyncFolderOf(const std::string& path)
+int SyncFolderNamed(const std::string& folder)
 {
-    (void)Step(WriteStep::SyncFolder, FolderOf(path),
-               [&] { return platform::SyncFolder(FolderForSystem(FolderOf(path))); });
+    return Step(WriteStep::SyncFolder, folder, [&] { return platform::SyncFolder(FolderForSystem(folder)); });
 }
+
+int SyncFolderOf(const std::string& path) { return SyncFolderNamed(FolderOf(path)); }
 
 // Puts entries[0..failed) back as they were; false when one cannot be.
 bool RollBack(std::vector<Entry>& entries, size_t failed)
@@ -106,12 +154,340 @@ bool RollBack(std::vector<Entry>& entries, size_t failed)
             error = EIO; // the old file had no second name
         if (error == 0) {
             e.backup.clear();
+            e.backupMark.Drop();
             e.done = false;
         } else {
             whole = false;
         }
     }
     return whole;
+}
+
+// --- What a writer appended to the old file after the check
+
+bool ReadRange(const std::string& path, uint64_t from, uint64_t to, std::string& out)
+{
+    const platform::OpenedFile f = platform::OpenRegularForReading(path, false);
+    if (f.handle < 0)
+        return false;
+    out.assign(static_cast<size_t>(to - from), '\0');
+    size_t got = 0;
+    while (got < out.size()) {
+        int error = 0;
+        const int64_t n = platform::ReadAt(f.handle, out.data() + got, out.size() - got, from + got, &error);
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    platform::CloseFile(f.handle);
+    return got == out.size();
+}
+
+// The number of whole results in bytes that begin at a line start: -1 when
+// they do not end with a line end or hold half a result.
+int64_t WholeResults(const std::string& bytes)
+{
+    if (bytes.empty() || bytes.back() != '\n')
+        return -1;
+    LineCursor lines(bytes.data(), bytes.size());
+    int64_t count = 0;
+    for (std::string_view line; lines.Next(line);)
+        ++count;
+    return count % 2 == 0 ? count / 2 : -1;
+}
+
+bool AppendBytes(const std::string& path, const std::string& bytes)
+{
+    platform::FileHandle handle = platform::kNoFile;
+    if (platform::OpenForAppend(path, handle) != 0)
+        return false;
+    const bool ok = platform::WriteAll(handle, bytes.data(), bytes.size()) == 0 && platform::SyncFile(handle) == 0;
+    return platform::CloseFile(handle) == 0 && ok;
+}
+
+// After the new file is in place at target, the old one is still there under
+// its second name. A writer that appended to the old file after the save's
+// check, or still writes into it, reached only that. Whole results appended
+// are added to the end of the new file; anything else keeps the old file
+// beside the new one under a name of its own. Returns the message for the
+// user, empty when the old file was as the save last saw it; keptAside tells
+// whether the second name now has a new name (and must not be removed).
+std::string TakeLateWrites(const std::string& shown, const std::string& target, bool replaced,
+                           const std::string& backup, const platform::FileStatus& old, bool& keptAside)
+{
+    keptAside = false;
+    if (backup.empty())
+        return {};
+    platform::FileStatus now = platform::LinkStatusOf(backup);
+    if (!now.exists || StatusText(now) == StatusText(old))
+        return {};
+    // Where the old file is still in place, what was written into it is too.
+    const platform::FileStatus there = platform::LinkStatusOf(target);
+    if (there.exists && there.device == now.device && there.inode == now.inode)
+        return {};
+    const std::string name = NameOf(shown);
+    int64_t appended = 0;
+    if (replaced && old.exists && now.device == old.device && now.inode == old.inode && now.size > old.size) {
+        uint64_t from = old.size;
+        std::string before;
+        bool whole = from == 0 || (ReadRange(backup, from - 1, from, before) && (before[0] == '\n' || before[0] == '\r'));
+        // A writer that is still at it gets a few moments to finish its result.
+        for (int round = 0; whole && round < 6; ++round) {
+            if (now.size == from)
+                break;
+            std::string tail;
+            const int64_t results = ReadRange(backup, from, now.size, tail) ? WholeResults(tail) : -1;
+            if (results >= 0) {
+                if (!AppendBytes(target, tail)) {
+                    whole = false;
+                    break;
+                }
+                appended += results;
+                from = now.size;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            now = platform::LinkStatusOf(backup);
+        }
+        if (whole && now.size == from)
+            return "Während der Sicherung hat ein anderes Programm (der Client?) " + std::to_string(appended) +
+                   " Results an " + name +
+                   " angehängt; sie stehen jetzt am Ende der gesicherten Datei. Bitte die Daten neu einlesen, bevor "
+                   "weiter gearbeitet wird.";
+    }
+    const std::string aside = FreeName(target + ".gesichert");
+    if (platform::RenameOver(backup, aside) == 0) {
+        keptAside = true;
+        std::string note = "Während der Sicherung hat ein anderes Programm " + name +
+                           " geändert, oder es schreibt noch in die alte Datei: die alte " + name +
+                           " mit seinen Änderungen bleibt als " + NameOf(aside) + " erhalten";
+        if (appended > 0)
+            note += " (" + std::to_string(appended) + " angehängte Results stehen schon am Ende der neuen Datei)";
+        return note + ". Bitte ansehen und die Daten neu einlesen.";
+    }
+    keptAside = true; // the second name stays as it is
+    return "Während der Sicherung hat ein anderes Programm " + name + " geändert; die alte Datei bleibt als " +
+           NameOf(backup) + " erhalten. Bitte ansehen und die Daten neu einlesen.";
+}
+
+// --- The record as a later start finds it
+
+enum class RecordState { Missing, Usable, LeftAlone };
+
+struct FoundRecord {
+    RecordState state = RecordState::Missing;
+    SaveRecord record;
+    std::string problem;
+};
+
+// Only a regular file of this user's, not a link, that nobody else may
+// change, of a sane size, that holds a record Kalvimo writes is used.
+FoundRecord FindRecord(const std::string& path)
+{
+    FoundRecord found;
+    if (!platform::LinkStatusOf(path).exists)
+        return found;
+    found.state = RecordState::LeftAlone;
+    const platform::OpenedFile f = platform::OpenRegularForReading(path, false);
+    if (f.kind == platform::FileKind::Link) {
+        found.problem = "sie ist eine symbolische Verknüpfung";
+        return found;
+    }
+    if (f.error != 0) {
+        found.problem = "sie kann nicht gelesen werden (" + platform::SystemErrorText(f.error) + ")";
+        return found;
+    }
+    if (f.handle < 0) {
+        found.problem = std::string("sie ist keine gewöhnliche Datei, sondern ") + FileKindText(f.kind);
+        return found;
+    }
+    std::string text;
+    if (!f.ownedByMe)
+        found.problem = "sie gehört einem anderen Benutzer";
+    else if (f.othersMayWrite)
+        found.problem = "andere Benutzer dürfen sie ändern";
+    else if (f.size > kMaxSaveRecordSize)
+        found.problem = "sie ist zu groß";
+    else {
+        text.assign(static_cast<size_t>(f.size), '\0');
+        size_t got = 0;
+        int error = 0;
+        for (int64_t n = 1; got < text.size() && n > 0; got += static_cast<size_t>(std::max<int64_t>(n, 0)))
+            n = platform::ReadAt(f.handle, text.data() + got, text.size() - got, got, &error);
+        if (got != text.size())
+            found.problem = "sie kann nicht gelesen werden";
+    }
+    platform::CloseFile(f.handle);
+    if (found.problem.empty() && ParseSaveRecord(text, found.record, found.problem))
+        found.state = RecordState::Usable;
+    return found;
+}
+
+bool IsOwnRegularFile(const platform::FileStatus& s) { return s.exists && s.regular && s.ownedByMe; }
+
+// Removes the temporaries (and second names of old files) of saves that no
+// running Kalvimo holds any more: those of this folder, and those beside the
+// files that links in this folder lead to.
+bool RemoveStaleTemporaries(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (platform::FolderNames(FolderForSystem(dir), names) != 0)
+        return false;
+    bool removed = false;
+    const auto removeIfStale = [&](const std::string& path) {
+        if (IsOwnRegularFile(platform::LinkStatusOf(path)) && !platform::LockedByOthers(path) &&
+            platform::RemoveFile(path) == 0)
+            removed = true;
+    };
+    std::error_code ec;
+    const auto here = std::filesystem::weakly_canonical(FolderForSystem(dir), ec);
+    for (const std::string& name : names) {
+        if (IsTemporaryName(name)) {
+            removeIfStale(dir + name);
+            continue;
+        }
+        if (platform::LinkStatusOf(dir + name).kind != platform::FileKind::Link)
+            continue;
+        const std::string target = WriteTarget(dir + name);
+        const std::string folder = FolderOf(target);
+        if (std::filesystem::weakly_canonical(FolderForSystem(folder), ec) == here)
+            continue;
+        std::vector<std::string> there;
+        if (platform::FolderNames(FolderForSystem(folder), there) != 0)
+            continue;
+        for (const std::string& other : there)
+            if (IsTemporaryNameFor(other, NameOf(target))) {
+                removeIfStale(folder + other);
+                if (removed)
+                    (void)platform::SyncFolder(FolderForSystem(folder));
+            }
+    }
+    return removed;
+}
+
+struct Recovery {
+    std::string message;
+    bool recordLeft = false;
+};
+
+std::string Where(const std::string& dir)
+{
+    return dir.empty() ? std::string("im Arbeitsordner") : "in '" + dir + "'";
+}
+
+Recovery Recover(const std::string& dir)
+{
+    const std::string where = Where(dir);
+    const std::string recordPath = dir + kSaveRecordName;
+    const FoundRecord found = FindRecord(recordPath);
+    if (found.state == RecordState::Missing) {
+        if (!RemoveStaleTemporaries(dir))
+            return {};
+        (void)platform::SyncFolder(FolderForSystem(dir));
+        return {"Eine Sicherung " + where +
+                    " wurde abgebrochen, bevor eine Datei ersetzt war. Ihre unfertigen Dateien sind entfernt; alle "
+                    "Dateien sind wie vor dieser Sicherung.",
+                false};
+    }
+    if (found.state == RecordState::LeftAlone)
+        return {"In " + std::string(dir.empty() ? "dem Arbeitsordner" : "'" + dir + "'") + " liegt eine Sicherungsnotiz '" +
+                    kSaveRecordName + "', nach der Kalvimo nichts tut: " + found.problem +
+                    ". Sie und die unfertigen Dateien dort bleiben, wie sie sind; bitte ansehen und von Hand "
+                    "entfernen. Solange sie dort liegt, sichert Kalvimo nicht in diesen Ordner.",
+                true};
+
+    std::vector<std::string> finished, kept, failed, notes;
+    std::set<std::string> folders{dir};
+    for (const RecordEntry& e : found.record.entries) {
+        const std::string target = InFolder(dir, e.target);
+        const std::string name = NameOf(target);
+        folders.insert(FolderOf(target));
+        if (e.kind == RecordEntry::Kind::Put) {
+            const std::string temp = FolderOf(target) + e.name;
+            const platform::FileStatus t = platform::LinkStatusOf(temp);
+            if (!t.exists)
+                continue; // put in place before the interruption
+            if (!IsOwnRegularFile(t)) {
+                failed.push_back(name + " (" + e.name + " ist keine eigene gewöhnliche Datei)");
+                continue;
+            }
+            if (platform::LockedByOthers(temp)) {
+                failed.push_back(name + " (ein laufendes Kalvimo schreibt " + e.name + " gerade)");
+                continue;
+            }
+            const platform::FileStatus now = platform::LinkStatusOf(target);
+            if ((!now.exists || now.regular) && StatusText(now) == e.before) {
+                if (const int error = platform::RenameOver(temp, target))
+                    failed.push_back(name + " (" + platform::SystemErrorText(error) + ")");
+                else
+                    finished.push_back(name);
+            } else if (const std::string aside = FreeName(target + ".gesichert");
+                       platform::RenameOver(temp, aside) == 0) {
+                // Someone else wrote the file meanwhile: both versions stay.
+                kept.push_back(name + " (gesichert als " + NameOf(aside) + ")");
+            } else {
+                failed.push_back(name);
+            }
+        } else if (e.kind == RecordEntry::Kind::Delete) {
+            const platform::FileStatus now = platform::LinkStatusOf(target);
+            if (now.exists && now.regular && StatusText(now) == e.before) {
+                if (const int error = platform::RemoveFile(target))
+                    failed.push_back(name + " (" + platform::SystemErrorText(error) + ")");
+                else
+                    finished.push_back(name + " (gelöscht)");
+            }
+        }
+    }
+    if (failed.empty()) {
+        // The second names of the old files go; what a writer put into an
+        // old file after the save's check is taken over first.
+        for (const RecordEntry& e : found.record.entries) {
+            if (e.kind != RecordEntry::Kind::Backup)
+                continue;
+            const std::string target = InFolder(dir, e.target);
+            const std::string backup = FolderOf(target) + e.name;
+            if (!IsOwnRegularFile(platform::LinkStatusOf(backup)))
+                continue;
+            platform::FileStatus old;
+            bool replaced = false;
+            for (const RecordEntry& w : found.record.entries)
+                if (w.kind != RecordEntry::Kind::Backup && w.target == e.target) {
+                    old = StatusFromText(w.before);
+                    replaced = w.kind == RecordEntry::Kind::Put;
+                }
+            bool keptAside = false;
+            const std::string note = TakeLateWrites(target, target, replaced, backup, old, keptAside);
+            if (!note.empty())
+                notes.push_back(note);
+            if (!keptAside)
+                (void)platform::RemoveFile(backup);
+        }
+    }
+    for (const std::string& folder : folders)
+        (void)platform::SyncFolder(FolderForSystem(folder));
+
+    std::string message = "Die letzte Sicherung " + where + " wurde unterbrochen und ist jetzt zu Ende geführt.";
+    if (!failed.empty())
+        message = "Die letzte Sicherung " + where + " wurde unterbrochen und konnte noch nicht zu Ende geführt werden.";
+    if (!finished.empty())
+        message += "\r\nJetzt gesichert: " + Listed(finished) + ".";
+    if (!kept.empty())
+        message += "\r\nInzwischen von einem anderen Programm geändert und daher nicht ersetzt: " + Listed(kept) + ".";
+    if (!failed.empty())
+        message += "\r\nNicht gesichert werden konnte: " + Listed(failed) +
+                   ".\r\nDie Sicherungsnotiz und ihre Dateien bleiben; der nächste Start versucht es wieder.";
+    for (const std::string& note : notes)
+        message += "\r\n" + note;
+    if (!failed.empty())
+        return {message, true};
+    platform::RemoveFile(recordPath);
+    (void)platform::SyncFolder(FolderForSystem(dir));
+    RemoveStaleTemporaries(dir);
+    return {message, false};
+}
+
+std::string AsFolder(const std::string& folder)
+{
+    return folder.empty() || folder.back() == '/' ? folder : folder + "/";
 }
 
 } // namespace
@@ -132,15 +508,22 @@ void SaveAsWhole(const std::vector<SaveItem>& items, Host* host, SeenFiles* seen
     };
 
     // A record left by an earlier interrupted save lists complete files that
-    // this save's record would replace: that save is finished first.
+    // this save's record would replace: that save is finished first. A record
+    // that is left alone keeps every save out of its folder.
     const std::string folder = FolderOf(items.front().path);
     const std::string recordPath = folder + kSaveRecordName;
-    if (platform::StatusOf(recordPath).exists) {
-        const std::string recovered = RecoverInterruptedSave(folder);
-        if (host && !recovered.empty())
-            host->ShowMessage(recovered);
+    if (platform::LinkStatusOf(recordPath).exists) {
+        const Recovery recovered = Recover(folder);
+        if (recovered.recordLeft)
+            ThrowNothingSaved(recovered.message);
+        if (host && !recovered.message.empty())
+            host->ShowMessage(recovered.message);
     }
     checkUnchanged(false);
+    if (seen)
+        for (const std::string& path : shownPaths)
+            if (const int64_t line = seen->LoneLastLine(path))
+                throw IoError(LoneLastLineMessage(path, line));
     std::vector<Entry> entries;
     entries.reserve(items.size());
     try {
@@ -164,51 +547,81 @@ void SaveAsWhole(const std::vector<SaveItem>& items, Host* host, SeenFiles* seen
     } catch (const IoError& error) {
         ThrowNothingSaved(error.what());
     }
+    // What the check below passes is what the old files are compared with
+    // once the new ones are in place: their state is taken first, so that a
+    // write after it is either refused by the check or found afterwards.
+    for (Entry& e : entries)
+        e.old = platform::StatusOf(e.target);
     // The client may have written meanwhile; now the content counts too.
     checkUnchanged(true);
 
-    std::string record = std::string(kRecordHeader) + "\n";
+    SaveRecord record;
+    std::set<std::string> otherFolders;
     for (Entry& e : entries) {
-        const platform::FileStatus old = platform::StatusOf(e.target);
-        e.before = StatusText(old);
-        if (old.exists) {
+        e.before = StatusText(e.old);
+        if (FolderOf(e.target) != folder)
+            otherFolders.insert(FolderOf(e.target));
+        if (e.old.exists) {
             // The old file keeps a second name until the save is in place, so
-            // that a failure while putting the files in place can go back.
+            // that a failure while putting the files in place can go back,
+            // and what a writer appends to it meanwhile is found.
             for (int attempt = 0; attempt < 10; ++attempt) {
                 const std::string backup = NewTemporaryName(e.target);
                 const int error = Step(WriteStep::Link, e.target, [&] { return platform::LinkFile(e.target, backup); });
-                if (error == 0)
+                if (error == 0) {
                     e.backup = backup;
+                    e.backupMark = InUseMark(backup);
+                }
                 if (error != EEXIST)
                     break; // a file system without second names: no way back for this file
             }
         }
+        const std::string target = RecordPath(folder, e.target);
         if (e.temp)
-            record += "put\t" + RecordPath(folder, e.temp->Path()) + "\t" + RecordPath(folder, e.target) + "\t" +
-                      e.before + "\n";
+            record.entries.push_back({RecordEntry::Kind::Put, target, NameOf(e.temp->Path()), e.before});
         else
-            record += "delete\t" + RecordPath(folder, e.target) + "\t" + e.before + "\n";
+            record.entries.push_back({RecordEntry::Kind::Delete, target, {}, e.before});
         if (!e.backup.empty())
-            record += "backup\t" + RecordPath(folder, e.backup) + "\n";
+            record.entries.push_back({RecordEntry::Kind::Backup, target, NameOf(e.backup), {}});
     }
     const auto dropBackups = [&] {
-        for (Entry& e : entries)
+        for (Entry& e : entries) {
+            e.backupMark.Drop();
             RemoveQuietly(std::exchange(e.backup, std::string()));
+        }
     };
     try {
-        WriteFileSafely(recordPath, [&](ByteSink& sink) { sink.Write(record.data(), record.size()); });
+        // The temporaries in other folders are on the disk before the record
+        // that lists them (the record's own folder is flushed with it).
+        for (const std::string& other : otherFolders)
+            if (const int error = SyncFolderNamed(other))
+                ThrowCannotWrite(other, error);
+        const std::string text = FormatSaveRecord(record);
+        TempFile temp(recordPath, recordPath, false);
+        temp.MakePrivate();
+        temp.Write(text.data(), text.size());
+        temp.Finish();
+        if (const int error =
+                Step(WriteStep::Rename, recordPath, [&] { return platform::RenameOver(temp.Path(), recordPath); }))
+            ThrowCannotWrite(recordPath, error);
+        temp.Release();
+        if (const int error = SyncFolderOf(recordPath))
+            ThrowCannotWrite(recordPath, error);
     } catch (const IoError& error) {
         dropBackups();
+        RemoveQuietly(platform::LinkStatusOf(recordPath).exists ? recordPath : std::string());
         ThrowNothingSaved(error.what());
     }
 
     for (size_t k = 0; k < entries.size(); ++k) {
         Entry& e = entries[k];
         int error = 0;
-        if (e.temp)
+        if (e.temp) {
+            e.written = platform::LinkStatusOf(e.temp->Path());
             error = Step(WriteStep::Rename, e.target, [&] { return platform::RenameOver(e.temp->Path(), e.target); });
-        else if (e.before != "-")
+        } else if (e.before != "-") {
             error = Step(WriteStep::Remove, e.target, [&] { return platform::RemoveFile(e.target); });
+        }
         if (error == 0) {
             if (e.temp)
                 e.temp->Release();
@@ -219,9 +632,9 @@ void SaveAsWhole(const std::vector<SaveItem>& items, Host* host, SeenFiles* seen
             for (Entry& other : entries)
                 other.temp.reset();
             dropBackups();
-            SyncFolderOf(e.target);
+            (void)SyncFolderOf(e.target);
             RemoveQuietly(recordPath);
-            SyncFolderOf(recordPath);
+            (void)SyncFolderOf(recordPath);
             ThrowNothingSaved(CannotWrite(e.shown, error));
         }
         // The record stays, and so do the complete temporaries it lists: the
@@ -234,92 +647,49 @@ void SaveAsWhole(const std::vector<SaveItem>& items, Host* host, SeenFiles* seen
                       "zu Ende.");
     }
 
+    std::string unflushed;
+    int flushError = 0;
     for (const Entry& e : entries)
-        SyncFolderOf(e.target);
+        if (const int error = SyncFolderOf(e.target); error != 0 && flushError == 0) {
+            flushError = error;
+            unflushed = FolderForSystem(FolderOf(e.target));
+        }
+    std::vector<std::string> notes;
+    for (Entry& e : entries) {
+        bool keptAside = false;
+        const std::string note = TakeLateWrites(e.shown, e.target, e.temp != nullptr, e.backup, e.old, keptAside);
+        if (!note.empty())
+            notes.push_back(note);
+        if (keptAside) {
+            e.backupMark.Drop();
+            e.backup.clear();
+        }
+    }
     dropBackups();
     RemoveQuietly(recordPath);
-    SyncFolderOf(recordPath);
+    (void)SyncFolderOf(recordPath);
     if (seen)
         for (const Entry& e : entries) {
             if (e.temp)
-                seen->RememberWritten(e.shown, e.temp->Hash());
+                seen->RememberWritten(e.shown, e.temp->Hash(), &e.written);
             else
                 seen->RememberAbsent(e.shown);
         }
+    if (host)
+        for (const std::string& note : notes)
+            host->ShowMessage(note);
+    if (flushError != 0)
+        throw IoError("Die Dateien sind gesichert, aber der Ordner '" + unflushed +
+                      "' konnte danach nicht auf die Platte geschrieben werden: " +
+                      platform::SystemErrorText(flushError) +
+                      ". Nach einem Stromausfall könnten dort wieder die alten Dateien stehen.");
 }
 
-std::string RecoverInterruptedSave(const std::string& folder)
+std::string RecoverInterruptedSave(const std::string& folder) { return Recover(AsFolder(folder)).message; }
+
+bool InterruptedSaveWaits(const std::string& folder)
 {
-    const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    const std::string where = dir.empty() ? std::string("im Arbeitsordner") : "in '" + dir + "'";
-    std::vector<std::string> names;
-    if (platform::FolderNames(FolderForSystem(dir), names) != 0)
-        return {};
-    const std::string recordPath = dir + kSaveRecordName;
-    const bool haveRecord = platform::StatusOf(recordPath).exists;
-
-    std::vector<std::string> finished, kept, leftOut;
-    if (haveRecord) {
-        std::istringstream lines(ReadAllQuietly(recordPath));
-        std::string line;
-        std::getline(lines, line);
-        const bool known = line == kRecordHeader;
-        while (known && std::getline(lines, line)) {
-            std::vector<std::string> f;
-            std::istringstream fields(line);
-            for (std::string field; std::getline(fields, field, '\t');)
-                f.push_back(field);
-            if (f.size() == 4 && f[0] == "put") {
-                const std::string temp = InFolder(dir, f[1]), target = InFolder(dir, f[2]);
-                if (!platform::StatusOf(temp).exists)
-                    continue; // put in place before the interruption
-                if (StatusText(platform::StatusOf(target)) == f[3] && platform::RenameOver(temp, target) == 0) {
-                    finished.push_back(NameOf(target));
-                } else if (const std::string aside = FreeName(target + ".gesichert");
-                           platform::RenameOver(temp, aside) == 0) {
-                    // Someone else wrote the file meanwhile: both versions stay.
-                    kept.push_back(NameOf(target) + " (gesichert als " + NameOf(aside) + ")");
-                } else {
-                    leftOut.push_back(NameOf(target));
-                }
-            } else if (f.size() == 3 && f[0] == "delete") {
-                const std::string target = InFolder(dir, f[1]);
-                const platform::FileStatus now = platform::StatusOf(target);
-                if (now.exists && StatusText(now) == f[2] && platform::RemoveFile(target) == 0)
-                    finished.push_back(NameOf(target) + " (gelöscht)");
-            }
-        }
-        platform::SyncFolder(FolderForSystem(dir));
-    }
-    // Unfinished temporaries (and second names of old files) of this folder.
-    bool removedStale = false;
-    for (const std::string& name : names)
-        if (IsTemporaryName(name) && platform::RemoveFile(dir + name) == 0)
-            removedStale = true;
-    if (haveRecord)
-        platform::RemoveFile(recordPath);
-    if (haveRecord || removedStale)
-        platform::SyncFolder(FolderForSystem(dir));
-
-    if (!haveRecord)
-        return removedStale ? "Eine Sicherung " + where +
-                                  " wurde abgebrochen, bevor eine Datei ersetzt war. Ihre unfertigen Dateien "
-                                  "sind entfernt; alle Dateien sind wie vor dieser Sicherung."
-                            : std::string();
-    std::string message = "Die letzte Sicherung " + where + " wurde unterbrochen und ist jetzt zu Ende geführt.";
-    const auto list = [](const std::vector<std::string>& v) {
-        std::string out;
-        for (const std::string& s : v)
-            out += (out.empty() ? "" : ", ") + s;
-        return out;
-    };
-    if (!finished.empty())
-        message += "\r\nJetzt gesichert: " + list(finished) + ".";
-    if (!kept.empty())
-        message += "\r\nInzwischen von einem anderen Programm geändert und daher nicht ersetzt: " + list(kept) + ".";
-    if (!leftOut.empty())
-        message += "\r\nNicht gesichert werden konnte: " + list(leftOut) + ".";
-    return message;
+    return platform::LinkStatusOf(AsFolder(folder) + kSaveRecordName).exists;
 }
 
 } // namespace kalvimo

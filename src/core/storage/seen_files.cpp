@@ -29,9 +29,8 @@ std::string SeenFiles::Key(const std::string& path)
     return ec ? absolute.string() : key.string();
 }
 
-void SeenFiles::Remember(const std::string& path, bool hashed, uint64_t hash)
+void SeenFiles::Remember(const std::string& path, bool hashed, uint64_t hash, const platform::FileStatus& now)
 {
-    const platform::FileStatus now = platform::StatusOf(path);
     Seen s;
     s.present = now.exists;
     s.size = now.size;
@@ -49,10 +48,21 @@ void SeenFiles::RememberBeforeRead(const std::string& path)
     const int64_t age = NowNs() - now.mtimeNs;
     uint64_t hash = 0;
     const bool hashed = now.exists && now.regular && age < kUntrustedNs && HashFile(path, hash);
-    Remember(path, hashed, hash);
+    Remember(path, hashed, hash, now);
 }
 
-void SeenFiles::RememberWritten(const std::string& path, uint64_t hash) { Remember(path, hashWritten_, hash); }
+void SeenFiles::RememberWritten(const std::string& path, uint64_t hash, const platform::FileStatus* status)
+{
+    Remember(path, hashWritten_, hash, status ? *status : platform::StatusOf(path));
+}
+
+void SeenFiles::RememberLoneLastLine(const std::string& path, int64_t line) { seen_[Key(path)].loneLastLine = line; }
+
+int64_t SeenFiles::LoneLastLine(const std::string& path) const
+{
+    const auto it = seen_.find(Key(path));
+    return it == seen_.end() ? 0 : it->second.loneLastLine;
+}
 
 void SeenFiles::RememberAbsent(const std::string& path) { seen_[Key(path)] = Seen{}; }
 
@@ -79,6 +89,15 @@ std::string SeenFiles::FirstChange(const std::vector<std::string>& paths, bool c
         if (Changed(path, content))
             return ChangedOnDiskMessage(path);
     return {};
+}
+
+std::string LoneLastLineMessage(const std::string& path, int64_t line)
+{
+    return "Die Datei '" + path + "' endet mit einem halben Result: Zeile " + std::to_string(line) +
+           " ist eine Designzeile ohne Punktezeile (vielleicht schreibt der Client gerade). Kalvimo ersetzt die Datei "
+           "nicht, damit diese Zeile nicht verloren geht: bitte gleich noch einmal einlesen (\"Daten lesen\") und dann "
+           "sichern; bleibt die Zeile, sie von Hand ergänzen oder entfernen.\r\nEs wurde nichts gesichert, alle Dateien "
+           "sind unverändert.";
 }
 
 std::string ChangedOnDiskMessage(const std::string& path)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "platform/platform.h"
 
 namespace kalvimo {
 
@@ -33,8 +34,16 @@ public:
     // backed by a check sum of the content.
     void RememberBeforeRead(const std::string& path);
     // This run has just put bytes with the given check sum at path (the
-    // check sum is kept only when HashesWritten()).
-    void RememberWritten(const std::string& path, uint64_t hash);
+    // check sum is kept only when HashesWritten()). With status, the file as
+    // this run put it there (its temporary just before it was put in place),
+    // so that what another program wrote since counts as a change.
+    void RememberWritten(const std::string& path, uint64_t hash, const platform::FileStatus* status = nullptr);
+    // The read of the file at path ended with a line that belongs to no
+    // result (line number line): the client may still be writing it. Until
+    // the file is read again or written, it must not be replaced.
+    void RememberLoneLastLine(const std::string& path, int64_t line);
+    // The line of RememberLoneLastLine, 0 when there is none.
+    int64_t LoneLastLine(const std::string& path) const;
     // This run has just deleted the file at path.
     void RememberAbsent(const std::string& path);
 
@@ -56,9 +65,10 @@ private:
         uint64_t inode = 0;
         bool hashed = false;
         uint64_t hash = 0;
+        int64_t loneLastLine = 0;
     };
     static std::string Key(const std::string& path);
-    void Remember(const std::string& path, bool hashed, uint64_t hash);
+    void Remember(const std::string& path, bool hashed, uint64_t hash, const platform::FileStatus& now);
 
     std::map<std::string, Seen> seen_;
     bool hashWritten_ = true;
@@ -66,5 +76,7 @@ private:
 
 // "Die Datei '<path>' wurde geändert ... neu einlesen ("Daten lesen") ..."
 std::string ChangedOnDiskMessage(const std::string& path);
+// Why a file that ends with half a result is not replaced.
+std::string LoneLastLineMessage(const std::string& path, int64_t line);
 
 } // namespace kalvimo

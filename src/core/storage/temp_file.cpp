@@ -6,6 +6,7 @@
 #include <random>
 
 #include "errors.h"
+#include "text_file.h"
 
 namespace kalvimo::storage {
 
@@ -23,6 +24,13 @@ std::string RandomSuffix()
     for (size_t k = 0; k < kSuffixLength; ++k)
         out += kLetters[random() % 62];
     return out;
+}
+// Whether the file at path is the one open at handle.
+bool SameFile(const std::string& path, platform::FileHandle handle)
+{
+    const platform::FileStatus named = platform::LinkStatusOf(path);
+    const platform::FileStatus open = platform::StatusOfOpen(handle);
+    return named.exists && open.exists && named.device == open.device && named.inode == open.inode;
 }
 } // namespace
 
@@ -54,6 +62,13 @@ bool IsTemporaryName(const std::string& name)
     return true;
 }
 
+bool IsTemporaryNameFor(const std::string& name, const std::string& targetName)
+{
+    const std::string start = "." + targetName + kTempMark;
+    return !targetName.empty() && name.size() == start.size() + kSuffixLength && name.compare(0, start.size(), start) == 0 &&
+           IsTemporaryName(name);
+}
+
 std::string NewTemporaryName(const std::string& target)
 {
     return FolderOf(target) + "." + NameOf(target) + kTempMark + RandomSuffix();
@@ -75,6 +90,17 @@ std::string WriteTarget(const std::string& path)
     return at.string();
 }
 
+bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+std::string AbsolutePath(const std::string& path)
+{
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(FolderForSystem(FolderOf(path)), ec);
+    if (ec)
+        return std::filesystem::absolute(path, ec).lexically_normal().string();
+    return (folder / NameOf(path)).string();
+}
+
 std::string CannotWrite(const std::string& path, int error)
 {
     return "Datei '" + path + "' kann nicht geschrieben werden: " + platform::SystemErrorText(error);
@@ -85,14 +111,22 @@ void ThrowCannotWrite(const std::string& path, int error) { throw IoError(Cannot
 void CheckWritableTarget(const std::string& shownPath, const std::string& target)
 {
     int error = 0;
-    const platform::FileStatus status = platform::StatusOf(target, &error);
+    const platform::FileStatus status = platform::LinkStatusOf(target, &error);
     if (error)
         ThrowCannotWrite(shownPath, error);
-    // A folder cannot be replaced by a file. Any other entry that is no
-    // regular file (a FIFO, a socket) is replaced as a whole by the rename;
-    // nothing is ever written into it.
     if (status.exists && status.directory)
         ThrowCannotWrite(shownPath, EISDIR);
+    // WriteTarget followed every link it could; one still here leads in a circle.
+    if (status.exists && status.kind == platform::FileKind::Link)
+        ThrowCannotWrite(shownPath, ELOOP);
+    // Only a regular file is replaced: a FIFO, a device or a socket (also
+    // behind a link) stays what it is, as reading refuses them.
+    if (status.exists && !status.regular)
+        throw IoError("Datei '" + shownPath +
+                      "' kann nicht geschrieben werden: nur gewöhnliche Dateien werden ersetzt, dies ist " +
+                      FileKindText(status.kind));
+    if (!status.exists && !platform::StatusOf(FolderForSystem(FolderOf(target))).directory)
+        ThrowCannotWrite(shownPath, ENOENT);
 }
 
 TempFile::TempFile(const std::string& target, const std::string& shownPath, bool hash)
@@ -107,6 +141,15 @@ TempFile::TempFile(const std::string& target, const std::string& shownPath, bool
             continue;
         if (error)
             ThrowCannotWrite(shown_, error);
+        // In use from the first moment; a cleanup that looked at it just now
+        // may have removed it: then it is made anew.
+        if (platform::HoldInUse(handle_) != 0 || !SameFile(candidate, handle_)) {
+            platform::CloseFile(handle_);
+            handle_ = platform::kNoFile;
+            if (attempt < 100)
+                continue;
+            ThrowCannotWrite(shown_, EBUSY);
+        }
         path_ = candidate;
         break;
     }
@@ -122,6 +165,8 @@ TempFile::~TempFile()
         platform::CloseFile(handle_);
     if (!path_.empty())
         platform::RemoveFile(path_);
+    if (inUse_ != platform::kNoFile)
+        platform::CloseFile(inUse_);
 }
 
 void TempFile::Write(const char* data, size_t size)
@@ -150,6 +195,8 @@ void TempFile::Write(const char* data, size_t size)
     }
 }
 
+void TempFile::MakePrivate() { (void)platform::SetMode(handle_, 0600); }
+
 void TempFile::Finish()
 {
     if (flush_) {
@@ -160,6 +207,10 @@ void TempFile::Finish()
     }
     if (const int error = Step(WriteStep::Sync, target_, [&] { return platform::SyncFile(handle_); }))
         ThrowCannotWrite(shown_, error);
+    // The mark of use passes to a handle that stays open: both hold it while
+    // the writing handle is closed.
+    if (platform::OpenExisting(path_, inUse_) == 0)
+        (void)platform::HoldInUse(inUse_);
     const int fault = FaultAt(WriteStep::Close, target_);
     const int error = platform::CloseFile(handle_);
     handle_ = platform::kNoFile;

@@ -23,18 +23,27 @@ std::string FolderForSystem(const std::string& folder);
 // Temporary files are named ".<name>.kalvimo-<6 letters or digits>" in the
 // target's folder.
 bool IsTemporaryName(const std::string& name);
+// Whether name is one Kalvimo makes for a target named targetName.
+bool IsTemporaryNameFor(const std::string& name, const std::string& targetName);
 // A fresh temporary name beside target (the file is not created).
 std::string NewTemporaryName(const std::string& target);
 
 // Where a write to path really goes: the target of a symbolic link, else path.
 std::string WriteTarget(const std::string& path);
+// A path as a recovery record names it from elsewhere: absolute, its folder
+// without links, "." or "..".
+std::string AbsolutePath(const std::string& path);
+// Whether path is absolute on this system.
+bool IsAbsolutePath(const std::string& path);
 
 // "Datei '<path>' kann nicht geschrieben werden: <system text>"
 std::string CannotWrite(const std::string& path, int error);
 [[noreturn]] void ThrowCannotWrite(const std::string& path, int error);
 
-// Refuses a target that exists and is not a regular file (a folder, a
-// device) before anything is written: throws as ThrowCannotWrite.
+// Refuses, before anything is written, a target that is not a regular file
+// (a folder, a FIFO, a device, a socket, a link that leads nowhere or in a
+// circle) or a missing one whose folder does not exist: throws as
+// ThrowCannotWrite.
 void CheckWritableTarget(const std::string& shownPath, const std::string& target);
 
 class TempFile : public ByteSink {
@@ -47,6 +56,8 @@ public:
     TempFile& operator=(const TempFile&) = delete;
 
     void Write(const char* data, size_t size) override;
+    // Only this user may read or write the file (and what it replaces).
+    void MakePrivate();
     // Flushes the bytes to the disk and closes the file.
     void Finish();
     // The file has been renamed away: it is no longer removed.
@@ -60,6 +71,9 @@ private:
     std::string target_;
     std::string shown_;
     platform::FileHandle handle_ = platform::kNoFile;
+    // Open until the file is gone or put in place and this is destroyed: it
+    // marks the file as in use, so that no cleanup removes it meanwhile.
+    platform::FileHandle inUse_ = platform::kNoFile;
     bool hashing_ = true;
     ContentHash hash_;
     // Bytes written so far, and where the stretch not yet handed to the disk
