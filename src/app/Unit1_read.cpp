@@ -88,6 +88,9 @@ void TForm1::ReadRow(const Row& row, const std::string& path, CommandGuard& guar
     ShowFigures(row.index);
     for (Command c : EnabledByRead(row.index))
         guard.Enable(c);
-    if (read.OddLineCount())
+    if (read.OddLineCount()) {
+        // The client may be writing that line: the file is not replaced until it is read again.
+        Seen.RememberLoneLastLine(path, read.Lines);
         host.ShowMessage(OddLineCountMessage(tk::S(row.file), read.Lines));
+    }
 }

@@ -62,7 +62,11 @@ TableRef Session::Load(const std::string& path, TableKind kind, bool missingIsEm
         return t;
     // Straight into the file's table: the windows read into WorkTable and
     // move the entries over, which ends with the same table.
-    Read(path, t, kalvimo::ReadResultFile);
+    const kalvimo::ReadOutcome read = Read(path, t, kalvimo::ReadResultFile);
+    // A line that belongs to no result may be one the client is writing: the
+    // file is then not replaced.
+    if (read.OddLineCount())
+        seen_.RememberLoneLastLine(path, read.Lines);
     return t;
 }
 
@@ -83,11 +87,12 @@ TableRef Session::Emptied(const std::string& path, TableKind kind)
     return t;
 }
 
-void Session::Read(const std::string& path, const TableRef& t, ReadFunction read)
+kalvimo::ReadOutcome Session::Read(const std::string& path, const TableRef& t, ReadFunction read)
 {
     host_.Begin("Lese " + path);
+    kalvimo::ReadOutcome outcome;
     try {
-        read(path, t.table, t.table.Capacity(), t.count, t.points, t.best, &host_);
+        outcome = read(path, t.table, t.table.Capacity(), t.count, t.points, t.best, &host_);
     } catch (const kalvimo::Error& e) {
         // Every message of a read says which file it is about.
         const std::string text = e.what();
@@ -96,6 +101,7 @@ void Session::Read(const std::string& path, const TableRef& t, ReadFunction read
         throw kalvimo::Error(e.Kind(), path + ": " + text);
     }
     host_.End();
+    return outcome;
 }
 
 void Session::RecoverFolderOf(const std::string& path)

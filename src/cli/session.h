@@ -67,7 +67,7 @@ private:
     // with the progress line of reading it; its errors name the file.
     using ReadFunction = kalvimo::ReadOutcome (*)(const std::string&, kalvimo::ResultTable&, int32_t, int32_t&,
                                                   int32_t&, double&, kalvimo::Host*);
-    void Read(const std::string& path, const TableRef& t, ReadFunction read);
+    kalvimo::ReadOutcome Read(const std::string& path, const TableRef& t, ReadFunction read);
 
     // One save per run: what it writes is never compared again, so it is
     // remembered without a check sum.

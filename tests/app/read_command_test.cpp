@@ -263,6 +263,39 @@ TEST_F(ReadCommandTest, CountIsHalfTheLinesRoundedDown)
     }
 }
 
+// A file that ends with a design line without its score line may be one the
+// client is still writing: it is not replaced, so that the line is not lost,
+// until it has been read again with every result whole.
+TEST_F(ReadCommandTest, AFileEndingWithHalfAResultIsNotReplacedUntilReadAgain)
+{
+    const std::string half = "d1\r\n12.000000 (1.5 Mpts)\r\nd2\r\n13.000000 (2.0 Mpts)\r\nd3\r\n";
+    wt::WriteBytes(Path("results.txt"), half);
+    Read();
+    Press(Form1->Button4);
+    boxes.Clear();
+    Press(Form1->Button8);
+    ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
+    EXPECT_EQ(boxes.entries[0].kind, Kind::ErrorReport);
+    EXPECT_NE(wt::Text(boxes.entries[0].text)
+                  .find("endet mit einem halben Result: Zeile 5 ist eine Designzeile ohne "
+                        "Punktezeile"),
+              std::string::npos)
+        << wt::Describe(boxes);
+    EXPECT_EQ(wt::ReadBytes(Path("results.txt")), half);
+    EXPECT_FALSE(Form1->CheckBox2->CaptionIsWindowText());
+
+    // The client finishes the result; read again, the file is saved.
+    wt::WriteBytes(Path("results.txt"), half + "11.000000 (0.5 Mpts)\r\n");
+    boxes.QueueAnswer(true); // drop the ranked table
+    Read();
+    Press(Form1->Button4);
+    boxes.Clear();
+    Press(Form1->Button8);
+    EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
+    EXPECT_EQ(wt::ReadBytes(Path("results.txt")),
+              "d2\r\n13.000000 (2.0 Mpts)\r\nd1\r\n12.000000 (1.5 Mpts)\r\nd3\r\n11.000000 (0.5 Mpts)\r\n");
+}
+
 TEST_F(ReadCommandTest, ReadingResultsDatAgainResetsTheDuplicatesButKeepsLoeschen)
 {
     Form1->CheckBox1->SetChecked(true);

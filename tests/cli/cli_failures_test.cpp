@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -128,6 +129,18 @@ TEST_F(CliTest, RefusalsChangeNoFileAndLeaveNoTemporaryFile)
          {"rank", "--by", "points", "results.dat", "-o", "nowhere/results.dat"},
          1,
          "nowhere/results.dat"},
+        {"half a result at the end of the file replaced",
+         {"dedupe", "half.dat", "-o", "half.dat", "--dups", "half.dup"},
+         1,
+         "Die Datei 'half.dat' endet mit einem halben Result: Zeile 5 ist eine Designzeile ohne Punktezeile"},
+        {"output a link to a character device",
+         {"rank", "--by", "points", "results.dat", "-o", "to-device"},
+         1,
+         "nur gewöhnliche Dateien werden ersetzt, dies ist ein zeichenorientiertes Gerät"},
+        {"output a FIFO",
+         {"rank", "--by", "percent", "results.dat", "-o", "fifo"},
+         1,
+         "nur gewöhnliche Dateien werden ersetzt, dies ist eine benannte Pipe (FIFO)"},
     };
     Generate("results.dat", 999, 1);
     Generate("results.txt", 30, 2);
@@ -137,6 +150,10 @@ TEST_F(CliTest, RefusalsChangeNoFileAndLeaveNoTemporaryFile)
     Write("nonumber.dat", "d1\r\n12.000000 (1.0 Mpts)\r\nd2\r\nno score here\r\n");
     std::filesystem::create_directory(Path("big"));
     Generate("big/results.txt", 100001, 5);
+    Write("half.dat", "d1\r\n12.000000 (1.0 Mpts)\r\nd2\r\n12.500000 (1.0 Mpts)\r\nd3\r\n");
+    ASSERT_EQ(::mknod(Path("device").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << "the tests run as root";
+    std::filesystem::create_symlink("device", Path("to-device"));
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
     const auto before = clitest::Snapshot(folder_);
     const auto bigBefore = clitest::Snapshot(Path("big"));
     for (const Case& c : cases) {
@@ -150,6 +167,26 @@ TEST_F(CliTest, RefusalsChangeNoFileAndLeaveNoTemporaryFile)
         EXPECT_EQ(clitest::Snapshot(folder_), before);
         EXPECT_EQ(clitest::Snapshot(Path("big")), bigBefore);
     }
+}
+
+// A crafted recovery record in the destination folder moves nothing: the
+// writing command says so and saves nothing there.
+TEST_F(CliTest, ACraftedRecordActsOnNothing)
+{
+    std::filesystem::create_directory(Path("dest"));
+    std::filesystem::create_directory(Path("elsewhere"));
+    Write("elsewhere/secret", "secret");
+    Generate("dest/results.dat", 20, 1);
+    Write("dest/.kalvimo-save",
+          "kalvimo save 1\nput\t" + Path("elsewhere/secret") + "\t" + Path("elsewhere/moved") + "\t-\n");
+    const auto dest = clitest::Snapshot(Path("dest"));
+    const auto elsewhere = clitest::Snapshot(Path("elsewhere"));
+    const clitest::Run run = Run({"rank", "--by", "points", "dest/results.dat", "-o", "dest/results.dat"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("nach der Kalvimo nichts tut"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Es wurde nichts gesichert"), std::string::npos) << run.err;
+    EXPECT_EQ(clitest::Snapshot(Path("dest")), dest);
+    EXPECT_EQ(clitest::Snapshot(Path("elsewhere")), elsewhere);
 }
 
 // A file the run read is not replaced once it has changed on disk: the

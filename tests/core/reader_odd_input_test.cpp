@@ -231,8 +231,9 @@ TEST(ReaderOutcome, TellsTheLineCountSoThatAnOddOneCanBeNoted)
         EXPECT_TRUE(host.messages.empty());
     }
     EXPECT_EQ(OddLineCountMessage("results.txt", 5),
-              "results.txt hat eine ungerade Zahl von Zeilen (5): Die letzte Zeile gehört zu keinem Result und "
-              "wird beim nächsten Sichern nicht geschrieben.");
+              "results.txt hat eine ungerade Zahl von Zeilen (5): Die letzte Zeile gehört zu keinem Result "
+              "(vielleicht schreibt der Client sie gerade). Damit sie nicht verloren geht, ersetzt Kalvimo die Datei "
+              "nicht, bis sie wieder eine gerade Zahl von Zeilen hat und neu eingelesen ist.");
 }
 
 // The usual score fields are computed without the general conversion; they

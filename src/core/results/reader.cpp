@@ -647,7 +647,9 @@ bool StreamFigures(const std::string& path, const std::string& fileName, int32_t
 std::string OddLineCountMessage(const std::string& fileName, int64_t lines)
 {
     return fileName + " hat eine ungerade Zahl von Zeilen (" + std::to_string(lines) +
-           "): Die letzte Zeile gehört zu keinem Result und wird beim nächsten Sichern nicht geschrieben.";
+           "): Die letzte Zeile gehört zu keinem Result (vielleicht schreibt der Client sie gerade). Damit sie nicht "
+           "verloren geht, ersetzt Kalvimo die Datei nicht, bis sie wieder eine gerade Zahl von Zeilen hat und neu "
+           "eingelesen ist.";
 }
 
 void ParseScoreLine(ResultTable& work, int32_t k, int32_t& pointsSum, double& best, const std::string& fileName)

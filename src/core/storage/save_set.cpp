@@ -230,7 +230,8 @@ std::string TakeLateWrites(const std::string& shown, const std::string& target, 
     if (replaced && old.exists && now.device == old.device && now.inode == old.inode && now.size > old.size) {
         uint64_t from = old.size;
         std::string before;
-        bool whole = from == 0 || (ReadRange(backup, from - 1, from, before) && (before[0] == '\n' || before[0] == '\r'));
+        bool whole =
+            from == 0 || (ReadRange(backup, from - 1, from, before) && (before[0] == '\n' || before[0] == '\r'));
         // A writer that is still at it gets a few moments to finish its result.
         for (int round = 0; whole && round < 6; ++round) {
             if (now.size == from)
@@ -369,9 +370,27 @@ struct Recovery {
     bool recordLeft = false;
 };
 
-std::string Where(const std::string& dir)
+std::string Where(const std::string& dir) { return dir.empty() ? std::string("im Arbeitsordner") : "in '" + dir + "'"; }
+
+std::string LeftAloneMessage(const std::string& dir, const std::string& problem)
 {
-    return dir.empty() ? std::string("im Arbeitsordner") : "in '" + dir + "'";
+    return "In " + std::string(dir.empty() ? "dem Arbeitsordner" : "'" + dir + "'") + " liegt eine Sicherungsnotiz '" +
+           kSaveRecordName + "', nach der Kalvimo nichts tut: " + problem +
+           ". Sie und die unfertigen Dateien dort bleiben, wie sie sind; bitte ansehen und von Hand entfernen. "
+           "Solange sie dort liegt, sichert Kalvimo nicht in diesen Ordner.";
+}
+
+// Whether a symbolic link in dir leads to the file at the absolute path target.
+bool LinkHereLeadsTo(const std::string& dir, const std::string& target)
+{
+    std::vector<std::string> names;
+    if (platform::FolderNames(FolderForSystem(dir), names) != 0)
+        return false;
+    for (const std::string& name : names)
+        if (platform::LinkStatusOf(dir + name).kind == platform::FileKind::Link &&
+            AbsolutePath(WriteTarget(dir + name)) == target)
+            return true;
+    return false;
 }
 
 Recovery Recover(const std::string& dir)
@@ -389,11 +408,13 @@ Recovery Recover(const std::string& dir)
                 false};
     }
     if (found.state == RecordState::LeftAlone)
-        return {"In " + std::string(dir.empty() ? "dem Arbeitsordner" : "'" + dir + "'") + " liegt eine Sicherungsnotiz '" +
-                    kSaveRecordName + "', nach der Kalvimo nichts tut: " + found.problem +
-                    ". Sie und die unfertigen Dateien dort bleiben, wie sie sind; bitte ansehen und von Hand "
-                    "entfernen. Solange sie dort liegt, sichert Kalvimo nicht in diesen Ordner.",
-                true};
+        return {LeftAloneMessage(dir, found.problem), true};
+
+    // A file elsewhere is deleted only where a link in this folder leads to
+    // it: a save deletes nothing but its own result files.
+    for (const RecordEntry& e : found.record.entries)
+        if (e.kind == RecordEntry::Kind::Delete && IsAbsolutePath(e.target) && !LinkHereLeadsTo(dir, e.target))
+            return {LeftAloneMessage(dir, "sie löscht eine Datei außerhalb ihres Ordners ('" + e.target + "')"), true};
 
     std::vector<std::string> finished, kept, failed, notes;
     std::set<std::string> folders{dir};
@@ -416,7 +437,8 @@ Recovery Recover(const std::string& dir)
             }
             const platform::FileStatus now = platform::LinkStatusOf(target);
             if ((!now.exists || now.regular) && StatusText(now) == e.before) {
-                if (const int error = platform::RenameOver(temp, target))
+                if (const int error =
+                        Step(WriteStep::Rename, target, [&] { return platform::RenameOver(temp, target); }))
                     failed.push_back(name + " (" + platform::SystemErrorText(error) + ")");
                 else
                     finished.push_back(name);
@@ -679,10 +701,10 @@ void SaveAsWhole(const std::vector<SaveItem>& items, Host* host, SeenFiles* seen
         for (const std::string& note : notes)
             host->ShowMessage(note);
     if (flushError != 0)
-        throw IoError("Die Dateien sind gesichert, aber der Ordner '" + unflushed +
-                      "' konnte danach nicht auf die Platte geschrieben werden: " +
-                      platform::SystemErrorText(flushError) +
-                      ". Nach einem Stromausfall könnten dort wieder die alten Dateien stehen.");
+        throw IoError(
+            "Die Dateien sind gesichert, aber der Ordner '" + unflushed +
+            "' konnte danach nicht auf die Platte geschrieben werden: " + platform::SystemErrorText(flushError) +
+            ". Nach einem Stromausfall könnten dort wieder die alten Dateien stehen.");
 }
 
 std::string RecoverInterruptedSave(const std::string& folder) { return Recover(AsFolder(folder)).message; }
