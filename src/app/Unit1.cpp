@@ -201,6 +201,11 @@ QString TForm1::WrittenText(const QString& file, int32_t count)
     return QStringLiteral("%1: %2 Results gesichert").arg(file).arg(count);
 }
 
+QString TForm1::AppendedText(const QString& file, int64_t appended, int64_t held)
+{
+    return QStringLiteral("%1: +%2, jetzt %3").arg(file).arg(appended).arg(held);
+}
+
 void TForm1::ShowDone(const QStringList& done)
 {
     if (done.isEmpty())

@@ -168,6 +168,9 @@ private:
     // written; for several files their number, with each one in its tooltip.
     void ShowDone(const QStringList& done);
     static QString WrittenText(const QString& file, int32_t count);
+    // "<file>: +<appended>, jetzt <held>": results appended and the file's
+    // results after that, short enough for the status line.
+    static QString AppendedText(const QString& file, int64_t appended, int64_t held);
     // A folder of the settings as the user reads it: the working folder when empty.
     static QString FolderInEffect(const std::string& folder);
     void ShowFigures(int row);

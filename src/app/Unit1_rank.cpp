@@ -4,12 +4,16 @@
 #include "ranking/duplicates.h"
 #include "ranking/removal.h"
 #include "results/writer.h"
+#include "storage/append_results.h"
+#include "storage/save_set.h"
+#include "storage/seen_files.h"
 #include "toolkit/colors.h"
-#include "toolkit/safe_file.h"
 
 using namespace kalvimo;
 
 namespace {
+// In the working folder; every removal appends to it.
+const char* const kDupFileName = "results.dup";
 const char* const kNoDupsMessage =
     "Dups können nur entfernt werden, wenn für die results.dat gilt:\r\n\r\n  1. eingelesen\r\n  2. sortiert\r\n"
     "  3. ausgewählt\r\n\r\nund außerdem müssen auch Dups existieren ...";
@@ -56,7 +60,8 @@ void TForm1::Button2Click()
         return;
     }
     const bool percentMarkWasShown = !Label2->isHidden();
-    int32_t written = 0; // duplicates written to results.dup
+    int64_t appended = 0; // duplicates appended to results.dup
+    int64_t held = 0;     // results in results.dup after that
     RunCommand([&] {
         CommandGuard guard(*this);
         Label2->hide();
@@ -68,9 +73,15 @@ void TForm1::Button2Click()
             RemoveDuplicatesRound(
                 s,
                 [&](const ResultTable& dups, int32_t m) {
-                    tk::WriteFileSafely(QStringLiteral("results.dup"),
-                                        [&](ByteSink& sink) { WriteResults(dups, m, sink, &writeHost); });
-                    written = m;
+                    // This window never reads results.dup: what another
+                    // program does to it matters only from the copy on.
+                    SeenFiles dupSeen;
+                    const ResultsAppend append(
+                        kDupFileName, m, [&](ByteSink& sink) { WriteResults(dups, m, sink, &writeHost); }, &dupSeen,
+                        &writeHost);
+                    SaveAsWhole({append.Item()}, &writeHost, &dupSeen);
+                    appended = append.Appended();
+                    held = append.Held();
                 },
                 &rankHost);
             guard.Set(CmdButton2, s.DupCount > 0);
@@ -84,7 +95,7 @@ void TForm1::Button2Click()
         Gauge2->hide();
         Label3->show();
         CheckBox1->SetCaptionColor(tk::kRed);
-        ShowDone({WrittenText(QStringLiteral("results.dup"), written)});
+        ShowDone({AppendedText(tk::Q(kDupFileName), appended, held)});
         tk::Application::ProcessMessagesNow();
     });
 }

@@ -16,7 +16,8 @@ const Command kCommands[] = {
     {"dedupe", "dedupe FILE -o OUT --dups DUPFILE",
      "Sortiert nach Punkten und entfernt alle Dups wie \"Löschen\", Runde um Runde zu höchstens 250\n"
      "mit neuer Suche vor jeder Runde, bis keines mehr übrig ist. Schreibt die übrigen Results nach\n"
-     "OUT und alle entfernten, in der Reihenfolge des Entfernens, nach DUPFILE; zeigt ihre Zahl.\n",
+     "OUT und hängt alle entfernten, in der Reihenfolge des Entfernens, an DUPFILE an; zeigt ihre\n"
+     "Zahl. Ohne entfernte Results bleibt ein vorhandenes DUPFILE unverändert.\n",
      Dedupe},
     {"top1k", "top1k FILE -o OUT",
      "Schreibt die ersten 1000 Results von FILE nach Muon-% sortiert nach OUT, wie \"Top1k sichern\".\n", Top1k},

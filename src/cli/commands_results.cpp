@@ -13,6 +13,7 @@
 #include "results/top1k.h"
 #include "results/writer.h"
 #include "session.h"
+#include "storage/append_results.h"
 
 using namespace kalvimo;
 
@@ -103,8 +104,15 @@ int Dedupe(int argc, char** argv, int first)
                      &session.Host())
                      .removed;
     }
-    session.Save({TableFile(io.out, s.DatTable, s.DatCount, &session.Host()),
-                  {dupPath, [&](ByteSink& sink) { sink.Write(removed.bytes.data(), removed.bytes.size()); }}});
+    // The removed results are appended to the dups file in the same save as
+    // the file left; a run that removed nothing leaves a dups file alone.
+    const ResultsAppend dups(
+        dupPath, total, [&](ByteSink& sink) { sink.Write(removed.bytes.data(), removed.bytes.size()); },
+        &session.Seen(), &session.Host());
+    std::vector<SaveItem> files{TableFile(io.out, s.DatTable, s.DatCount, &session.Host())};
+    if (dups.Needed())
+        files.push_back(dups.Item());
+    session.Save(files);
     std::printf("%s\n", IntToStr(total).c_str());
     return 0;
 }

@@ -38,6 +38,8 @@ public:
 
     kalvimo::ResultStore& Store() { return *store_; }
     TerminalHost& Host() { return host_; }
+    // What this run saw of the files it read and wrote.
+    kalvimo::SeenFiles& Seen() { return seen_; }
     TableRef Table(TableKind kind);
 
     // Reads the file at path into the table of kind, replacing what it held.

@@ -72,6 +72,30 @@ TEST_F(FoldersTest, ReadAndSaveButtonsNameTheFoldersInEffect)
     EXPECT_EQ(wt::Text(Form1->Button8->toolTip()), "Sichert nach /srv/out/");
 }
 
+// "dest" written by hand for "dest/": the folder gets its separator when
+// mervo.rc is read, the save goes into it (not to "destresults.dat" beside
+// it), and the exit writes the value back as it is held.
+TEST_F(FoldersTest, AFolderWrittenWithoutItsSeparatorGetsIt)
+{
+    std::filesystem::create_directory(Path("dest"));
+    StartWithFolders("", "dest");
+    EXPECT_EQ(Form1->Settings.DestDir, "dest/");
+    EXPECT_EQ(wt::Text(Form1->Button8->toolTip()), "Sichert nach dest/");
+
+    wt::WriteResults(Path("results.dat"), {{"d1", wt::Score(12.0, 50)}});
+    Form1->CheckBox1->SetChecked(true);
+    Form1->CheckBox2->SetChecked(false);
+    Form1->CheckBox3->SetChecked(false);
+    Form1->Button1->click();
+    Form1->Button8->click();
+    ASSERT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
+    EXPECT_EQ(wt::ReadBytes(Path("dest/results.dat")), wt::ReadBytes(Path("results.dat")));
+    EXPECT_EQ(wt::Listing(Dir().toStdString()), "dest mervo.rc results.dat");
+
+    Form1->close();
+    EXPECT_EQ(wt::CrLfLines(wt::ReadBytes(Path("mervo.rc"))).at(19), "dest/");
+}
+
 TEST_F(FoldersTest, AReadThatFindsNoneOfTheTickedFilesSaysSo)
 {
     StartWithFolders(Path("") + "elsewhere/", "");

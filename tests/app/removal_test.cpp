@@ -1,10 +1,13 @@
-// "Löschen": the recorded duplicates go to results.dup and leave results.dat;
-// the figures, marks and buttons afterwards; refusals and a failed write.
+// "Löschen": the recorded duplicates are appended to results.dup and leave
+// results.dat; the figures, marks and buttons afterwards; refusals and a
+// failed write.
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
+
+#include <sys/stat.h>
 
 #include "toolkit/colors.h"
 #include "window_test_support.h"
@@ -87,7 +90,7 @@ TEST_F(RemovalTest, WritesTheRecordedDuplicatesInScanOrderAndKeepsTheRestRankedB
         Press(Form1->Button2);
 
         EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
-        EXPECT_EQ(wt::ReadBytes(Path("results.dup")), expectedDup);
+        EXPECT_EQ(wt::ReadBytes(Path("results.dup")), "an earlier removal\r\n" + expectedDup);
         const kalvimo::ResultStore& s = Store();
         EXPECT_EQ(wt::TableBytes(s.DatTable, s.DatCount), wt::Bytes({{"d1", kS1}, {"d4", kS4}, {"d5", kS2}}));
         EXPECT_EQ(wt::PointsOf(s.DatTable, s.DatCount), (std::vector<int32_t>{50, 40, 30}));
@@ -154,7 +157,7 @@ TEST_F(RemovalTest, ResultsWithZeroPointsStayWhenOnlyTheDuplicateIsTakenOut)
 
 // 100 score lines, each four times: 300 duplicates. A removal takes 250; the
 // table left is scanned again, which finds the other 50; a second removal
-// takes those and replaces results.dup with them.
+// takes those and appends them to results.dup.
 TEST_F(RemovalTest, ThreeHundredDuplicatesNeedTwoRemovals)
 {
     std::vector<Result> dat;
@@ -214,8 +217,10 @@ TEST_F(RemovalTest, ThreeHundredDuplicatesNeedTwoRemovals)
     EXPECT_TRUE(std::is_sorted(points.rbegin(), points.rend()));
 
     Press(Form1->Button2);
-    const std::vector<std::string> second = dupDesigns();
-    EXPECT_EQ(second.size(), 50u);
+    const std::vector<std::string> both = dupDesigns();
+    ASSERT_EQ(both.size(), 300u);
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), both.begin()));
+    const std::vector<std::string> second(both.begin() + 250, both.end());
     for (const std::string& d : second)
         EXPECT_EQ(std::count(first.begin(), first.end(), d), 0) << d;
     EXPECT_EQ(Store().DatCount, 100);
@@ -232,6 +237,59 @@ TEST_F(RemovalTest, ThreeHundredDuplicatesNeedTwoRemovals)
         all.insert(d);
     EXPECT_EQ(all.size(), 400u);
     EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), 400u);
+}
+
+// Every removal appends its results to results.dup, behind what an earlier
+// removal left there; the status line says how many were appended and how
+// many results.dup now holds. A save afterwards finds every result in
+// results.dat or results.dup.
+TEST_F(RemovalTest, EachRemovalAppendsToResultsDup)
+{
+    // 100 score lines, seven times each: 600 duplicates, taken out 250, 250
+    // and 100 at a time; the rounds' design lines differ from those kept.
+    std::vector<Result> dat;
+    for (int copy = 0; copy < 7; ++copy)
+        for (int k = 0; k < 100; ++k)
+            dat.push_back({"s" + std::to_string(k) + "c" + std::to_string(copy), Score(10.0 + k * 0.01, k + 1)});
+    const std::string earlier = wt::Bytes({{"earlier", kS4}});
+    wt::WriteBytes(Path("results.dup"), earlier);
+    ReadAndRank(dat, &TForm1::Button5);
+    ASSERT_EQ(Store().DupCount, 600);
+
+    std::string expected = earlier;
+    for (const char* status :
+         {"results.dup: +250, jetzt 251", "results.dup: +250, jetzt 501", "results.dup: +100, jetzt 601"}) {
+        SCOPED_TRACE(status);
+        ASSERT_TRUE(Form1->Button2->isEnabled());
+        const kalvimo::ResultStore& s = Store();
+        for (int32_t k = 1; k <= std::min(s.DupCount, kalvimo::kDupListSize); ++k) {
+            const kalvimo::TResult& r = s.DatTable[s.DupList[static_cast<size_t>(k)]];
+            expected += r.DesignLine + "\r\n" + r.ScoreLine + "\r\n";
+        }
+        Press(Form1->Button2);
+        EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
+        EXPECT_EQ(wt::ReadBytes(Path("results.dup")), expected);
+        EXPECT_EQ(wt::Text(Form1->Label23), status);
+        EXPECT_EQ(Form1->Label23->FontColor(), tk::kGreen);
+    }
+    EXPECT_FALSE(Form1->Button2->isEnabled());
+    EXPECT_EQ(Store().DatCount, 100);
+
+    Form1->CheckBox2->SetChecked(false);
+    Form1->CheckBox3->SetChecked(false);
+    Press(Form1->Button8);
+    ASSERT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
+    EXPECT_EQ(wt::ReadBytes(Path("results.dup")), expected);
+    std::multiset<std::string> saved;
+    for (const char* file : {"results.dat", "results.dup"}) {
+        const std::vector<std::string> lines = wt::CrLfLines(wt::ReadBytes(Path(file)));
+        for (size_t k = 0; k + 1 < lines.size(); k += 2)
+            saved.insert(lines[k] + "|" + lines[k + 1]);
+    }
+    std::multiset<std::string> original{"earlier|" + kS4};
+    for (const Result& r : dat)
+        original.insert(r.design + "|" + r.score);
+    EXPECT_EQ(saved, original);
 }
 
 TEST_F(RemovalTest, RefusesWithItsMessageWhenNotTickedOrWithoutDuplicates)
@@ -270,18 +328,27 @@ TEST_F(RemovalTest, RefusesWithItsMessageWhenNotTickedOrWithoutDuplicates)
 // written, results.dat, its figures, marks and the buttons stay as they were.
 TEST_F(RemovalTest, FailedWriteOfResultsDupLeavesEverythingAsBefore)
 {
+    enum class InTheWay { Folder, Fifo, FullDisk };
     struct Case {
         const char* name;
-        bool folderInTheWay; // else: the old file stays, the new one cannot grow
+        InTheWay inTheWay;   // FullDisk: the old file stays, the new one cannot grow
+        const char* message; // part of the error report
     };
-    for (const Case& c : {Case{"a folder named results.dup", true}, Case{"a write that fails part-way", false}}) {
+    const Case cases[] = {
+        {"a folder named results.dup", InTheWay::Folder, "results.dup"},
+        {"a FIFO named results.dup", InTheWay::Fifo, "dies ist eine benannte Pipe (FIFO)"},
+        {"a write that fails part-way", InTheWay::FullDisk, "results.dup"},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Restart();
         std::filesystem::remove_all(Path("results.dup"));
         const std::string oldDup = "old\r\n12.000000 (1.0 Mpts)\r\n";
-        if (c.folderInTheWay) {
+        if (c.inTheWay == InTheWay::Folder) {
             std::filesystem::create_directory(Path("results.dup"));
             wt::WriteBytes(Path("results.dup/inside"), "x");
+        } else if (c.inTheWay == InTheWay::Fifo) {
+            ASSERT_EQ(mkfifo(Path("results.dup").c_str(), 0600), 0);
         } else {
             wt::WriteBytes(Path("results.dup"), oldDup);
         }
@@ -293,14 +360,16 @@ TEST_F(RemovalTest, FailedWriteOfResultsDupLeavesEverythingAsBefore)
         {
             // Room for the old file's size only.
             std::optional<wt::FileSizeLimit> limit;
-            if (!c.folderInTheWay) {
+            if (c.inTheWay == InTheWay::FullDisk) {
                 limit.emplace(oldDup.size());
                 ASSERT_TRUE(limit->Active());
             }
             Press(Form1->Button2);
         }
-        if (c.folderInTheWay) {
+        if (c.inTheWay == InTheWay::Folder) {
             EXPECT_EQ(wt::ReadBytes(Path("results.dup/inside")), "x");
+        } else if (c.inTheWay == InTheWay::Fifo) {
+            EXPECT_TRUE(std::filesystem::is_fifo(Path("results.dup")));
         } else {
             EXPECT_EQ(wt::ReadBytes(Path("results.dup")), oldDup);
         }
@@ -309,6 +378,7 @@ TEST_F(RemovalTest, FailedWriteOfResultsDupLeavesEverythingAsBefore)
         ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
         EXPECT_EQ(boxes.entries[0].kind, Kind::ErrorReport);
         EXPECT_NE(wt::Text(boxes.entries[0].text).find("results.dup"), std::string::npos) << wt::Describe(boxes);
+        EXPECT_NE(wt::Text(boxes.entries[0].text).find(c.message), std::string::npos) << wt::Describe(boxes);
     }
 }
 

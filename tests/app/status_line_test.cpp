@@ -49,7 +49,7 @@ TEST_F(StatusLineTest, RemovalNamesResultsDupAndTheNextCommandClearsTheLine)
     Press(Form1->Button5);
     ASSERT_EQ(Store().DupCount, 1);
     Press(Form1->Button2);
-    EXPECT_EQ(Status(), "results.dup: 1 Results gesichert");
+    EXPECT_EQ(Status(), "results.dup: +1, jetzt 1");
     EXPECT_EQ(Form1->Label23->FontColor(), tk::kGreen);
 
     // A ranking writes nothing and sets no status of its own.

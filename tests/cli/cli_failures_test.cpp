@@ -1,6 +1,7 @@
 // kalvimo-cli's refusals: each ends with one line on standard error and a
 // non-zero status (2 for a wrong call), and leaves every file of the folder
-// as it was, with no temporary file beside them. Also its help and version.
+// as it was, with no temporary file beside them. Also what dedupe leaves in
+// its dups file, its help and its version.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,6 +11,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -274,6 +277,114 @@ TEST_F(CliTest, ProgressLineOnATerminal)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_NE(shown.find("\r\033[KLese results.dat"), std::string::npos) << shown;
     EXPECT_EQ(shown.size() >= 4 ? shown.substr(shown.size() - 4) : shown, "\r\033[K") << shown;
+}
+
+// dedupe appends what it removes to the dups file: a nightly run never drops
+// what an earlier run moved there, and a run that removes nothing leaves the
+// file alone.
+TEST_F(CliTest, DedupeAppendsToTheDupsFile)
+{
+    const std::string s1 = "12.000000 (5.0 Mpts)", s2 = "11.000000 (3.0 Mpts)", s3 = "10.000000 (2.0 Mpts)";
+    const std::string firstDup = "x1\r\n" + s1 + "\r\n", secondDup = "z1\r\n" + s3 + "\r\n";
+    struct Case {
+        const char* name;
+        std::optional<std::string> present; // the dups file before the first run, none when missing
+        const char* between;                // what goes between its bytes and the appended results
+    };
+    const Case cases[] = {
+        {"no dups file", std::nullopt, ""},
+        {"empty dups file", "", ""},
+        {"ends with CR LF", "old\r\n" + s2 + "\r\n", ""},
+        {"ends with LF", "old\n" + s2 + "\n", ""},
+        {"ends with CR", "old\r" + s2 + "\r", ""},
+        {"no line end at its end", "old\r\n" + s2, "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(Path("results.dup"));
+        if (c.present)
+            Write("results.dup", *c.present);
+        // x1 and z1 are there twice, design line and all: whichever of two
+        // is taken out, the same bytes go to the dups file.
+        Write("results.dat", firstDup + "y1\r\n" + s2 + "\r\n" + firstDup);
+        const std::vector<std::string> dedupe = {"dedupe", "results.dat", "-o", "results.dat", "--dups", "results.dup"};
+        const clitest::Run first = Run(dedupe);
+        EXPECT_EQ(first.status, 0) << first.err;
+        EXPECT_EQ(first.out, "1\n");
+        const std::string before = c.present.value_or("") + c.between;
+        EXPECT_EQ(clitest::ReadFile(Path("results.dup")), before + firstDup);
+
+        // The client went on and produced a duplicate of its own.
+        std::FILE* f = std::fopen(Path("results.dat").c_str(), "ab");
+        ASSERT_NE(f, nullptr);
+        const std::string more = secondDup + secondDup;
+        std::fwrite(more.data(), 1, more.size(), f);
+        std::fclose(f);
+        const clitest::Run second = Run(dedupe);
+        EXPECT_EQ(second.status, 0) << second.err;
+        EXPECT_EQ(second.out, "1\n");
+        EXPECT_EQ(clitest::ReadFile(Path("results.dup")), before + firstDup + secondDup);
+        EXPECT_EQ(clitest::Snapshot(folder_).size(), 2u); // no temporary file, no recovery record
+    }
+}
+
+TEST_F(CliTest, DedupeThatRemovesNothingLeavesTheDupsFileAlone)
+{
+    Write("results.dat", "a\r\n12.000000 (5.0 Mpts)\r\nb\r\n11.000000 (3.0 Mpts)\r\n");
+    const std::vector<std::string> dedupe = {"dedupe", "results.dat", "-o", "results.dat", "--dups", "results.dup"};
+    // A missing file is created empty, as the first run of a nightly job finds it.
+    const clitest::Run created = Run(dedupe);
+    EXPECT_EQ(created.status, 0) << created.err;
+    EXPECT_EQ(created.out, "0\n");
+    EXPECT_EQ(clitest::ReadFile(Path("results.dup")), "");
+
+    // A file that holds results, without a line end at its end: not a byte
+    // more, and not even written anew.
+    const std::string held = "old\r\n12.000000 (1.0 Mpts)";
+    Write("results.dup", held);
+    struct stat before {};
+    ASSERT_EQ(stat(Path("results.dup").c_str(), &before), 0);
+    const clitest::Run run = Run(dedupe);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "0\n");
+    EXPECT_EQ(clitest::ReadFile(Path("results.dup")), held);
+    struct stat after {};
+    ASSERT_EQ(stat(Path("results.dup").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+// Only a regular file is appended to: anything else at the dups path is
+// refused with the reader's message, and neither file is written.
+TEST_F(CliTest, DedupeRefusesADupsPathThatIsNoRegularFile)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> lay;
+        const char* kind; // the end of the reader's message
+    };
+    const Case cases[] = {
+        {"FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "eine benannte Pipe (FIFO)"},
+        {"device behind a link", [](const std::string& p) { std::filesystem::create_symlink("/dev/null", p); },
+         "ein zeichenorientiertes Gerät"},
+        {"folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "ein Ordner"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(Path("results.dup"));
+        c.lay(Path("results.dup"));
+        Write("results.dat", "x\r\n12.000000 (5.0 Mpts)\r\nx\r\n12.000000 (5.0 Mpts)\r\n");
+        const auto before = clitest::Snapshot(folder_);
+        const clitest::Run run = Run({"dedupe", "results.dat", "-o", "results.dat", "--dups", "results.dup"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("results.dup"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(std::string("nur gewöhnliche Dateien werden gelesen, dies ist ") + c.kind),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(clitest::Snapshot(folder_), before);
+    }
 }
 
 TEST_F(CliTest, HelpAndVersion)

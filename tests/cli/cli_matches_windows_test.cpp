@@ -102,7 +102,7 @@ TEST_F(CliMatchesWindowsTest, RankWritesTheOrderOfTheSortCommands)
 }
 
 // Round after round of "Löschen" until it is disabled: what is left, and
-// every results.dup of the rounds one after the other.
+// results.dup, to which every round appended its results.
 TEST_F(CliMatchesWindowsTest, DedupeDoesWhatLoeschenDoesRoundAfterRound)
 {
     Generate("results.dat", 3000, 31, 640);
@@ -114,7 +114,10 @@ TEST_F(CliMatchesWindowsTest, DedupeDoesWhatLoeschenDoesRoundAfterRound)
     while (Form1->Button2->isEnabled()) {
         Press(Form1->Button2);
         ASSERT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
-        allDups += clitest::ReadFile(Path("results.dup"));
+        const std::string dups = clitest::ReadFile(Path("results.dup"));
+        EXPECT_GT(dups.size(), allDups.size());
+        EXPECT_EQ(dups.substr(0, allDups.size()), allDups);
+        allDups = dups;
         ++rounds;
     }
     ASSERT_EQ(rounds, 3);

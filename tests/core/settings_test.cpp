@@ -645,6 +645,48 @@ TEST_F(SettingsFile, LongLinesReadAsTheirBytesParse)
     }
 }
 
+// A folder written by hand without its separator ("dest" for "dest/") gets
+// it when it names an existing folder, so that file names do not run into
+// the folder's name; anything else stays as the file has it.
+TEST_F(SettingsFile, AFolderValueThatNamesAFolderGetsItsSeparator)
+{
+    std::filesystem::create_directory(dir_ / "dest");
+    std::filesystem::create_directory(dir_ / "in");
+    std::ofstream(dir_ / "plain") << "a file";
+    const std::string folder = dir_.string() + "/";
+    std::error_code ec;
+    const std::string relative = std::filesystem::relative(dir_ / "dest", std::filesystem::current_path(), ec).string();
+    ASSERT_FALSE(ec);
+    ASSERT_NE(relative.front(), '/');
+    struct Case {
+        std::string value;
+        std::string held;
+    };
+    const Case cases[] = {
+        {folder + "dest", folder + "dest/"},  {relative, relative + "/"},
+        {folder + "dest/", folder + "dest/"}, {folder + "missing", folder + "missing"},
+        {folder + "plain", folder + "plain"}, {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        for (const bool convertFails : {false, true}) {
+            SCOPED_TRACE(convertFails ? "a later value line does not convert" : "every value taken");
+            auto lines = SampleLines();
+            lines[16] = folder + "in";
+            lines[19] = c.value;
+            if (convertFails)
+                lines[22] = "many";
+            Write(Join(lines));
+            const SettingsReadResult r = ReadSettingsFile(path_);
+            EXPECT_EQ(r.Outcome, convertFails ? SettingsOutcome::ConvertFailed : SettingsOutcome::Loaded);
+            EXPECT_EQ(r.Values.SourceDir, folder + "in/");
+            EXPECT_EQ(r.Values.DestDir, c.held);
+            // The bytes alone say nothing about folders on this machine.
+            EXPECT_EQ(ParseSettings(Join(lines)).Values.DestDir, c.value);
+        }
+    }
+}
+
 TEST_F(SettingsFile, FileThatCannotBeReadThrows)
 {
     std::filesystem::create_directory(path_);

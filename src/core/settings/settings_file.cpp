@@ -51,6 +51,16 @@ const std::array<const char*, 11> kKeys = {
     "Velastro (Mpts)",
 };
 
+// folder with the separator behind it when it names an existing folder and
+// does not end with one; otherwise folder as it is.
+std::string WithFolderSeparator(const std::string& folder)
+{
+    std::error_code ec;
+    if (folder.empty() || folder.back() == kFolderSeparator || !std::filesystem::is_directory(folder, ec))
+        return folder;
+    return folder + kFolderSeparator;
+}
+
 } // namespace
 
 SettingsReadResult ParseSettings(std::string_view bytes)
@@ -106,6 +116,8 @@ SettingsReadResult ReadSettingsFile(const std::string& path)
         std::error_code removeError;
         std::filesystem::remove(path, removeError);
     }
+    result.Values.SourceDir = WithFolderSeparator(result.Values.SourceDir);
+    result.Values.DestDir = WithFolderSeparator(result.Values.DestDir);
     return result;
 }
 

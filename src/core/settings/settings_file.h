@@ -52,7 +52,11 @@ SettingsReadResult ParseSettings(std::string_view bytes);
 // Start-up read of the settings file at path (normally kSettingsFileName in the
 // working folder): Missing when there is no file; otherwise the file is read to
 // its end and parsed as ParseSettings does, and a TooShort file is deleted
-// (a failed deletion is ignored). Showing the message is left to the caller.
+// (a failed deletion is ignored). A folder value written by hand without its
+// separator ("dest" for "dest/") gets it here when it names an existing folder
+// (relative to the working folder), so that file names are put into the
+// folder and not beside it; a value that names no folder stays as it is.
+// Showing the message is left to the caller.
 // Throws IoError when the file exists but cannot be opened or read; the caller
 // then keeps the values from before start-up and runs no style step.
 SettingsReadResult ReadSettingsFile(const std::string& path);

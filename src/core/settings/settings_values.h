@@ -8,6 +8,10 @@
 
 namespace kalvimo {
 
+// The separator that ends a folder value, so that a file name can follow
+// it directly. A port to a system with another separator changes only this.
+constexpr char kFolderSeparator = '/';
+
 constexpr int32_t kDefaultStyleIndex = 1;
 constexpr int32_t kDefaultPanelColor = 12615935;      // red 255, green 128, blue 192
 constexpr int32_t kDefaultBackgroundColor = 13285322; // red 202, green 183, blue 202
@@ -15,7 +19,8 @@ constexpr int32_t kDefaultBackgroundColor = 13285322; // red 202, green 183, blu
 // A default-constructed value is the state before start-up: folders empty,
 // every number 0 (StyleIndex 0 as well).
 struct SettingsValues {
-    std::string SourceDir; // empty: the working folder; the options window adds a trailing '\'
+    std::string SourceDir; // empty: the working folder; the options window and the
+                           // read of mervo.rc end a folder with kFolderSeparator
     std::string DestDir;
     int32_t StyleIndex = 0; // 0, 1 or 2; any other number selects no style
     int32_t PanelColor = 0; // Windows colour layout, red in the low byte
