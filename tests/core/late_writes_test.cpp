@@ -102,8 +102,9 @@ TEST(LateWrites, WhatTheClientWroteAfterTheCheckIsKept)
         EXPECT_NE(host.shown[0].find(c.message), std::string::npos) << host.shown[0];
         // The tables do not hold what was written meanwhile: the next save
         // refuses until the file is read again.
-        if (c.file != kRanked)
+        if (c.file != kRanked) {
             EXPECT_TRUE(seen.Changed(path));
+        }
         EXPECT_FALSE(InterruptedSaveWaits(dir.Root().string()));
     }
 }

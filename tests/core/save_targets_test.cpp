@@ -129,8 +129,9 @@ TEST(SaveTargets, OnlyARegularFileOrAMissingNameInAFolderIsWritten)
                 }
                 EXPECT_EQ(testing::Listing(dir.Root()), before);
                 EXPECT_EQ(KindAt(dir.Path("out")), kindBefore);
-                if (std::filesystem::exists(dir.Path("null")))
+                if (std::filesystem::exists(dir.Path("null"))) {
                     EXPECT_EQ(KindAt(dir.Path("null")), "character device");
+                }
             } else {
                 save(dir.Path("out"));
                 EXPECT_EQ(KindAt(dir.Path("out")), "link");
