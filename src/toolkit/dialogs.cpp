@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QSpinBox>
 
@@ -33,14 +34,39 @@ QMessageBox::Icon ToQt(MsgIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// A box or dialog that takes its place as it is shown, in the size it is
+// shown in: a message box lays out its text anew then, and a long line comes
+// out narrower than the box's first size. Centred over its window, or on
+// the screen when it has none; set before the window is mapped, so that it
+// also holds where no window manager places windows.
+template <class Box>
+class Centred : public Box {
+public:
+    template <class... Args>
+    explicit Centred(QWidget* over, Args&&... args) : Box(std::forward<Args>(args)...), over_(over)
+    {}
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        Box::showEvent(event);
+        const QSize size = this->size();
+        if (over_) {
+            this->move(CentredOver(over_, size));
+        } else if (const QScreen* screen = this->screen()) {
+            const QRect area = screen->availableGeometry();
+            this->move(area.center() - QPoint(size.width() / 2, size.height() / 2) + QPoint(1, 1));
+        }
+    }
+
+private:
+    QPointer<QWidget> over_;
+};
+
 void RunBox(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon)
 {
     QWidget* over = BoxOwner(owner);
-    QMessageBox box(ToQt(icon), caption, text, QMessageBox::Ok, over);
-    if (over) {
-        box.adjustSize();
-        box.move(CentredOver(over, box.size()));
-    }
+    Centred<QMessageBox> box(over, ToQt(icon), caption, text, QMessageBox::Ok, over);
     box.exec();
 }
 
@@ -130,7 +156,8 @@ QPoint CentredOver(const QWidget* window, const QSize& size)
 
 std::unique_ptr<QColorDialog> NewColorDialog(QWidget* owner, int32_t current)
 {
-    auto dialog = std::make_unique<QColorDialog>(FromWinColor(current), owner);
+    std::unique_ptr<QColorDialog> dialog =
+        std::make_unique<Centred<QColorDialog>>(BoxOwner(owner), FromWinColor(current), owner);
     // Qt's own dialog, the same everywhere and in the program's language.
     dialog->setOption(QColorDialog::DontUseNativeDialog);
     const QList<QSpinBox*> fields = dialog->findChildren<QSpinBox*>();
@@ -166,10 +193,6 @@ void QtDialogs::ShowErrorReport(const QString& message)
 std::optional<int32_t> QtDialogs::PickColor(QWidget* owner, int32_t current)
 {
     const std::unique_ptr<QColorDialog> dialog = NewColorDialog(owner, current);
-    if (QWidget* over = BoxOwner(owner)) {
-        dialog->adjustSize();
-        dialog->move(CentredOver(over, dialog->size()));
-    }
     if (dialog->exec() != QDialog::Accepted)
         return std::nullopt;
     return ToWinColor(dialog->currentColor());
@@ -178,15 +201,11 @@ std::optional<int32_t> QtDialogs::PickColor(QWidget* owner, int32_t current)
 bool QtDialogs::Ask(QWidget* owner, const QString& text, const QString& caption)
 {
     QWidget* over = BoxOwner(owner);
-    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, over);
+    Centred<QMessageBox> box(over, QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, over);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Ja"));
     box.button(QMessageBox::No)->setText(QStringLiteral("Nein"));
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
-    if (over) {
-        box.adjustSize();
-        box.move(CentredOver(over, box.size()));
-    }
     return box.exec() == QMessageBox::Yes;
 }
 

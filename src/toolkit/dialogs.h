@@ -44,7 +44,7 @@ QWidget* BoxOwner(QWidget* owner);
 // Where a box of this size stands centred over the window, kept on its screen.
 QPoint CentredOver(const QWidget* window, const QSize& size);
 // The colour chooser opened on `current`: Qt's own, every control reachable
-// with Tab.
+// with Tab, centred over the owner's window as it is shown.
 std::unique_ptr<QColorDialog> NewColorDialog(QWidget* owner, int32_t current);
 
 // Real boxes on the screen, centred over their window.

@@ -74,6 +74,32 @@ TEST_F(DialogsTest, BoxesStandCentredOverTheirWindow)
     Form1->Hide();
 }
 
+TEST_F(DialogsTest, BoxesWithLongTextsStandCentredOverTheirWindowInTheSizeTheyAreShownIn)
+{
+    // A box lays out its text again as it is shown; a long line comes out
+    // narrower than its first size, and a box placed by that size stood off
+    // to the left, at the screen's left edge when the line was long enough.
+    const QString path = QStringLiteral("/home/teilnehmer/Muon-Projekt/Rechner im Keller/Ergebnisse vom Dezember");
+    const QString longLine =
+        QStringLiteral("Datei '%1/bunker.rst' kann nicht geschrieben werden: Ist ein Verzeichnis.\r\n"
+                       "Es wurde nichts gesichert, alle Dateien sind unverändert.")
+            .arg(path);
+    Form1->move(300, 200);
+    Form1->Show();
+    QApplication::setActiveWindow(Form1);
+    const std::function<void()> boxes[] = {
+        [&] { real.ShowMessage(longLine); },
+        [&] { real.ShowErrorReport(longLine); },
+        [&] { real.MessageBox(Form1, longLine, QStringLiteral("Fehler"), tk::MsgIcon::Error); },
+        [&] { real.Ask(Form1, longLine + QStringLiteral("\r\nTrotzdem?"), QStringLiteral("Kalvimo")); },
+    };
+    for (size_t k = 0; k < std::size(boxes); ++k) {
+        SCOPED_TRACE(k);
+        ExpectCentredOver(WhereTheBoxStands(boxes[k]), Form1);
+    }
+    Form1->Hide();
+}
+
 TEST_F(DialogsTest, ColourChooserIsGermanOpensOnTheColourAndEveryControlTakesTab)
 {
     const std::unique_ptr<QColorDialog> dialog = tk::NewColorDialog(Form2, 12615935);
