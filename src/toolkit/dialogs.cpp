@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
@@ -176,6 +178,21 @@ std::unique_ptr<QColorDialog> NewColorDialog(QWidget* owner, int32_t current)
     return dialog;
 }
 
+std::unique_ptr<QFileDialog> NewFolderDialog(QWidget* owner, const QString& caption, const QString& start)
+{
+    // A folder that is not there opens the nearest folder above it that is.
+    QString folder = QDir::cleanPath(QDir(start).absolutePath());
+    while (!QFileInfo(folder).isDir() && !QDir(folder).isRoot())
+        folder = QFileInfo(folder).path();
+    std::unique_ptr<QFileDialog> dialog =
+        std::make_unique<Centred<QFileDialog>>(BoxOwner(owner), owner, caption, folder);
+    // Qt's own dialog, the same everywhere and in the program's language.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    return dialog;
+}
+
 void QtDialogs::ShowMessage(const QString& text) { RunBox(nullptr, text, Application::Title(), MsgIcon::None); }
 
 void QtDialogs::MessageBox(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon)
@@ -207,6 +224,14 @@ bool QtDialogs::Ask(QWidget* owner, const QString& text, const QString& caption)
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> QtDialogs::PickFolder(QWidget* owner, const QString& caption, const QString& start)
+{
+    const std::unique_ptr<QFileDialog> dialog = NewFolderDialog(owner, caption, start);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return std::nullopt;
+    return QDir::toNativeSeparators(dialog->selectedFiles().front());
 }
 
 void RecordingDialogs::RunAction()
@@ -258,6 +283,19 @@ bool RecordingDialogs::Ask(QWidget* owner, const QString& text, const QString& c
     }
     questions.push_back({text, caption, owner, answer});
     return answer;
+}
+
+std::optional<QString> RecordingDialogs::PickFolder(QWidget* owner, const QString& caption, const QString& start)
+{
+    entries.push_back({Kind::FolderPick, QString(), caption, MsgIcon::None, owner});
+    folderRequests.push_back({caption, start, owner});
+    if (folders_.empty())
+        return std::nullopt;
+    const QueuedFolder answer = folders_.front();
+    folders_.pop_front();
+    if (!answer.picked)
+        return std::nullopt;
+    return answer.folder;
 }
 
 } // namespace tk

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -98,6 +100,40 @@ TEST_F(DialogsTest, BoxesWithLongTextsStandCentredOverTheirWindowInTheSizeTheyAr
         ExpectCentredOver(WhereTheBoxStands(boxes[k]), Form1);
     }
     Form1->Hide();
+}
+
+TEST_F(DialogsTest, FolderChooserIsGermanShowsFoldersOnlyAndOpensOnTheFolderAsked)
+{
+    const QString start = Dir();
+    const std::unique_ptr<QFileDialog> dialog = tk::NewFolderDialog(Form2, QStringLiteral("Quellordner wählen"), start);
+    EXPECT_EQ(tk::S(dialog->windowTitle()), "Quellordner wählen");
+    EXPECT_EQ(tk::S(dialog->directory().absolutePath()), tk::S(QDir(start).absolutePath()));
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+    EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
+    EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    std::set<std::string> buttons;
+    for (const QAbstractButton* b : dialog->findChild<QDialogButtonBox*>()->buttons())
+        buttons.insert(tk::S(b->text()));
+    EXPECT_EQ(buttons, (std::set<std::string>{"&Auswählen", "Abbrechen"}));
+    std::set<std::string> labels;
+    for (const QLabel* l : dialog->findChildren<QLabel*>())
+        labels.insert(tk::S(l->text()));
+    EXPECT_TRUE(labels.count("Verzeichnis:")) << "the name field's label is not German";
+
+    // A folder that is not there opens the nearest one above it that is.
+    const QString above = start + QStringLiteral("/da");
+    ASSERT_TRUE(QDir().mkpath(above));
+    const std::unique_ptr<QFileDialog> missing =
+        tk::NewFolderDialog(Form2, QStringLiteral("Zielordner wählen"), above + QStringLiteral("/weg/auch weg"));
+    EXPECT_EQ(tk::S(missing->directory().absolutePath()), tk::S(QDir(above).absolutePath()));
+
+    // Shown, it stands centred over its window.
+    Form2->Open();
+    Form2->move(200, 150);
+    dialog->show();
+    ExpectCentredOver(dialog->frameGeometry(), Form2);
+    dialog->hide();
+    Form2->Hide();
 }
 
 TEST_F(DialogsTest, ColourChooserIsGermanOpensOnTheColourAndEveryControlTakesTab)
