@@ -92,6 +92,33 @@ void TForm2::CreateControls()
     BitBtn1 = new tk::BitBtn(this, 376, 256, 41, 17, QStringLiteral("OK"), tk::BitBtn::Glyph::Ok);
     SetCancelButton(BitBtn2);
     SetDefaultButton(BitBtn1);
+    CreateToolTips();
+}
+
+void TForm2::CreateToolTips()
+{
+    Button6->setToolTip(QStringLiteral("Verkleinern geht nur im Hauptfenster."));
+    Button3->setToolTip(QStringLiteral("Schließt die Optionen, ohne Ordner und Erscheinungsbild zu übernehmen."));
+    Edit1->setToolTip(QStringLiteral("Der Quellordner, aus dem „Daten lesen“ die Result-Dateien liest."));
+    Edit2->setToolTip(QStringLiteral("Der Zielordner, in den „Daten sichern“ die Result-Dateien schreibt."));
+    Button1->setToolTip(QStringLiteral("Wählt den Quellordner in einem Ordnerdialog."));
+    Button2->setToolTip(QStringLiteral("Wählt den Zielordner in einem Ordnerdialog."));
+    RadioGroup1->Item(0)->setToolTip(
+        QStringLiteral("Grau, mit dem Rahmen und der Titelleiste des Systems, ohne eigenes X und _."));
+    RadioGroup1->Item(1)->setToolTip(QStringLiteral("Rosa Leisten auf Flieder, ohne Rahmen, mit eigenem X und _."));
+    RadioGroup1->Item(2)->setToolTip(QStringLiteral("Wie Standard 2, in den beiden Farben der Farbauswahl."));
+    Panel1->setToolTip(QStringLiteral("Die Leistenfarbe von „Selbstdefiniert“."));
+    Panel3->setToolTip(QStringLiteral("Die Hintergrundfarbe von „Selbstdefiniert“."));
+    Edit5->setToolTip(QStringLiteral("Die Leistenfarbe als Zahl, dezimal oder hexadezimal mit $ davor."));
+    Edit6->setToolTip(QStringLiteral("Die Hintergrundfarbe als Zahl, dezimal oder hexadezimal mit $ davor."));
+    SpeedButton1->setToolTip(QStringLiteral("Wählt die Leistenfarbe im Farbdialog und stellt „Selbstdefiniert“ ein."));
+    SpeedButton2->setToolTip(
+        QStringLiteral("Wählt die Hintergrundfarbe im Farbdialog und stellt „Selbstdefiniert“ ein."));
+    Edit3->setToolTip(QStringLiteral("Der linke Rand des Hauptfensters in Pixeln; OK setzt das Fenster dorthin."));
+    Edit4->setToolTip(QStringLiteral("Der obere Rand des Hauptfensters in Pixeln; OK setzt das Fenster dorthin."));
+    BitBtn2->setToolTip(QStringLiteral("Schließt die Optionen und lässt Ordner und Erscheinungsbild, wie sie waren."));
+    BitBtn1->setToolTip(QStringLiteral("Übernimmt Ordner, Erscheinungsbild und Fenster-Position; "
+                                       "beim Beenden kommen sie nach mervo.rc."));
 }
 
 void TForm2::WireHandlers()

@@ -73,6 +73,7 @@ public:
 
 private:
     void CreateControls();
+    void CreateToolTips();
     void WireHandlers();
     // Sets the style choice from a style number: above 2 chooses the last
     // entry, below 0 none.
