@@ -10,8 +10,8 @@
 
 #include "errors.h"
 #include "result_file_helpers.h"
+#include "plain_lines.h"
 #include "results/reader.h"
-#include "text_file.h"
 
 namespace kalvimo {
 namespace {
@@ -220,7 +220,7 @@ TEST(ReadResultFigures, GivesTheWholeReadsFiguresAcrossItsPieces)
 }
 
 // The streamed results are the whole-file read's: the two lines of each
-// result as the plain line splitter cuts the file, with line ends right
+// result as a plain byte-by-byte split cuts the file, with line ends right
 // before, at and after the end of a piece, a CR LF cut by it, a result
 // longer than a piece, and a last line that belongs to no result. A call
 // that returns false ends the stream there.
@@ -247,10 +247,9 @@ TEST(StreamResults, HandsEveryResultsTwoLinesAcrossThePieces)
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
         std::vector<std::string> expected;
-        LineCursor lines(bytes.data(), bytes.size());
-        for (std::string_view design, score; lines.Next(design);)
-            if (lines.Next(score))
-                expected.push_back(std::string(design) + "|" + std::string(score));
+        const std::vector<std::string> lines = fuzz::PlainLines(bytes);
+        for (size_t k = 0; k + 1 < lines.size(); k += 2)
+            expected.push_back(lines[k] + "|" + lines[k + 1]);
         const std::string path = dir.Write("results.dat", bytes);
         std::vector<std::string> got;
         EXPECT_TRUE(StreamResults(path, [&](std::string_view design, std::string_view score) {
