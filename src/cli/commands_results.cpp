@@ -104,7 +104,8 @@ int Dedupe(int argc, char** argv, int first)
                      .removed;
     }
     session.Save({TableFile(io.out, s.DatTable, s.DatCount, &session.Host()),
-                  {dupPath, [&](ByteSink& sink) { sink.Write(removed.bytes.data(), removed.bytes.size()); }}});
+                  {dupPath, [&](ByteSink& sink) { sink.Write(removed.bytes.data(), removed.bytes.size()); }}},
+                 {}, {dupPath});
     std::printf("%s\n", IntToStr(total).c_str());
     return 0;
 }
