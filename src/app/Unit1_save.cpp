@@ -7,6 +7,7 @@
 #include "results/top1k.h"
 #include "results/writer.h"
 #include "storage/save_set.h"
+#include "storage/table_files.h"
 #include "toolkit/colors.h"
 #include "toolkit/safe_file.h"
 
@@ -61,6 +62,29 @@ std::vector<SaveItem> TForm1::SaveItems(const SavePlan& plan, const std::vector<
     return items;
 }
 
+bool TForm1::MayReplaceUnreadFiles(const SavePlan& plan, const std::vector<SaveRow>& rows, Host& host)
+{
+    std::vector<FileOfTable> replaced;
+    std::vector<HeldTable> held;
+    for (int index = RowDat; index <= RowBunker; ++index) {
+        const size_t at = static_cast<size_t>(index);
+        if (plan.actions[at] == SaveAction::Leave)
+            continue;
+        replaced.push_back({Settings.DestDir + rows[at].file, &FilesOfTable[at]});
+        if (plan.actions[at] == SaveAction::Write)
+            held.push_back({RowAt(index).table, *RowAt(index).count});
+    }
+    const SaveInto into =
+        SameFolder(Settings.SourceDir, Settings.DestDir) ? SaveInto::SourceFolder : SaveInto::OtherFolder;
+    const ReplaceCheck check = CheckReplacedFiles(replaced, held, into, &host);
+    if (check.verdict == ReplaceVerdict::Refuse) {
+        tk::Application::Boxes().MessageBox(this, tk::Q(check.message), QStringLiteral("Fehler"), tk::MsgIcon::Error);
+        return false;
+    }
+    return check.verdict == ReplaceVerdict::Go ||
+           tk::Application::Boxes().Ask(this, tk::Q(check.message), tk::Application::Title());
+}
+
 void TForm1::Button8Click()
 {
     RunCommand([this] {
@@ -86,15 +110,21 @@ void TForm1::Button8Click()
         };
         if (!plan.refusal.empty())
             return refuse(plan.refusal);
+        if (!MayReplaceUnreadFiles(plan, rows, host))
+            return ClearStatus();
         try {
             SaveAsWhole(items, &host, &Seen);
         } catch (const ChangedOnDiskError& changed) {
             return refuse(changed.what());
         }
         SaveLinks.SavedTogether(rows);
-        for (int index = RowDat; index <= RowBunker; ++index)
-            if (rows[static_cast<size_t>(index)].ticked)
+        for (int index = RowDat; index <= RowBunker; ++index) {
+            const size_t at = static_cast<size_t>(index);
+            if (plan.actions[at] == SaveAction::Write)
+                FilesOfTable[at].Add(Settings.DestDir + rows[at].file);
+            if (rows[at].ticked)
                 RowAt(index).box->SetCaptionWindowText();
+        }
         ClearStatus();
         ShowDone(done);
         tk::Application::ProcessMessagesNow();

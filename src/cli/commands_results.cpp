@@ -112,7 +112,7 @@ int Dedupe(int argc, char** argv, int first)
     std::vector<SaveItem> files{TableFile(io.out, s.DatTable, s.DatCount, &session.Host())};
     if (dups.Needed())
         files.push_back(dups.Item());
-    session.Save(files);
+    session.Save(files, {}, {dupPath});
     std::printf("%s\n", IntToStr(total).c_str());
     return 0;
 }

@@ -1,8 +1,10 @@
 #include "session.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
+#include "args.h"
 #include "errors.h"
 #include "results/reader.h"
 
@@ -57,16 +59,19 @@ TableRef Session::Load(const std::string& path, TableKind kind, bool missingIsEm
 {
     const TableRef t = Emptied(path, kind);
     seen_.RememberBeforeRead(path);
+    readCounts_[static_cast<size_t>(kind)] = 0;
     std::error_code ignored;
-    if (missingIsEmpty && !std::filesystem::exists(path, ignored))
-        return t;
-    // Straight into the file's table: the windows read into WorkTable and
-    // move the entries over, which ends with the same table.
-    const kalvimo::ReadOutcome read = Read(path, t, kalvimo::ReadResultFile);
-    // A line that belongs to no result may be one the client is writing: the
-    // file is then not replaced.
-    if (read.OddLineCount())
-        seen_.RememberLoneLastLine(path, read.Lines);
+    if (!missingIsEmpty || std::filesystem::exists(path, ignored)) {
+        // Straight into the file's table: the windows read into WorkTable and
+        // move the entries over, which ends with the same table.
+        const kalvimo::ReadOutcome read = Read(path, t, kalvimo::ReadResultFile);
+        // A line that belongs to no result may be one the client is writing:
+        // the file is then not replaced.
+        if (read.OddLineCount())
+            seen_.RememberLoneLastLine(path, read.Lines);
+    }
+    read_.Add(path);
+    readCounts_[static_cast<size_t>(kind)] = t.count;
     return t;
 }
 
@@ -114,11 +119,28 @@ void Session::RecoverFolderOf(const std::string& path)
         host_.ShowMessage(message);
 }
 
-void Session::Save(const std::vector<kalvimo::SaveItem>& files, const std::string& step)
+void Session::Save(const std::vector<kalvimo::SaveItem>& files, const std::string& step,
+                   const std::vector<std::string>& own)
 {
     for (const kalvimo::SaveItem& f : files)
         RecoverFolderOf(f.path);
     host_.Begin(step.empty() ? "Schreibe " + files.front().path : step);
+    std::vector<kalvimo::FileOfTable> replaced;
+    for (const kalvimo::SaveItem& f : files)
+        if (std::none_of(own.begin(), own.end(), [&](const std::string& o) { return SameFile(o, f.path); }))
+            replaced.push_back({f.path, &read_});
+    // Every table as its read left it and as it is now: the results of a
+    // table that a command reordered, took out or poured stay in its
+    // entries up to the larger count.
+    std::vector<kalvimo::HeldTable> held;
+    for (const TableKind kind : {TableKind::Dat, TableKind::Txt, TableKind::Bunker}) {
+        const TableRef t = Table(kind);
+        held.push_back({&t.table, std::max(t.count, readCounts_[static_cast<size_t>(kind)])});
+    }
+    const kalvimo::ReplaceCheck check =
+        kalvimo::CheckReplacedFiles(replaced, held, kalvimo::SaveInto::CommandLine, &host_);
+    if (check.verdict != kalvimo::ReplaceVerdict::Go)
+        throw Failure(check.message);
     kalvimo::SaveAsWhole(files, &host_, &seen_);
     host_.End();
 }

@@ -2,8 +2,9 @@
 // The result data of one run of kalvimo-cli: the tables the windows use,
 // filled from files the way "Daten lesen" fills them, and written back
 // through one save that first checks that no file read has changed since.
-#include <set>
+#include <array>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "results/result_table.h"
 #include "storage/save_set.h"
 #include "storage/seen_files.h"
+#include "storage/table_files.h"
 #include "terminal_host.h"
 
 namespace cli {
@@ -53,10 +55,14 @@ public:
     TableRef Figures(const std::string& path, TableKind kind);
 
     // Writes the files as one save. A file of this run's reads is replaced
-    // only when it is still as it was read; a path that no read touched is
-    // replaced as it stands. step names the work in the progress line
-    // ("Schreibe <first file>" when empty).
-    void Save(const std::vector<kalvimo::SaveItem>& files, const std::string& step = {});
+    // only when it is still as it was read. Any other file that holds
+    // results is replaced only when each of them is in a table this run
+    // read or writes; otherwise the save is refused (Failure) and names it.
+    // own are files the command keeps beside the tables (the duplicates
+    // file), left out of that check. step names the work in the progress
+    // line ("Schreibe <first file>" when empty).
+    void Save(const std::vector<kalvimo::SaveItem>& files, const std::string& step = {},
+              const std::vector<std::string>& own = {});
 
 private:
     std::unique_ptr<kalvimo::ResultStore> store_;
@@ -74,7 +80,9 @@ private:
     // One save per run: what it writes is never compared again, so it is
     // remembered without a check sum.
     kalvimo::SeenFiles seen_{false};
-    std::set<std::string> recovered_; // folders looked at for an interrupted save
+    std::set<std::string> recovered_;     // folders looked at for an interrupted save
+    kalvimo::TableFiles read_;            // every file this run read (or found missing)
+    std::array<int32_t, 3> readCounts_{}; // each table's count as its read left it
 };
 
 // The same file for two paths (one may not exist yet).

@@ -230,6 +230,98 @@ TEST_F(CliTest, FileChangedSinceItWasReadIsNotReplaced)
     GTEST_SKIP() << "the file never changed while kalvimo-cli worked";
 }
 
+// An output file this run did not read is replaced only when every result
+// in it is also in a table that the run read or writes (the extract top1k
+// writes keeps its results in the file it read; the duplicates file is left
+// out). Otherwise the command fails, naming the file and how many of its
+// results would be in no file (one there twice counts once), and no file
+// changes.
+TEST_F(CliTest, AnOutputFileThisRunDidNotReadIsReplacedOnlyWhenEveryResultOfItIsKept)
+{
+    Generate("results.dat", 1200, 61, 30);
+    const std::string dat = clitest::ReadFile(Path("results.dat"));
+    std::vector<std::string> results; // each result's two lines with their line ends
+    for (size_t at = 0; at < dat.size();) {
+        const size_t end = dat.find("\r\n", dat.find("\r\n", at) + 2) + 2;
+        results.push_back(dat.substr(at, end - at));
+        at = end;
+    }
+    ASSERT_EQ(results.size(), 1200u);
+    const auto some = [&](size_t from, size_t n) {
+        std::string out;
+        for (size_t k = from; k < from + n; ++k)
+            out += results[k];
+        return out;
+    };
+    const std::string other = "other 1\r\n12.000000 (1.0 Mpts)\r\n";
+    const std::string other2 = "other 2\r\n12.000000 (1.0 Mpts)\r\n";
+    // A design line of results.dat with a score line it does not have there.
+    const std::string mixed = results[0].substr(0, results[0].find("\r\n") + 2) + "99.000000 (0.1 Mpts)\r\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* existing; // the file there before the run
+        std::string bytes;
+        int lost; // 0: the run goes ahead
+    };
+    const Case cases[] = {
+        {"rank over an older copy",
+         {"rank", "--by", "points", "results.dat", "-o", "old.dat"},
+         "old.dat",
+         some(0, 100) + results[5],
+         0},
+        {"rank over other results",
+         {"rank", "--by", "points", "results.dat", "-o", "old.dat"},
+         "old.dat",
+         some(0, 50) + other + other2 + other + mixed,
+         3},
+        {"top1k over yesterday's top1k", {"top1k", "results.dat", "-o", "top1k.dat"}, "top1k.dat", some(100, 200), 0},
+        {"top1k over other results", {"top1k", "results.dat", "-o", "top1k.dat"}, "top1k.dat", other + some(3, 3), 1},
+        {"dedupe over other results",
+         {"dedupe", "results.dat", "-o", "old.dat", "--dups", "results.dup"},
+         "old.dat",
+         other2 + other,
+         2},
+        {"dedupe over an older copy",
+         {"dedupe", "results.dat", "-o", "old.dat", "--dups", "results.dup"},
+         "old.dat",
+         dat,
+         0},
+        {"dedupe with a duplicates file of other results",
+         {"dedupe", "results.dat", "-o", "results.dat", "--dups", "results.dup"},
+         "results.dup",
+         other,
+         0},
+        {"rank over a file without a result",
+         {"rank", "--by", "points", "results.dat", "-o", "old.dat"},
+         "old.dat",
+         "a lone line\r\n",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : std::filesystem::directory_iterator(folder_))
+            std::filesystem::remove(e.path());
+        Write("results.dat", dat);
+        Write(c.existing, c.bytes);
+        const auto before = clitest::Snapshot(folder_);
+        const clitest::Run run = Run(c.args);
+        if (c.lost == 0) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.err, "");
+            EXPECT_FALSE(clitest::Snapshot(folder_) == before); // written
+            continue;
+        }
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "kalvimo-cli: " + std::to_string(c.lost) + " Results von " + c.existing +
+                               " stünden in keiner Datei mehr: " + c.existing +
+                               " wurde nicht gelesen, und keine gelesene oder geschriebene Tabelle enthält sie. Es "
+                               "wurde nichts gesichert, alle Dateien sind unverändert.\n");
+        EXPECT_TRUE(clitest::Snapshot(folder_) == before); // not printed: the files are large
+    }
+}
+
 TEST_F(CliTest, SuccessPrintsOnlyItsResultAndNoProgressWhenNotOnATerminal)
 {
     Generate("results.dat", 1500, 8);
