@@ -73,6 +73,7 @@ int Rank(int argc, char** argv, int first)
         throw UsageError("--by erwartet percent oder points, nicht '" + by + "'");
     const InOut io = OneFileAndOut(args);
     Session session;
+    session.LockFoldersOf({io.file, io.out});
     const TableRef t = session.Load(io.file, TableFor(io.file));
     const SortKey key = by == "percent" ? SortKey::Percent : SortKey::Points;
     session.Save({RankedFile(io.out, session.Store(), t.table, t.count, key, t.count, &session.Host())},
@@ -88,6 +89,7 @@ int Dedupe(int argc, char** argv, int first)
     if (SameFile(dupPath, io.out) || SameFile(dupPath, io.file))
         throw UsageError("DUPFILE muss eine andere Datei sein als FILE und OUT");
     Session session;
+    session.LockFoldersOf({io.file, io.out, dupPath});
     ResultStore& s = session.Store();
     session.Load(io.file, TableKind::Dat);
     session.Host().Begin("Sortiere " + io.file);
@@ -114,6 +116,7 @@ int Top1k(int argc, char** argv, int first)
     const Args args = ParseArgs(argc, argv, first, {"-o"});
     const InOut io = OneFileAndOut(args);
     Session session;
+    session.LockFoldersOf({io.file, io.out});
     ResultStore& s = session.Store();
     session.Load(io.file, TableKind::Dat);
     if (s.DatCount < kTop1kCount)
