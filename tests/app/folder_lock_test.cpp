@@ -206,11 +206,36 @@ TEST_F(FolderLockTest, TheStartLeavesAnInterruptedSaveAloneWhileAnotherKalvimoWo
 }
 
 // A second copy in the working folder finds its lock held, says so and is
-// to end; once the lock is free it takes it and keeps others out.
+// to end; once the lock is free it takes it and keeps others out. A lock
+// that another Kalvimo gives up within a few seconds (a kalvimo-cli run)
+// only makes the start wait.
 TEST_F(FolderLockTest, TheWorkingFolderLockKeepsOutASecondCopy)
 {
     const std::string here = Dir().toStdString();
     int mine = -1;
+    {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t briefly = fork();
+        if (briefly == 0) {
+            int handle = -1;
+            const char taken = kalvimo::platform::LockFolder(here, handle) == LockOutcome::Taken ? 'y' : 'n';
+            (void)!write(ready[1], &taken, 1);
+            usleep(1000000);
+            _exit(0);
+        }
+        char taken = 0;
+        ASSERT_EQ(read(ready[0], &taken, 1), 1);
+        close(ready[0]);
+        close(ready[1]);
+        ASSERT_EQ(taken, 'y');
+        const auto start = Clock::now();
+        EXPECT_TRUE(LockWorkingFolder(mine));
+        EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(500));
+        EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
+        kalvimo::platform::UnlockFile(mine);
+        waitpid(briefly, nullptr, 0);
+    }
     {
         OtherKalvimo first(here);
         ASSERT_EQ(first.Outcome(), LockOutcome::Taken);
