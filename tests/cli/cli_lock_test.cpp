@@ -5,6 +5,7 @@
 // save, neither stats nor a second writing run breaks it or loses a result.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -239,6 +240,57 @@ TEST_F(CliLockTest, StatsBesideAnInterruptedSaveSaysSoAndLeavesItAlone)
     EXPECT_EQ(plain.status, 0);
     EXPECT_EQ(plain.err, "");
     EXPECT_EQ(clitest::Snapshot(folder_), withoutRecord);
+}
+
+// Where neither a folder nor the user's runtime folder can hold a lock, a
+// writing command says so in a line and does its work. Shown as another
+// user (a child of root gives up its rights) reading from a folder of
+// root's, whose /tmp/kalvimo-<uid> is a link and so not used.
+TEST_F(CliLockTest, AFolderWithoutAnyLockIsNamedInALineAndTheWorkGoesOn)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "acting as another user needs root";
+    const uid_t uid = static_cast<uid_t>(61000 + getpid() % 4000);
+    const std::string own = "/tmp/kalvimo-" + std::to_string(uid);
+    const std::string linked = root_ + "/linked", mine = root_ + "/mine";
+    std::filesystem::create_directory(linked);
+    std::filesystem::create_directory(mine);
+    ASSERT_EQ(chown(mine.c_str(), uid, uid), 0);
+    std::filesystem::remove_all(own);
+    std::filesystem::create_directory_symlink(linked, own);
+    Generate("results.dat", 1500, 4);
+    // The folders root made with mkdtemp are open to nobody else.
+    ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+    const auto before = clitest::Snapshot(folder_);
+
+    const std::string errPath = mine + "/stderr";
+    const pid_t child = fork();
+    if (child == 0) {
+        unsetenv("XDG_RUNTIME_DIR");
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err < 0 || dup2(err, 2) < 0 || setgid(uid) != 0 || setuid(uid) != 0 || chdir(folder_.c_str()) != 0)
+            _exit(127);
+        std::vector<std::string> words = {KALVIMO_CLI,         "rank", "--by", "points", "results.dat", "-o",
+                                          mine + "/ranked.dat"};
+        std::vector<char*> argv;
+        for (std::string& w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        execv(KALVIMO_CLI, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ": " << clitest::ReadFile(errPath);
+    EXPECT_EQ(clitest::ReadFile(errPath), "kalvimo-cli: Im Ordner '" + Canonical(folder_) +
+                                              "' kann keine Sperre angelegt werden, weder dort noch im Laufzeitordner "
+                                              "des Benutzers; ein anderes Kalvimo dort wird nicht erkannt.\n");
+    EXPECT_EQ(testfiles::Listing(mine), "kalvimo.lock ranked.dat stderr");
+    EXPECT_EQ(clitest::Snapshot(folder_), before);
+    EXPECT_FALSE(std::filesystem::exists(Path("kalvimo.lock")));
+    EXPECT_EQ(testfiles::Listing(linked), "") << "nothing made through the link";
+    std::filesystem::remove(own);
 }
 
 // dedupe and upload, each with stats and a second writing command started
