@@ -250,7 +250,9 @@ TEST_F(CliLockTest, AFolderWithoutAnyLockIsNamedInALineAndTheWorkGoesOn)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "acting as another user needs root";
-    const uid_t uid = static_cast<uid_t>(61000 + getpid() % 4000);
+    // A range of its own for each test program: tests that run side by side
+    // never share a /tmp/kalvimo-<uid>.
+    const uid_t uid = static_cast<uid_t>(67000 + getpid() % 3000);
     const std::string own = "/tmp/kalvimo-" + std::to_string(uid);
     const std::string linked = root_ + "/linked", mine = root_ + "/mine";
     std::filesystem::create_directory(linked);

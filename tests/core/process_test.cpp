@@ -368,7 +368,9 @@ TEST_F(ProcessTest, AsAnotherUserTheLockOfAReadOnlyFolderGoesToItsOwnFolderInTmp
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "acting as another user needs root";
-    const uid_t uid = static_cast<uid_t>(61000 + getpid() % 4000);
+    // A range of its own for each test program: tests that run side by side
+    // never share a /tmp/kalvimo-<uid>.
+    const uid_t uid = static_cast<uid_t>(61000 + getpid() % 3000);
     const std::string own = "/tmp/kalvimo-" + std::to_string(uid);
     std::filesystem::remove_all(own);
     const std::string target = dir_ + "/target"; // where a planted link points
