@@ -136,7 +136,9 @@ public:
     // (if there is one): what the save must find there later.
     void NoteBeforeRead(int row, const std::string& path);
     // Finishes a save that was interrupted in the destination folder (and
-    // the working folder), and tells the user.
+    // the working folder), and tells the user. A destination folder of its
+    // own is looked at only under its lock; while another Kalvimo holds it,
+    // an interrupted save there is left for the next "Daten sichern".
     void RecoverInterruptedSaves();
 
 signals:

@@ -3,6 +3,7 @@
 
 #include "Unit1.h"
 #include "Unit1_rows.h"
+#include "platform/platform.h"
 #include "ranking/duplicates.h"
 #include "results/top1k.h"
 #include "results/writer.h"
@@ -14,7 +15,58 @@
 using namespace kalvimo;
 
 namespace {
+
 const char* const kMismatchMessage = "Hier stimmt was nicht, bitte Daten neu einlesen!";
+
+using platform::LockOutcome;
+
+// How long a save (or the start's look for an interrupted save) waits for
+// another Kalvimo in its destination folder.
+constexpr int kDestinationLockWaitMilliseconds = 5000;
+
+// The lock of a destination folder for one save, or for the start's look
+// for an interrupted save there. The working folder's lock is the program's
+// own from its start, so a destination that is the working folder needs no
+// second one; nor does a folder that does not exist, which holds nothing.
+class DestinationLock {
+public:
+    explicit DestinationLock(const std::string& folder) : folder_(folder.empty() ? "." : folder)
+    {
+        const platform::FileStatus here = platform::StatusOf("."), there = platform::StatusOf(folder_);
+        needed_ = there.directory && (there.device != here.device || there.inode != here.inode);
+    }
+    ~DestinationLock() { platform::UnlockFile(handle_); }
+    DestinationLock(const DestinationLock&) = delete;
+    DestinationLock& operator=(const DestinationLock&) = delete;
+
+    // Takes the lock, trying for up to milliseconds while another Kalvimo
+    // holds it; the windows go on meanwhile. Taken when none is needed.
+    LockOutcome Take(int milliseconds)
+    {
+        if (!needed_ || handle_ >= 0)
+            return LockOutcome::Taken;
+        return platform::LockFolderWithin(folder_, milliseconds, handle_,
+                                          [] { tk::Application::ProcessMessagesNow(); });
+    }
+
+private:
+    std::string folder_;
+    bool needed_ = false;
+    int handle_ = -1;
+};
+
+QString BusyFolderText(const QString& folder)
+{
+    return QStringLiteral("Es arbeitet gerade ein anderes Kalvimo (Fenster oder kalvimo-cli) im Ordner %1").arg(folder);
+}
+
+QString NoDestinationLockText(const QString& folder)
+{
+    return QStringLiteral("Kalvimo kann im Ordner %1 keine Sperre anlegen, weder dort noch im Laufzeitordner des "
+                          "Benutzers; ein anderes Kalvimo dort wird beim Sichern nicht erkannt.")
+        .arg(folder);
+}
+
 } // namespace
 
 bool TForm1::GridShowsTheTables()
@@ -110,6 +162,14 @@ void TForm1::Button8Click()
         };
         if (!plan.refusal.empty())
             return refuse(plan.refusal);
+        DestinationLock lock(Settings.DestDir);
+        const LockOutcome locked = lock.Take(kDestinationLockWaitMilliseconds);
+        if (locked == LockOutcome::Held)
+            return refuse(tk::S(BusyFolderText(FolderInEffect(Settings.DestDir)) +
+                                QStringLiteral("; bitte gleich noch einmal sichern.\r\nEs wurde nichts gesichert, "
+                                               "alle Dateien sind unverändert.")));
+        if (locked == LockOutcome::NoLock)
+            tk::Application::Boxes().ShowMessage(NoDestinationLockText(FolderInEffect(Settings.DestDir)));
         if (!MayReplaceUnreadFiles(plan, rows, host))
             return ClearStatus();
         try {
@@ -148,6 +208,26 @@ void TForm1::RecoverInterruptedSaves()
     if (std::filesystem::weakly_canonical(Settings.DestDir.empty() ? "." : Settings.DestDir, ec) != here)
         folders.push_back(std::string());
     for (const std::string& folder : folders) {
+        DestinationLock lock(folder);
+        LockOutcome locked = lock.Take(0);
+        if (locked == LockOutcome::Held) {
+            // The other Kalvimo's temporaries stay; only a record is worth the wait.
+            const auto record = std::filesystem::path(folder.empty() ? "." : folder) / kSaveRecordName;
+            if (!platform::NameExists(record.string()))
+                continue;
+            locked = lock.Take(kDestinationLockWaitMilliseconds);
+        }
+        if (locked == LockOutcome::Held) {
+            tk::Application::Boxes().MessageBox(
+                this,
+                BusyFolderText(FolderInEffect(folder)) +
+                    QStringLiteral(". Eine dort unterbrochene Sicherung wird beim nächsten \"Daten sichern\" zu "
+                                   "Ende geführt."),
+                QStringLiteral("Fehler"), tk::MsgIcon::Error);
+            continue;
+        }
+        if (locked == LockOutcome::NoLock)
+            tk::Application::Boxes().ShowMessage(NoDestinationLockText(FolderInEffect(folder)));
         const std::string message = RecoverInterruptedSave(folder);
         if (!message.empty())
             tk::Application::Boxes().ShowMessage(tk::Q(message));

@@ -42,8 +42,10 @@ protected:
     std::string Folder(const std::string& folder)
     {
         std::string out;
+        // The lock file a save takes in its destination folder stays there.
         for (const auto& e : std::filesystem::directory_iterator(Path(folder)))
-            out += e.path().filename().string() + "=" + wt::ReadBytes(e.path().string()) + ";";
+            if (e.path().filename() != "kalvimo.lock")
+                out += e.path().filename().string() + "=" + wt::ReadBytes(e.path().string()) + ";";
         return out;
     }
 };

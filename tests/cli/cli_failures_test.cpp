@@ -16,46 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "cli_fixture.h"
 #include "cli_run.h"
-#include "fixtures.h"
 
 namespace {
 
-class CliTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kalvimo-cli-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        folder_ = root_ + "/work";
-        std::filesystem::create_directory(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(root_); }
-
-    std::string Path(const std::string& name) const { return folder_ + "/" + name; }
-
-    void Generate(const std::string& name, int64_t count, uint64_t seed, int64_t dups = 0)
-    {
-        fixtures::Options o;
-        o.seed = seed;
-        o.count = count;
-        o.duplicates = dups;
-        o.designLength = 16;
-        ASSERT_TRUE(fixtures::WriteResultFile(Path(name), o));
-    }
-    void Write(const std::string& name, const std::string& bytes)
-    {
-        FILE* f = std::fopen(Path(name).c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-
-    clitest::Run Run(const std::vector<std::string>& args) { return clitest::RunCli(folder_, args); }
-
-    std::string root_, folder_;
-};
+using clitest::CliTest;
 
 TEST_F(CliTest, RefusalsChangeNoFileAndLeaveNoTemporaryFile)
 {
@@ -116,6 +82,7 @@ TEST_F(CliTest, RefusalsChangeNoFileAndLeaveNoTemporaryFile)
         {"unknown option", {"top1k", "results.dat", "-o", "x", "--fast"}, 2, "--fast"},
         {"option without its value", {"top1k", "results.dat", "-o"}, 2, "-o"},
         {"two files", {"top1k", "results.dat", "results.txt", "-o", "x"}, 2, "eine Datei"},
+        {"top1k over its own file", {"top1k", "results.dat", "-o", "./results.dat"}, 2, "OUT muss eine andere Datei"},
         {"dups over the output",
          {"dedupe", "results.dat", "-o", "results.dat", "--dups", "./results.dat"},
          2,
@@ -325,13 +292,13 @@ TEST_F(CliTest, AnOutputFileThisRunDidNotReadIsReplacedOnlyWhenEveryResultOfItIs
 TEST_F(CliTest, SuccessPrintsOnlyItsResultAndNoProgressWhenNotOnATerminal)
 {
     Generate("results.dat", 1500, 8);
-    const clitest::Run run = Run({"top1k", "results.dat", "-o", "results.dat"});
+    const clitest::Run run = Run({"top1k", "results.dat", "-o", "top1k.dat"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
-    const clitest::Run stats = Run({"stats", "results.dat"});
-    EXPECT_EQ(stats.out.substr(0, 17), "results.dat\t1000\t");
-    EXPECT_EQ(clitest::Snapshot(folder_).size(), 1u);
+    const clitest::Run stats = Run({"stats", "top1k.dat"});
+    EXPECT_EQ(stats.out.substr(0, 15), "top1k.dat\t1000\t");
+    EXPECT_EQ(clitest::Snapshot(folder_).size(), 2u);
 }
 
 // On a terminal, work that goes on for more than a second shows a progress
