@@ -1,6 +1,7 @@
-// The real boxes: they stand centred over the window that shows them, and
-// the colour chooser speaks German, opens on the colour asked for and can be
-// worked with the keyboard.
+// The real boxes: they stand centred over the window that shows them, a
+// question answers "Nein" unless "Ja" is chosen, the folder chooser and the
+// colour chooser speak German, open on the folder or colour asked for, and
+// the colour chooser can be worked with the keyboard.
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -98,6 +99,46 @@ TEST_F(DialogsTest, BoxesWithLongTextsStandCentredOverTheirWindowInTheSizeTheyAr
     for (size_t k = 0; k < std::size(boxes); ++k) {
         SCOPED_TRACE(k);
         ExpectCentredOver(WhereTheBoxStands(boxes[k]), Form1);
+    }
+    Form1->Hide();
+}
+
+// The real question: "Ja" and "Nein", with "Nein" the default button, so
+// that Enter answers "Nein" as Escape does; it stands over its window.
+TEST_F(DialogsTest, AQuestionHasNeinAsItsDefaultAndEnterAndEscapeAnswerIt)
+{
+    Form1->move(40, 30);
+    Form1->Show();
+    QApplication::setActiveWindow(Form1);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Enter" : "Escape");
+        std::set<std::string> buttons;
+        std::string defaultButton;
+        QRect where;
+        bool forced = false; // the key did not close the box
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            for (const QAbstractButton* b : box->buttons())
+                buttons.insert(tk::S(b->text()));
+            if (box->defaultButton())
+                defaultButton = tk::S(box->defaultButton()->text());
+            where = box->frameGeometry();
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(box, &press);
+        });
+        QTimer::singleShot(3000, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                forced = true;
+                box->close();
+            }
+        });
+        EXPECT_FALSE(real.Ask(Form1, QStringLiteral("Trotzdem sichern?"), QStringLiteral("Kalvimo")));
+        EXPECT_FALSE(forced);
+        EXPECT_EQ(buttons, (std::set<std::string>{"Ja", "Nein"}));
+        EXPECT_EQ(defaultButton, "Nein");
+        ExpectCentredOver(where, Form1);
     }
     Form1->Hide();
 }

@@ -4,7 +4,6 @@
 // record lists), and the recovery then gives exactly the state before or
 // exactly the state after.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -141,32 +140,11 @@ std::set<std::string> SortedWords(const std::string& text)
     return out;
 }
 
-constexpr int kKilled = 77;
-
 // Runs the save in a child process that ends itself at the nth fault point;
 // true when the child got that far (false: the save finished before it).
 bool SaveKilledAt(const std::vector<SaveItem>& items, int n)
 {
-    const pid_t child = fork();
-    if (child == 0) {
-        int count = 0;
-        SetFaultHook([&](const FaultPoint&) {
-            if (++count == n)
-                _exit(kKilled);
-            return 0;
-        });
-        try {
-            SaveAsWhole(items, nullptr);
-        } catch (...) {
-            _exit(1);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_TRUE(WEXITSTATUS(status) == kKilled || WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
-    return WIFEXITED(status) && WEXITSTATUS(status) == kKilled;
+    return testing::SaveKilledWhere(items, [count = 0, n](const FaultPoint&) mutable { return ++count == n; });
 }
 
 TEST(SaveAsWhole, PutsEveryFileInPlaceAndLeavesNothingElse)
@@ -360,28 +338,9 @@ TEST(RecoverInterruptedSave, AFileChangedMeanwhileIsNotReplaced)
     const Scenario& s = kScenarios[0];
     Lay(dir, s.before);
     // Killed just after the recovery record is in place.
-    bool killed = false;
-    for (int n = 1; !killed; ++n) {
-        Lay(dir, s.before);
-        for (const auto& e : std::filesystem::directory_iterator(dir.Root()))
-            if (e.path().filename().string()[0] == '.')
-                std::filesystem::remove(e.path());
-        const pid_t child = fork();
-        if (child == 0) {
-            int count = 0;
-            SetFaultHook([&](const FaultPoint& p) {
-                if (p.step == WriteStep::Rename && p.path.find(kSaveRecordName) == std::string::npos && ++count == 1)
-                    _exit(kKilled);
-                return 0;
-            });
-            SaveAsWhole(ItemsFor(dir, s), nullptr);
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        killed = WIFEXITED(status) && WEXITSTATUS(status) == kKilled;
-        ASSERT_LT(n, 3);
-    }
+    ASSERT_TRUE(testing::SaveKilledWhere(ItemsFor(dir, s), [](const FaultPoint& p) {
+        return p.step == WriteStep::Rename && p.path.find(kSaveRecordName) == std::string::npos;
+    }));
     ASSERT_TRUE(std::filesystem::exists(dir.Path(kSaveRecordName)));
     // The client appends to results.txt before the next start; a file rescued
     // by an earlier recovery stands beside it.

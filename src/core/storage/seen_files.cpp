@@ -96,7 +96,8 @@ std::string LoneLastLineMessage(const std::string& path, int64_t line)
     return "Die Datei '" + path + "' endet mit einem halben Result: Zeile " + std::to_string(line) +
            " ist eine Designzeile ohne Punktezeile (vielleicht schreibt der Client gerade). Kalvimo ersetzt die Datei "
            "nicht, damit diese Zeile nicht verloren geht: bitte gleich noch einmal einlesen (\"Daten lesen\") und dann "
-           "sichern; bleibt die Zeile, sie von Hand ergänzen oder entfernen.\r\nEs wurde nichts gesichert, alle Dateien "
+           "sichern; bleibt die Zeile, sie von Hand ergänzen oder entfernen.\r\nEs wurde nichts gesichert, alle "
+           "Dateien "
            "sind unverändert.";
 }
 

@@ -65,8 +65,8 @@ bool IsTemporaryName(const std::string& name)
 bool IsTemporaryNameFor(const std::string& name, const std::string& targetName)
 {
     const std::string start = "." + targetName + kTempMark;
-    return !targetName.empty() && name.size() == start.size() + kSuffixLength && name.compare(0, start.size(), start) == 0 &&
-           IsTemporaryName(name);
+    return !targetName.empty() && name.size() == start.size() + kSuffixLength &&
+           name.compare(0, start.size(), start) == 0 && IsTemporaryName(name);
 }
 
 std::string NewTemporaryName(const std::string& target)
