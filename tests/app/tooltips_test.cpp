@@ -3,9 +3,12 @@
 // the grids show has a short German tooltip; the rows' tooltips name their
 // files' full paths and follow the folders set under "Optionen".
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QToolTip>
 
 #include <set>
 #include <string>
@@ -167,6 +170,38 @@ TEST_F(TooltipsTest, TheCommandsSayWhatTheyWrite)
         for (const std::string& n : c.named)
             EXPECT_NE(tip.find(n), std::string::npos) << "'" << n << "' not in: " << tip;
     }
+}
+
+TEST_F(TooltipsTest, ALongTooltipIsShownWrappedAndItsTextStaysPlain)
+{
+    Form1->move(100, 100);
+    Form1->Show();
+    tk::Button* button = Form1->Btn_genResults;
+    const QString plain = button->toolTip();
+    ASSERT_GT(plain.size(), 100);
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), button->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(button, &help);
+
+    const QWidget* shown = nullptr;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && QByteArray(w->metaObject()->className()) == "QTipLabel")
+            shown = w;
+    ASSERT_NE(shown, nullptr) << "no tooltip came up";
+    const auto* label = qobject_cast<const QLabel*>(shown);
+    ASSERT_NE(label, nullptr);
+    // The words of the tooltip in lines of a readable length: far narrower
+    // than the text on one line, and not a column of single words either.
+    const QStringList lines = label->text().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.join(QLatin1Char(' ')), plain);
+    EXPECT_GE(lines.size(), 2);
+    for (const QString& line : lines)
+        EXPECT_LE(line.size(), 64) << tk::S(line);
+    const int oneLine = label->fontMetrics().horizontalAdvance(plain);
+    EXPECT_LT(shown->width(), oneLine * 2 / 3);
+    EXPECT_GT(shown->width(), oneLine / 4);
+    EXPECT_EQ(button->toolTip(), plain);
+    QToolTip::hideText();
+    Form1->Hide();
 }
 
 } // namespace
