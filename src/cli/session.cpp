@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "errors.h"
+#include "platform/platform.h"
 #include "results/reader.h"
 
 namespace cli {
@@ -13,11 +14,14 @@ namespace {
 std::string FullPath(const std::string& path)
 {
     std::error_code ignored;
-    const std::filesystem::path full = std::filesystem::weakly_canonical(path, ignored);
-    return full.empty() ? path : full.string();
+    const std::filesystem::path full = std::filesystem::weakly_canonical(kalvimo::platform::PathOf(path), ignored);
+    return full.empty() ? path : kalvimo::platform::Utf8Of(full);
 }
 
-std::string BaseName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+std::string BaseName(const std::string& path)
+{
+    return kalvimo::platform::Utf8Of(kalvimo::platform::PathOf(path).filename());
+}
 
 } // namespace
 
@@ -58,7 +62,7 @@ TableRef Session::Load(const std::string& path, TableKind kind, bool missingIsEm
     const TableRef t = Emptied(path, kind);
     seen_.RememberBeforeRead(path);
     std::error_code ignored;
-    if (missingIsEmpty && !std::filesystem::exists(path, ignored))
+    if (missingIsEmpty && !std::filesystem::exists(kalvimo::platform::PathOf(path), ignored))
         return t;
     // Straight into the file's table: the windows read into WorkTable and
     // move the entries over, which ends with the same table.
@@ -106,7 +110,7 @@ kalvimo::ReadOutcome Session::Read(const std::string& path, const TableRef& t, R
 
 void Session::RecoverFolderOf(const std::string& path)
 {
-    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const std::string folder = kalvimo::platform::Utf8Of(kalvimo::platform::PathOf(path).parent_path());
     if (!recovered_.insert(FullPath(folder.empty() ? "." : folder)).second)
         return;
     const std::string message = kalvimo::RecoverInterruptedSave(folder);

@@ -2,10 +2,12 @@
 // file-size signal and the lock that keeps one copy per working folder.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -21,12 +23,22 @@ class ProcessTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+#if defined(_WIN32)
+        const auto dir = std::filesystem::temp_directory_path() /
+                         ("kalvimo-process-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        ASSERT_TRUE(std::filesystem::create_directory(dir));
+        dir_ = dir.string();
+#else
         char pattern[] = "/tmp/kalvimo-process-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
+#endif
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
+#if !defined(_WIN32)
     // Runs body in a child process; its wait status.
     static int InChild(int (*body)(const std::string&), const std::string& arg)
     {
@@ -38,8 +50,22 @@ protected:
         return status;
     }
 
+#endif
+
     std::string dir_;
 };
+
+#if defined(_WIN32)
+TEST_F(ProcessTest, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProcess)
+{
+    GTEST_SKIP() << "Windows has no file size limit of a process and no signal for it";
+}
+
+TEST_F(ProcessTest, TheLockKeepsOutOtherProcessesUntilItsHolderEndsHoweverItEnds)
+{
+    GTEST_SKIP() << "the child processes come from fork(); the lock between two handles is tested below";
+}
+#else
 
 // A write past the file-size limit: with the signal at its default the
 // process is ended; once ignored, the write fails with EFBIG and the process
@@ -77,6 +103,8 @@ TEST_F(ProcessTest, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProcess)
     EXPECT_EQ(WEXITSTATUS(ignored), 0);
 }
 
+#endif
+
 int TryLock(const std::string& path)
 {
     int handle = -1;
@@ -88,6 +116,7 @@ int TryLock(const std::string& path)
     return 3;
 }
 
+#if !defined(_WIN32)
 TEST_F(ProcessTest, TheLockKeepsOutOtherProcessesUntilItsHolderEndsHoweverItEnds)
 {
     const std::string path = dir_ + "/kalvimo.lock";
@@ -129,6 +158,27 @@ TEST_F(ProcessTest, TheLockKeepsOutOtherProcessesUntilItsHolderEndsHoweverItEnds
     UnlockFile(handle);
     status = InChild(TryLock, path);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+#endif
+
+// A lock belongs to the handle that took it: a second one, in this process
+// too, finds it held until the first lets it go.
+TEST_F(ProcessTest, TheLockKeepsOutASecondHandleUntilItIsReleased)
+{
+    const std::string path = dir_ + "/kalvimo.lock";
+    int first = -1;
+    ASSERT_EQ(LockFile(path, first), LockOutcome::Taken);
+    int second = -1;
+    EXPECT_EQ(LockFile(path, second), LockOutcome::Held);
+    EXPECT_EQ(second, -1);
+    int other = -1;
+    EXPECT_EQ(LockFile(dir_ + "/kalvimo-other.lock", other), LockOutcome::Taken) << "another file's lock is free";
+    UnlockFile(other);
+    UnlockFile(first);
+    ASSERT_EQ(LockFile(path, second), LockOutcome::Taken);
+    UnlockFile(second);
+    EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 TEST_F(ProcessTest, AFolderWhereNoLockFileCanBeMadeIsNotLocked)

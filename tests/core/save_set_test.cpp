@@ -4,8 +4,10 @@
 // record lists), and the recovery then gives exactly the state before or
 // exactly the state after.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -141,6 +143,7 @@ std::set<std::string> SortedWords(const std::string& text)
     return out;
 }
 
+#if !defined(_WIN32)
 constexpr int kKilled = 77;
 
 // Runs the save in a child process that ends itself at the nth fault point;
@@ -168,6 +171,7 @@ bool SaveKilledAt(const std::vector<SaveItem>& items, int n)
     EXPECT_TRUE(WEXITSTATUS(status) == kKilled || WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
     return WIFEXITED(status) && WEXITSTATUS(status) == kKilled;
 }
+#endif
 
 TEST(SaveAsWhole, PutsEveryFileInPlaceAndLeavesNothingElse)
 {
@@ -306,6 +310,9 @@ TEST(SaveAsWhole, ARenameThatFailsWithoutAWayBackIsFinishedByTheNextStart)
 // The save killed at every fault point in turn, in a child process.
 TEST(SaveAsWhole, KilledAtAnyMomentNoResultIsLostAndTheNextStartRepairs)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the save is killed in a child process made with fork()";
+#else
     int total = 0;
     for (const Scenario& s : kScenarios) {
         SCOPED_TRACE(s.name);
@@ -352,10 +359,14 @@ TEST(SaveAsWhole, KilledAtAnyMomentNoResultIsLostAndTheNextStartRepairs)
         total += points;
     }
     EXPECT_GE(total, 30);
+#endif
 }
 
 TEST(RecoverInterruptedSave, AFileChangedMeanwhileIsNotReplaced)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the save is killed in a child process made with fork()";
+#else
     TempDir dir;
     const Scenario& s = kScenarios[0];
     Lay(dir, s.before);
@@ -397,6 +408,7 @@ TEST(RecoverInterruptedSave, AFileChangedMeanwhileIsNotReplaced)
     EXPECT_EQ(ReadAll(dir.Path("results.txt.gesichert-2")), s.after.at("results.txt"));
     EXPECT_EQ(ReadAll(dir.Path("bunker.rst")), s.after.at("bunker.rst"));
     EXPECT_EQ(ReadAll(dir.Path("results.dat")), s.after.at("results.dat"));
+#endif
 }
 
 // A save into a folder where an interrupted one left its record finishes
@@ -407,13 +419,18 @@ TEST(SaveAsWhole, FinishesAnEarlierInterruptedSaveFirst)
         void ShowMessage(const std::string& text) override { shown.push_back(text); }
         std::vector<std::string> shown;
     } host;
+#if defined(_WIN32)
+    GTEST_SKIP() << "the earlier save is killed in a child process made with fork()";
+#endif
     TempDir dir;
     const Scenario& s = kScenarios[0];
     Lay(dir, s.before);
     int n = 1;
     for (; n < 100 && !std::filesystem::exists(dir.Path(kSaveRecordName)); ++n) {
         Lay(dir, s.before);
+#if !defined(_WIN32)
         ASSERT_TRUE(SaveKilledAt(ItemsFor(dir, s), n));
+#endif
     }
     ASSERT_TRUE(std::filesystem::exists(dir.Path(kSaveRecordName)));
     const std::string later = Results("dat", 1, 9);

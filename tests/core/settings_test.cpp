@@ -663,9 +663,14 @@ TEST_F(SettingsFile, AFolderValueThatNamesAFolderGetsItsSeparator)
         std::string held;
     };
     const Case cases[] = {
-        {folder + "dest", folder + "dest/"},  {relative, relative + "/"},
-        {folder + "dest/", folder + "dest/"}, {folder + "missing", folder + "missing"},
-        {folder + "plain", folder + "plain"}, {"", ""},
+        // The separator appended is the system's ("\" on Windows); one
+        // already there stays as it is.
+        {folder + "dest", folder + "dest" + kFolderSeparator},
+        {relative, relative + kFolderSeparator},
+        {folder + "dest/", folder + "dest/"},
+        {folder + "missing", folder + "missing"},
+        {folder + "plain", folder + "plain"},
+        {"", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -679,7 +684,7 @@ TEST_F(SettingsFile, AFolderValueThatNamesAFolderGetsItsSeparator)
             Write(Join(lines));
             const SettingsReadResult r = ReadSettingsFile(path_);
             EXPECT_EQ(r.Outcome, convertFails ? SettingsOutcome::ConvertFailed : SettingsOutcome::Loaded);
-            EXPECT_EQ(r.Values.SourceDir, folder + "in/");
+            EXPECT_EQ(r.Values.SourceDir, folder + "in" + kFolderSeparator);
             EXPECT_EQ(r.Values.DestDir, c.held);
             // The bytes alone say nothing about folders on this machine.
             EXPECT_EQ(ParseSettings(Join(lines)).Values.DestDir, c.value);

@@ -24,9 +24,9 @@ std::string SeenFiles::Key(const std::string& path)
     // Made absolute first: a relative path whose file does not exist would
     // otherwise stay relative, and differ from the same path once it exists.
     std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, ec).lexically_normal();
+    const std::filesystem::path absolute = std::filesystem::absolute(platform::PathOf(path), ec).lexically_normal();
     const std::filesystem::path key = std::filesystem::weakly_canonical(absolute, ec);
-    return ec ? absolute.string() : key.string();
+    return platform::Utf8Of(ec ? absolute : key);
 }
 
 void SeenFiles::Remember(const std::string& path, bool hashed, uint64_t hash, const platform::FileStatus& now)
@@ -96,7 +96,8 @@ std::string LoneLastLineMessage(const std::string& path, int64_t line)
     return "Die Datei '" + path + "' endet mit einem halben Result: Zeile " + std::to_string(line) +
            " ist eine Designzeile ohne Punktezeile (vielleicht schreibt der Client gerade). Kalvimo ersetzt die Datei "
            "nicht, damit diese Zeile nicht verloren geht: bitte gleich noch einmal einlesen (\"Daten lesen\") und dann "
-           "sichern; bleibt die Zeile, sie von Hand ergänzen oder entfernen.\r\nEs wurde nichts gesichert, alle Dateien "
+           "sichern; bleibt die Zeile, sie von Hand ergänzen oder entfernen.\r\nEs wurde nichts gesichert, alle "
+           "Dateien "
            "sind unverändert.";
 }
 
