@@ -63,6 +63,15 @@ struct Case {
 
 void Record(const TempDir& dest, const std::string& text) { dest.Write(kSaveRecordName, text); }
 
+// A path as a second-version record holds it: each backslash (Windows' separator) escaped.
+std::string Field(const std::string& path)
+{
+    std::string out;
+    for (char c : path)
+        out += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return out;
+}
+
 const Case kCases[] = {
     {"an absolute path outside",
      [](const TempDir& d, const TempDir& e) {
@@ -83,7 +92,9 @@ const Case kCases[] = {
      },
      "Ziel außerhalb der Regeln"},
     {"an absolute target with a name that is no temporary of it",
-     [](const TempDir& d, const TempDir& e) { Record(d, "kalvimo save 2\nput\t" + e.Path("other") + "\tsecret\t-\n"); },
+     [](const TempDir& d, const TempDir& e) {
+         Record(d, "kalvimo save 2\nput\t" + Field(e.Path("other")) + "\tsecret\t-\n");
+     },
      "keine Datei, die Kalvimo"},
     {"a put from a temporary of another target",
      [](const TempDir& d, const TempDir&) {
@@ -99,7 +110,8 @@ const Case kCases[] = {
     {"a delete of a file elsewhere, its identity taken with stat",
      [](const TempDir& d, const TempDir& e) {
          e.Write("results.dat", "theirs\r\n");
-         Record(d, "kalvimo save 2\ndelete\t" + e.Path("results.dat") + "\t" + Identity(e.Path("results.dat")) + "\n");
+         Record(d, "kalvimo save 2\ndelete\t" + Field(e.Path("results.dat")) + "\t" + Identity(e.Path("results.dat")) +
+                       "\n");
      },
      "außerhalb ihres Ordners"},
     {"a second name elsewhere",
@@ -199,11 +211,20 @@ TEST(SaveRecord, ACraftedOrBrokenRecordIsLeftAloneWithEveryFile)
 TEST(SaveRecord, WhatASaveWritesReadsBackEvenWithTabsAndLineEndsInPaths)
 {
     SaveRecord record;
+#if defined(_WIN32)
+    // "\\" separates here (and is escaped in the record like any other).
+    record.entries = {
+        {RecordEntry::Kind::Put, "C:\\a\tb\\c\nd/x y\r.dat", ".x y\r.dat.kalvimo-abc123", "1:2:3:-4"},
+        {RecordEntry::Kind::Backup, "C:\\a\tb\\c\nd/x y\r.dat", ".x y\r.dat.kalvimo-XYZ789", ""},
+        {RecordEntry::Kind::Delete, "bunker.rst", "", "-"},
+    };
+#else
     record.entries = {
         {RecordEntry::Kind::Put, "/a\tb/c\nd/x\\y\r.dat", ".x\\y\r.dat.kalvimo-abc123", "1:2:3:-4"},
         {RecordEntry::Kind::Backup, "/a\tb/c\nd/x\\y\r.dat", ".x\\y\r.dat.kalvimo-XYZ789", ""},
         {RecordEntry::Kind::Delete, "bunker.rst", "", "-"},
     };
+#endif
     const std::string text = FormatSaveRecord(record);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
     SaveRecord back;

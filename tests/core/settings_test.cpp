@@ -654,9 +654,18 @@ TEST_F(SettingsFile, AFolderValueThatNamesAFolderGetsItsSeparator)
     std::filesystem::create_directory(dir_ / "in");
     std::ofstream(dir_ / "plain") << "a file";
     const std::string folder = dir_.string() + "/";
+#if defined(_WIN32)
+    // A relative path exists only on the working folder's drive.
+    struct Back {
+        std::filesystem::path to;
+        ~Back() { std::filesystem::current_path(to); }
+    } back{std::filesystem::current_path()};
+    std::filesystem::current_path(dir_);
+#endif
     std::error_code ec;
     const std::string relative = std::filesystem::relative(dir_ / "dest", std::filesystem::current_path(), ec).string();
     ASSERT_FALSE(ec);
+    ASSERT_FALSE(relative.empty());
     ASSERT_NE(relative.front(), '/');
     struct Case {
         std::string value;

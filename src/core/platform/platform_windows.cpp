@@ -552,6 +552,14 @@ int SyncFolder(const std::string& folder)
 
 namespace {
 
+// A name beside path that no other call gives: path.kalvimo-WHAT-PROCESS-N.
+std::string AsideName(const std::string& path, const char* what)
+{
+    static std::atomic<unsigned> count{0};
+    return path + ".kalvimo-" + what + "-" + std::to_string(::GetCurrentProcessId()) + "-" +
+           std::to_string(count.fetch_add(1));
+}
+
 // The NT form of a path ("\??\C:\x" for "C:\x"), which renames through a handle take.
 bool NtPathOf(const std::wstring& path, std::wstring& nt)
 {
@@ -644,11 +652,7 @@ int RenameOver(const std::string& from, const std::string& to)
     if (attributes == INVALID_FILE_ATTRIBUTES ||
         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
         return ErrorOf(code);
-    // A name of its own each time: an earlier one may still be there, kept
-    // by a handle until it is closed.
-    static std::atomic<unsigned> asides{0};
-    const std::string asideName =
-        to + ".kalvimo-aside-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(asides.fetch_add(1));
+    const std::string asideName = AsideName(to, "aside");
     std::wstring aside;
     (void)ToWide(asideName, aside);
     if (!::MoveFileExW(wideTo.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH))
@@ -670,25 +674,53 @@ int LinkFile(const std::string& from, const std::string& to)
     return ::CreateHardLinkW(wideTo.c_str(), wideFrom.c_str(), nullptr) ? 0 : LastError();
 }
 
+namespace {
+
+// Renames the open file at h to path (an NT path), not replacing anything.
+bool RenameOpen(HANDLE h, const std::wstring& path)
+{
+    const size_t nameBytes = path.size() * sizeof(wchar_t);
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = FALSE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::copy(path.begin(), path.end(), info->FileName);
+    return ::SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != 0;
+}
+
+} // namespace
+
 int RemoveFile(const std::string& path)
 {
     // The name goes at once, as on POSIX, even while a handle (a mark of use)
     // keeps the file open; a link is removed, never what it leads to.
-    const HANDLE h = Open(path, DELETE | FILE_READ_ATTRIBUTES, OPEN_EXISTING,
+    const HANDLE h = Open(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, OPEN_EXISTING,
                           FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS);
     if (h == INVALID_HANDLE_VALUE)
         return LastError();
     BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileInformationByHandle(h, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-        !IsLink(h)) {
+    const bool known = ::GetFileInformationByHandle(h, &info) != 0;
+    if (known && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !IsLink(h)) {
         ::CloseHandle(h);
         return EISDIR;
     }
     DispositionInfoEx posix{kDispositionDelete | kDispositionPosixSemantics | kDispositionIgnoreReadOnly};
     int error = 0;
     if (!::SetFileInformationByHandle(h, kFileDispositionInfoEx, &posix, sizeof posix)) {
-        // File systems without POSIX deletion (FAT, older Windows): the name
-        // goes when the last handle is closed.
+        // Without POSIX deletion (FAT, network shares, Wine) a removed file
+        // keeps its name until the last handle on it is closed: it moves to
+        // a name of its own first, so that its name is free at once. Its
+        // read-only attribute (which POSIX ignores here) is cleared.
+        std::wstring wide, nt;
+        if (ToWide(AsideName(path, "removed"), wide) && NtPathOf(wide, nt))
+            (void)RenameOpen(h, nt);
+        if (known && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            FILE_BASIC_INFO basic{};
+            basic.FileAttributes =
+                (info.dwFileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)) | FILE_ATTRIBUTE_NORMAL;
+            (void)::SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic);
+        }
         FILE_DISPOSITION_INFO plain{};
         plain.DeleteFile = TRUE;
         if (!::SetFileInformationByHandle(h, FileDispositionInfo, &plain, sizeof plain))
