@@ -12,6 +12,7 @@
 #include "storage/save_plan.h"
 #include "storage/save_set.h"
 #include "storage/seen_files.h"
+#include "storage/table_files.h"
 #include "toolkit/controls.h"
 #include "toolkit/form.h"
 #include "toolkit/painted.h"
@@ -118,6 +119,12 @@ public:
     // Whether each file's table was read in this run (results.dat, results.txt,
     // bunker.rst); only such a table's file is deleted when it became empty.
     std::array<bool, 3> ReadThisRun{};
+    // The files whose results each table holds (results.dat, results.txt,
+    // bunker.rst): the file its latest read read, and every file a save
+    // wrote it to since. A save does not replace another file with results
+    // without a word, and the upload set builder does not pour into a table
+    // whose file in the source folder it does not hold.
+    std::array<kalvimo::TableFiles, 3> FilesOfTable;
     // What this run last saw at each result file, read or written; a save
     // refuses to replace a file that has changed since.
     kalvimo::SeenFiles Seen;
@@ -129,7 +136,9 @@ public:
     // (if there is one): what the save must find there later.
     void NoteBeforeRead(int row, const std::string& path);
     // Finishes a save that was interrupted in the destination folder (and
-    // the working folder), and tells the user.
+    // the working folder), and tells the user. A destination folder of its
+    // own is looked at only under its lock; while another Kalvimo holds it,
+    // an interrupted save there is left for the next "Daten sichern".
     void RecoverInterruptedSaves();
 
 signals:
@@ -167,6 +176,12 @@ private:
     // The status line after a write, until the next command: what was
     // written; for several files their number, with each one in its tooltip.
     void ShowDone(const QStringList& done);
+    // Whether the save may replace the files its plan writes or deletes
+    // where their tables do not hold them, asking the user when that is
+    // for them to decide; false: nothing may be written (a refusal shown,
+    // or "Nein").
+    bool MayReplaceUnreadFiles(const kalvimo::SavePlan& plan, const std::vector<kalvimo::SaveRow>& rows,
+                               kalvimo::Host& host);
     static QString WrittenText(const QString& file, int32_t count);
     // "<file>: +<appended>, jetzt <held>": results appended and the file's
     // results after that, short enough for the status line.

@@ -38,6 +38,7 @@ void TForm1::Button1Click()
                 continue;
             if (!tk::FileExists(tk::Q(path))) {
                 missing << row.file;
+                FilesOfTable[static_cast<size_t>(index)].Add(path); // the table stands for no file there
                 continue;
             }
             anyRead = true;
@@ -64,6 +65,7 @@ void TForm1::ReadRow(const Row& row, const std::string& path, CommandGuard& guar
     ResultStore& s = *store_;
     const size_t index = static_cast<size_t>(row.index);
     ReadThisRun[index] = false;
+    FilesOfTable[index].Clear();
     row.percentMark->hide();
     row.pointsMark->hide();
     *row.count = 0;
@@ -80,6 +82,7 @@ void TForm1::ReadRow(const Row& row, const std::string& path, CommandGuard& guar
     // file reads: the same table either way.
     const ReadOutcome read = ReadResultFileInto(path, s, *row.table, *row.count, *row.points, *row.best, &host);
     ReadThisRun[index] = true;
+    FilesOfTable[index].Read(path);
 
     if (row.index == RowDat) {
         Label12->SetCaption(QStringLiteral("0"));

@@ -4,6 +4,7 @@
 #include "Unit1_rows.h"
 #include "errors.h"
 #include "key_filters.h"
+#include "storage/table_files.h"
 #include "toolkit/colors.h"
 #include "upload/bunker.h"
 #include "upload/target.h"
@@ -13,6 +14,14 @@ using namespace kalvimo;
 void TForm1::Btn_genResultsClick()
 {
     ResultStore& s = *store_;
+    std::vector<FileOfTable> sources;
+    for (const int index : {RowTxt, RowBunker})
+        sources.push_back({Settings.SourceDir + tk::S(RowAt(index).file), &FilesOfTable[static_cast<size_t>(index)]});
+    const std::string unread = CheckReadBeforePouring(sources);
+    if (!unread.empty()) {
+        tk::Application::Boxes().ShowMessage(tk::Q(unread));
+        return;
+    }
     const UploadCheck check = CheckBeforePouring(s, tk::S(Edit1->Text()));
     if (check.refusal == UploadRefusal::BadTarget) {
         tk::Application::Boxes().MessageBox(this, tk::Q(check.message), QStringLiteral("Fehler"), tk::MsgIcon::Error);

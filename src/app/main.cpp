@@ -9,7 +9,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     InitializeApplication();
-    if (!LockWorkingFolder())
+    int lock = -1; // held until the program ends
+    if (!LockWorkingFolder(lock))
         return 1;
     Program program;
     TForm1* main = program.Form1.get();

@@ -27,17 +27,30 @@ void InitializeApplication()
     tk::Application::Initialize(QStringLiteral("Kalvimo"));
 }
 
-bool LockWorkingFolder()
+namespace {
+// How long a copy that starts waits for another Kalvimo in its working folder.
+constexpr int kStartLockWaitMilliseconds = 3000;
+} // namespace
+
+bool LockWorkingFolder(int& handle)
 {
-    static int held = -1; // kept open until the process ends
-    if (held >= 0)
-        return true;
     using kalvimo::platform::LockOutcome;
-    if (kalvimo::platform::LockFile(kWorkingFolderLockName, held) != LockOutcome::Held)
+    const QString here = QDir::toNativeSeparators(QDir::currentPath());
+    switch (kalvimo::platform::LockFolderWithin(std::string(), kStartLockWaitMilliseconds, handle)) {
+    case LockOutcome::Taken:
+    case LockOutcome::TakenInRuntimeFolder: return true;
+    case LockOutcome::NoLock:
+        tk::Application::Boxes().ShowMessage(
+            QStringLiteral("Kalvimo kann im Ordner %1 keine Sperre anlegen, weder dort noch im Laufzeitordner des "
+                           "Benutzers.\r\nEin zweites Kalvimo oder kalvimo-cli in diesem Ordner wird daher nicht "
+                           "erkannt; dieses Kalvimo läuft trotzdem weiter.")
+                .arg(here));
         return true;
+    case LockOutcome::Held: break;
+    }
     tk::Application::Boxes().ShowMessage(
         QStringLiteral("Kalvimo läuft schon im Ordner %1.\r\n"
                        "Zwei Fenster würden dort gegenseitig ihre Dateien überschreiben; dieses wird beendet.")
-            .arg(QDir::toNativeSeparators(QDir::currentPath())));
+            .arg(here));
     return false;
 }

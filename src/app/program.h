@@ -7,6 +7,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "platform/platform.h"
 
 struct Program {
     Program();
@@ -21,12 +22,17 @@ struct Program {
 // title "Kalvimo", fonts, style.
 void InitializeApplication();
 
-// The name of the lock file in the working folder.
-inline constexpr const char* kWorkingFolderLockName = "kalvimo.lock";
+// The name of the lock file in the working folder, the one kalvimo-cli
+// takes there too.
+inline constexpr const char* kWorkingFolderLockName = kalvimo::platform::kFolderLockName;
 
-// Makes this process the one copy of the program that works in the working
-// folder, for as long as it runs (a copy that crashed leaves no lock behind).
-// When another copy already works there, says so in a plain message and
-// returns false: the caller ends. A folder where no lock file can be made
-// is not locked, and the program runs.
-bool LockWorkingFolder();
+// Makes this process the one Kalvimo that works in the working folder, for
+// as long as it runs (a copy that crashed leaves no lock behind): no second
+// window and no writing kalvimo-cli run works there meanwhile. Waits a few
+// seconds for one that holds the lock (a kalvimo-cli run ends soon); when
+// it still does, says so in a plain message and returns false: the caller
+// ends. Where the folder cannot hold the lock, it is taken in the user's
+// runtime folder; where no lock can be had at all, a message says so and
+// the program runs. handle receives the open lock file, kept open to the
+// end (-1 when there is none).
+bool LockWorkingFolder(int& handle);

@@ -45,6 +45,7 @@ int Upload(int argc, char** argv, int first)
         throw UsageError("TXTFILE und BUNKERFILE müssen verschiedene Dateien sein");
 
     Session session;
+    session.LockFoldersOf({txtPath, bunkerPath});
     ResultStore& s = session.Store();
     session.Load(bunkerPath, TableKind::Bunker);
     session.Load(txtPath, TableKind::Txt, true);

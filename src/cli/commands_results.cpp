@@ -74,6 +74,7 @@ int Rank(int argc, char** argv, int first)
         throw UsageError("--by erwartet percent oder points, nicht '" + by + "'");
     const InOut io = OneFileAndOut(args);
     Session session;
+    session.LockFoldersOf({io.file, io.out});
     const TableRef t = session.Load(io.file, TableFor(io.file));
     const SortKey key = by == "percent" ? SortKey::Percent : SortKey::Points;
     session.Save({RankedFile(io.out, session.Store(), t.table, t.count, key, t.count, &session.Host())},
@@ -89,6 +90,7 @@ int Dedupe(int argc, char** argv, int first)
     if (SameFile(dupPath, io.out) || SameFile(dupPath, io.file))
         throw UsageError("DUPFILE muss eine andere Datei sein als FILE und OUT");
     Session session;
+    session.LockFoldersOf({io.file, io.out, dupPath});
     ResultStore& s = session.Store();
     session.Load(io.file, TableKind::Dat);
     session.Host().Begin("Sortiere " + io.file);
@@ -112,7 +114,7 @@ int Dedupe(int argc, char** argv, int first)
     std::vector<SaveItem> files{TableFile(io.out, s.DatTable, s.DatCount, &session.Host())};
     if (dups.Needed())
         files.push_back(dups.Item());
-    session.Save(files);
+    session.Save(files, {}, {dupPath});
     std::printf("%s\n", IntToStr(total).c_str());
     return 0;
 }
@@ -121,7 +123,12 @@ int Top1k(int argc, char** argv, int first)
 {
     const Args args = ParseArgs(argc, argv, first, {"-o"});
     const InOut io = OneFileAndOut(args);
+    // The 1000 best over the file itself would leave the others in no file.
+    if (SameFile(io.file, io.out))
+        throw UsageError(
+            "OUT muss eine andere Datei sein als FILE (sie hielte sonst nur noch die 1000 besten Results)");
     Session session;
+    session.LockFoldersOf({io.file, io.out});
     ResultStore& s = session.Store();
     session.Load(io.file, TableKind::Dat);
     if (s.DatCount < kTop1kCount)

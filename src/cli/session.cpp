@@ -1,8 +1,10 @@
 #include "session.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
+#include "args.h"
 #include "errors.h"
 #include "platform/platform.h"
 #include "results/reader.h"
@@ -23,6 +25,19 @@ std::string BaseName(const std::string& path)
     return kalvimo::platform::Utf8Of(kalvimo::platform::PathOf(path).filename());
 }
 
+// The full path of the folder a file is in ("." for a bare name); empty
+// when that folder does not exist.
+std::string FolderOfFile(const std::string& path)
+{
+    const std::filesystem::path folder = kalvimo::platform::PathOf(path).parent_path();
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::canonical(folder.empty() ? "." : folder, ec);
+    return ec ? std::string() : kalvimo::platform::Utf8Of(full);
+}
+
+// How long a writing command waits for another Kalvimo in one of its folders.
+constexpr int kLockWaitMilliseconds = 5000;
+
 } // namespace
 
 TableKind TableFor(const std::string& path)
@@ -41,6 +56,8 @@ Session::Session() : store_(std::make_unique<kalvimo::ResultStore>()) {}
 
 Session::~Session()
 {
+    for (const int lock : locks_)
+        kalvimo::platform::UnlockFile(lock);
     // Still reachable through this pointer when the program ends.
     static kalvimo::ResultStore* keptUntilExit = nullptr;
     delete keptUntilExit; // a second session of the same run frees the first one's
@@ -57,37 +74,90 @@ TableRef Session::Table(TableKind kind)
     }
 }
 
+void Session::LockFoldersOf(const std::vector<std::string>& paths)
+{
+    namespace platform = kalvimo::platform;
+    struct Folder {
+        std::string full;
+        uint64_t device, inode;
+    };
+    std::vector<Folder> folders;
+    for (const std::string& path : paths)
+        for (const std::string& file : {path, FullPath(path)}) {
+            // A folder that does not exist holds nothing to guard; one that is
+            // named twice (or through a second mount) is locked once.
+            const std::string full = FolderOfFile(file);
+            const platform::FileStatus status = platform::StatusOf(full);
+            if (full.empty() || !status.directory)
+                continue;
+            const bool known = std::any_of(folders.begin(), folders.end(), [&](const Folder& f) {
+                return f.device == status.device && f.inode == status.inode;
+            });
+            if (!known)
+                folders.push_back({full, status.device, status.inode});
+        }
+    // One order for every run: two runs never each hold a lock the other waits for.
+    std::sort(folders.begin(), folders.end(), [](const Folder& a, const Folder& b) { return a.full < b.full; });
+    for (const Folder& f : folders) {
+        const std::string shown = "'" + f.full + "'";
+        bool told = false;
+        int handle = -1;
+        const platform::LockOutcome outcome = platform::LockFolderWithin(f.full, kLockWaitMilliseconds, handle, [&] {
+            if (!told && host_.OnTerminal())
+                host_.ShowMessage("Warte auf das andere Kalvimo (Fenster oder kalvimo-cli) im Ordner " + shown + " …");
+            told = true;
+        });
+        switch (outcome) {
+        case platform::LockOutcome::Taken:
+        case platform::LockOutcome::TakenInRuntimeFolder: locks_.push_back(handle); break;
+        case platform::LockOutcome::Held:
+            throw Failure("Es arbeitet gerade ein anderes Kalvimo (Fenster oder kalvimo-cli) im Ordner " + shown +
+                          ". Es wurde nichts geschrieben, alle Dateien sind unverändert.");
+        case platform::LockOutcome::NoLock:
+            host_.ShowMessage("Im Ordner " + shown +
+                              " kann keine Sperre angelegt werden, weder dort noch im Laufzeitordner des "
+                              "Benutzers; ein anderes Kalvimo dort wird nicht erkannt.");
+            break;
+        }
+        guarded_.insert(f.full);
+    }
+}
+
 TableRef Session::Load(const std::string& path, TableKind kind, bool missingIsEmpty)
 {
-    const TableRef t = Emptied(path, kind);
+    RecoverFolderOf(path);
+    const TableRef t = Emptied(kind);
     seen_.RememberBeforeRead(path);
+    readCounts_[static_cast<size_t>(kind)] = 0;
     std::error_code ignored;
-    if (missingIsEmpty && !std::filesystem::exists(kalvimo::platform::PathOf(path), ignored))
-        return t;
-    // Straight into the file's table: the windows read into WorkTable and
-    // move the entries over, which ends with the same table.
-    const kalvimo::ReadOutcome read = Read(path, t, kalvimo::ReadResultFile);
-    // A line that belongs to no result may be one the client is writing: the
-    // file is then not replaced.
-    if (read.OddLineCount())
-        seen_.RememberLoneLastLine(path, read.Lines);
+    if (!missingIsEmpty || std::filesystem::exists(kalvimo::platform::PathOf(path), ignored)) {
+        // Straight into the file's table: the windows read into WorkTable and
+        // move the entries over, which ends with the same table.
+        const kalvimo::ReadOutcome read = Read(path, t, kalvimo::ReadResultFile);
+        // A line that belongs to no result may be one the client is writing:
+        // the file is then not replaced.
+        if (read.OddLineCount())
+            seen_.RememberLoneLastLine(path, read.Lines);
+    }
+    read_.Add(path);
+    readCounts_[static_cast<size_t>(kind)] = t.count;
     return t;
 }
 
 TableRef Session::Figures(const std::string& path, TableKind kind)
 {
-    const TableRef t = Emptied(path, kind);
+    NoteInterruptedSave(path);
+    const TableRef t = Emptied(kind);
     Read(path, t, kalvimo::ReadResultFigures);
     return t;
 }
 
-TableRef Session::Emptied(const std::string& path, TableKind kind)
+TableRef Session::Emptied(TableKind kind)
 {
     TableRef t = Table(kind);
     t.count = 0;
     t.best = 0.0;
     t.points = 0;
-    RecoverFolderOf(path);
     return t;
 }
 
@@ -110,19 +180,50 @@ kalvimo::ReadOutcome Session::Read(const std::string& path, const TableRef& t, R
 
 void Session::RecoverFolderOf(const std::string& path)
 {
-    const std::string folder = kalvimo::platform::Utf8Of(kalvimo::platform::PathOf(path).parent_path());
-    if (!recovered_.insert(FullPath(folder.empty() ? "." : folder)).second)
+    // Finishing a save moves and removes files: only ever under the folder's
+    // lock, so that no other Kalvimo is saving there at the same time.
+    const std::string full = FolderOfFile(path);
+    if (!guarded_.count(full) || !recovered_.insert(full).second)
         return;
-    const std::string message = kalvimo::RecoverInterruptedSave(folder);
+    const std::string message =
+        kalvimo::RecoverInterruptedSave(kalvimo::platform::Utf8Of(kalvimo::platform::PathOf(path).parent_path()));
     if (!message.empty())
         host_.ShowMessage(message);
 }
 
-void Session::Save(const std::vector<kalvimo::SaveItem>& files, const std::string& step)
+void Session::NoteInterruptedSave(const std::string& path)
+{
+    const std::string full = FolderOfFile(path);
+    if (full.empty() || !recovered_.insert(full).second)
+        return;
+    if (kalvimo::InterruptedSaveWaits(full))
+        host_.ShowMessage("Im Ordner '" + full +
+                          "' wartet eine unterbrochene Sicherung (.kalvimo-save); der nächste schreibende Befehl von "
+                          "kalvimo-cli oder der Start von Kalvimo führt sie zu Ende.");
+}
+
+void Session::Save(const std::vector<kalvimo::SaveItem>& files, const std::string& step,
+                   const std::vector<std::string>& own)
 {
     for (const kalvimo::SaveItem& f : files)
         RecoverFolderOf(f.path);
     host_.Begin(step.empty() ? "Schreibe " + files.front().path : step);
+    std::vector<kalvimo::FileOfTable> replaced;
+    for (const kalvimo::SaveItem& f : files)
+        if (std::none_of(own.begin(), own.end(), [&](const std::string& o) { return SameFile(o, f.path); }))
+            replaced.push_back({f.path, &read_});
+    // Every table as its read left it and as it is now: the results of a
+    // table that a command reordered, took out or poured stay in its
+    // entries up to the larger count.
+    std::vector<kalvimo::HeldTable> held;
+    for (const TableKind kind : {TableKind::Dat, TableKind::Txt, TableKind::Bunker}) {
+        const TableRef t = Table(kind);
+        held.push_back({&t.table, std::max(t.count, readCounts_[static_cast<size_t>(kind)])});
+    }
+    const kalvimo::ReplaceCheck check =
+        kalvimo::CheckReplacedFiles(replaced, held, kalvimo::SaveInto::CommandLine, &host_);
+    if (check.verdict != kalvimo::ReplaceVerdict::Go)
+        throw Failure(check.message);
     kalvimo::SaveAsWhole(files, &host_, &seen_);
     host_.End();
 }

@@ -2,8 +2,9 @@
 // The result data of one run of kalvimo-cli: the tables the windows use,
 // filled from files the way "Daten lesen" fills them, and written back
 // through one save that first checks that no file read has changed since.
-#include <set>
+#include <array>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "results/result_table.h"
 #include "storage/save_set.h"
 #include "storage/seen_files.h"
+#include "storage/table_files.h"
 #include "terminal_host.h"
 
 namespace cli {
@@ -42,29 +44,48 @@ public:
     kalvimo::SeenFiles& Seen() { return seen_; }
     TableRef Table(TableKind kind);
 
+    // Takes the folder lock (the window's) of every folder that the files at
+    // paths are in, and of the folder of the file a link among them names,
+    // for the rest of the run: a command that writes calls it for every file
+    // it reads or writes before anything else. The folders are locked in the
+    // order of their full paths. While another Kalvimo holds one, it waits
+    // up to about five seconds (saying so on a terminal), then refuses
+    // (Failure) with nothing read or written. A folder that can have no
+    // lock at all is named in a warning line, and the work goes on.
+    void LockFoldersOf(const std::vector<std::string>& paths);
+
     // Reads the file at path into the table of kind, replacing what it held.
     // An error names the file. A missing file is an error unless missingIsEmpty.
     // A save of an earlier run that was interrupted in the file's folder is
-    // finished first.
+    // finished first, when this run holds that folder's lock.
     TableRef Load(const std::string& path, TableKind kind, bool missingIsEmpty = false);
     // The figures Load would give the table of kind (count, best, points),
     // with the same messages, without keeping the results (the table's
-    // entries are left as they were unless the read fails).
+    // entries are left as they were unless the read fails). Only reads: an
+    // interrupted save in the file's folder is left as it is, and a line
+    // says that it waits there.
     TableRef Figures(const std::string& path, TableKind kind);
 
     // Writes the files as one save. A file of this run's reads is replaced
-    // only when it is still as it was read; a path that no read touched is
-    // replaced as it stands. step names the work in the progress line
-    // ("Schreibe <first file>" when empty).
-    void Save(const std::vector<kalvimo::SaveItem>& files, const std::string& step = {});
+    // only when it is still as it was read. Any other file that holds
+    // results is replaced only when each of them is in a table this run
+    // read or writes; otherwise the save is refused (Failure) and names it.
+    // own are files the command keeps beside the tables (the duplicates
+    // file), left out of that check. step names the work in the progress
+    // line ("Schreibe <first file>" when empty).
+    void Save(const std::vector<kalvimo::SaveItem>& files, const std::string& step = {},
+              const std::vector<std::string>& own = {});
 
 private:
     std::unique_ptr<kalvimo::ResultStore> store_;
     TerminalHost host_;
+    // Finishes an interrupted save in path's folder, once per folder, when
+    // this run holds the folder's lock.
     void RecoverFolderOf(const std::string& path);
-    // The table of kind with its figures at 0, once an interrupted save in
-    // path's folder is finished.
-    TableRef Emptied(const std::string& path, TableKind kind);
+    // Says once per folder when an interrupted save waits in path's folder.
+    void NoteInterruptedSave(const std::string& path);
+    // The table of kind with its figures at 0.
+    TableRef Emptied(TableKind kind);
     // Reads path into t with read (the reader's way of filling a table),
     // with the progress line of reading it; its errors name the file.
     using ReadFunction = kalvimo::ReadOutcome (*)(const std::string&, kalvimo::ResultTable&, int32_t, int32_t&,
@@ -74,7 +95,11 @@ private:
     // One save per run: what it writes is never compared again, so it is
     // remembered without a check sum.
     kalvimo::SeenFiles seen_{false};
-    std::set<std::string> recovered_; // folders looked at for an interrupted save
+    std::set<std::string> recovered_;     // folders looked at for an interrupted save
+    kalvimo::TableFiles read_;            // every file this run read (or found missing)
+    std::array<int32_t, 3> readCounts_{}; // each table's count as its read left it
+    std::set<std::string> guarded_;       // full paths of the folders this run locked
+    std::vector<int> locks_;              // their open lock files
 };
 
 // The same file for two paths (one may not exist yet).

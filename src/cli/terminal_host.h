@@ -20,6 +20,10 @@ public:
     // Ends the step; a progress line shown for it is cleared.
     void End();
 
+    // Whether standard error is a terminal: lines meant only for a person
+    // watching are shown there alone.
+    bool OnTerminal() const { return terminal_; }
+
     void ProcessMessages() override;
     void ShowMessage(const std::string& text) override;
     void SetProgress(int percent) override;

@@ -1,5 +1,5 @@
-// The real boxes: they stand centred over the window that shows them, and
-// the colour chooser speaks German, opens on the colour asked for and can be
+// The real boxes: they stand centred over the window that shows them, a
+// question answers "Nein" unless "Ja" is chosen, and the colour chooser speaks German, opens on the colour asked for and can be
 // worked with the keyboard.
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -71,6 +71,46 @@ TEST_F(DialogsTest, BoxesStandCentredOverTheirWindow)
                       }),
                       Form2);
     Form2->Hide();
+    Form1->Hide();
+}
+
+// The real question: "Ja" and "Nein", with "Nein" the default button, so
+// that Enter answers "Nein" as Escape does; it stands over its window.
+TEST_F(DialogsTest, AQuestionHasNeinAsItsDefaultAndEnterAndEscapeAnswerIt)
+{
+    Form1->move(40, 30);
+    Form1->Show();
+    QApplication::setActiveWindow(Form1);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Enter" : "Escape");
+        std::set<std::string> buttons;
+        std::string defaultButton;
+        QRect where;
+        bool forced = false; // the key did not close the box
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            for (const QAbstractButton* b : box->buttons())
+                buttons.insert(tk::S(b->text()));
+            if (box->defaultButton())
+                defaultButton = tk::S(box->defaultButton()->text());
+            where = box->frameGeometry();
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(box, &press);
+        });
+        QTimer::singleShot(3000, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                forced = true;
+                box->close();
+            }
+        });
+        EXPECT_FALSE(real.Ask(Form1, QStringLiteral("Trotzdem sichern?"), QStringLiteral("Kalvimo")));
+        EXPECT_FALSE(forced);
+        EXPECT_EQ(buttons, (std::set<std::string>{"Ja", "Nein"}));
+        EXPECT_EQ(defaultButton, "Nein");
+        ExpectCentredOver(where, Form1);
+    }
     Form1->Hide();
 }
 

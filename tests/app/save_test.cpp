@@ -391,7 +391,7 @@ TEST_F(SaveTest, FailedWriteLeavesTheOldFileAndRestoresTheButtons)
         Press(Form1->Button4);
         Form1->Settings.DestDir = c.destDir;
         wt::SetEnabledCommands(*Form1, "Button1 Button4 Button8 Btn_genResults");
-        const std::string listing = wt::Listing(Path("out"));
+        const std::string listing = wt::ListingBesideTheLock(Path("out"));
         boxes.Clear();
         {
             std::optional<wt::FileSizeLimit> limit;
@@ -410,7 +410,7 @@ TEST_F(SaveTest, FailedWriteLeavesTheOldFileAndRestoresTheButtons)
         EXPECT_EQ(wt::EnabledCommands(*Form1), "Button1 Button4 Button8 Btn_genResults");
         EXPECT_EQ(wt::Text(Form1->Label23), "");
         EXPECT_EQ(wt::Text(Form1->Label16), "");
-        EXPECT_EQ(wt::Listing(Path("out")), listing); // no temporary file left
+        EXPECT_EQ(wt::ListingBesideTheLock(Path("out")), listing); // no temporary file left
         if (c.destDir == "missing/") {
             EXPECT_NE(report.find("results.dat"), std::string::npos) << wt::Describe(boxes);
             EXPECT_FALSE(wt::Exists(Path("missing")));

@@ -134,7 +134,7 @@ TEST_F(SaveWholeTest, AFailingFileChangesNoFileOfTheSave)
         Read();
         Press(Form1->Button4); // ranked: every row is red and differs from its file
         Form1->Settings.DestDir = "out/";
-        const std::string listing = wt::Listing(Path("out"));
+        const std::string listing = wt::ListingBesideTheLock(Path("out"));
         {
             FaultHookScope hook([&](const kalvimo::FaultPoint& p) {
                 return p.step == c.step && p.path.ends_with(std::string("out/") + c.file) ? c.error : 0;
@@ -151,7 +151,7 @@ TEST_F(SaveWholeTest, AFailingFileChangesNoFileOfTheSave)
             << report;
         for (const char* f : {"results.dat", "results.txt", "bunker.rst"})
             EXPECT_EQ(wt::ReadBytes(Path(std::string("out/") + f)), std::string("old ") + f + "\r\n") << f;
-        EXPECT_EQ(wt::Listing(Path("out")), listing);
+        EXPECT_EQ(wt::ListingBesideTheLock(Path("out")), listing);
         for (tk::CheckBox* b : Boxes())
             EXPECT_FALSE(b->CaptionIsWindowText());
     }
@@ -221,7 +221,7 @@ TEST_F(SaveWholeTest, TheStartLooksInTheDestinationAndTheWorkingFolder)
     for (const auto& e : boxes.entries)
         EXPECT_EQ(e.kind, Kind::Message);
     EXPECT_EQ(wt::ReadBytes(Path("out/results.txt")), newTxt);
-    EXPECT_EQ(wt::Listing(Path("out")), "results.txt");
+    EXPECT_EQ(wt::Listing(Path("out")), "kalvimo.lock results.txt"); // the recovery held out/'s lock
     EXPECT_FALSE(wt::Exists(Path(".mervo.rc.kalvimo-AbC123")));
 }
 

@@ -113,6 +113,18 @@ inline bool Exists(const std::string& path) { return std::filesystem::exists(pat
 
 using testfiles::Listing;
 
+// The names in a folder without the lock file (kalvimo.lock) that a save
+// into a destination folder of its own leaves there.
+inline std::string ListingBesideTheLock(const std::filesystem::path& folder)
+{
+    std::string out;
+    std::istringstream names(Listing(folder));
+    for (std::string name; names >> name;)
+        if (name != "kalvimo.lock")
+            out += (out.empty() ? "" : " ") + name;
+    return out;
+}
+
 inline std::string Text(const QString& s) { return tk::S(s); }
 inline std::string Text(const tk::Label* l) { return tk::S(l->Caption()); }
 

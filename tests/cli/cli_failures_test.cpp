@@ -16,46 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "cli_fixture.h"
 #include "cli_run.h"
-#include "fixtures.h"
 
 namespace {
 
-class CliTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kalvimo-cli-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        folder_ = root_ + "/work";
-        std::filesystem::create_directory(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(root_); }
-
-    std::string Path(const std::string& name) const { return folder_ + "/" + name; }
-
-    void Generate(const std::string& name, int64_t count, uint64_t seed, int64_t dups = 0)
-    {
-        fixtures::Options o;
-        o.seed = seed;
-        o.count = count;
-        o.duplicates = dups;
-        o.designLength = 16;
-        ASSERT_TRUE(fixtures::WriteResultFile(Path(name), o));
-    }
-    void Write(const std::string& name, const std::string& bytes)
-    {
-        FILE* f = std::fopen(Path(name).c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-
-    clitest::Run Run(const std::vector<std::string>& args) { return clitest::RunCli(folder_, args); }
-
-    std::string root_, folder_;
-};
+using clitest::CliTest;
 
 TEST_F(CliTest, RefusalsChangeNoFileAndLeaveNoTemporaryFile)
 {
@@ -116,6 +82,7 @@ TEST_F(CliTest, RefusalsChangeNoFileAndLeaveNoTemporaryFile)
         {"unknown option", {"top1k", "results.dat", "-o", "x", "--fast"}, 2, "--fast"},
         {"option without its value", {"top1k", "results.dat", "-o"}, 2, "-o"},
         {"two files", {"top1k", "results.dat", "results.txt", "-o", "x"}, 2, "eine Datei"},
+        {"top1k over its own file", {"top1k", "results.dat", "-o", "./results.dat"}, 2, "OUT muss eine andere Datei"},
         {"dups over the output",
          {"dedupe", "results.dat", "-o", "results.dat", "--dups", "./results.dat"},
          2,
@@ -230,16 +197,108 @@ TEST_F(CliTest, FileChangedSinceItWasReadIsNotReplaced)
     GTEST_SKIP() << "the file never changed while kalvimo-cli worked";
 }
 
+// An output file this run did not read is replaced only when every result
+// in it is also in a table that the run read or writes (the extract top1k
+// writes keeps its results in the file it read; the duplicates file is left
+// out). Otherwise the command fails, naming the file and how many of its
+// results would be in no file (one there twice counts once), and no file
+// changes.
+TEST_F(CliTest, AnOutputFileThisRunDidNotReadIsReplacedOnlyWhenEveryResultOfItIsKept)
+{
+    Generate("results.dat", 1200, 61, 30);
+    const std::string dat = clitest::ReadFile(Path("results.dat"));
+    std::vector<std::string> results; // each result's two lines with their line ends
+    for (size_t at = 0; at < dat.size();) {
+        const size_t end = dat.find("\r\n", dat.find("\r\n", at) + 2) + 2;
+        results.push_back(dat.substr(at, end - at));
+        at = end;
+    }
+    ASSERT_EQ(results.size(), 1200u);
+    const auto some = [&](size_t from, size_t n) {
+        std::string out;
+        for (size_t k = from; k < from + n; ++k)
+            out += results[k];
+        return out;
+    };
+    const std::string other = "other 1\r\n12.000000 (1.0 Mpts)\r\n";
+    const std::string other2 = "other 2\r\n12.000000 (1.0 Mpts)\r\n";
+    // A design line of results.dat with a score line it does not have there.
+    const std::string mixed = results[0].substr(0, results[0].find("\r\n") + 2) + "99.000000 (0.1 Mpts)\r\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* existing; // the file there before the run
+        std::string bytes;
+        int lost; // 0: the run goes ahead
+    };
+    const Case cases[] = {
+        {"rank over an older copy",
+         {"rank", "--by", "points", "results.dat", "-o", "old.dat"},
+         "old.dat",
+         some(0, 100) + results[5],
+         0},
+        {"rank over other results",
+         {"rank", "--by", "points", "results.dat", "-o", "old.dat"},
+         "old.dat",
+         some(0, 50) + other + other2 + other + mixed,
+         3},
+        {"top1k over yesterday's top1k", {"top1k", "results.dat", "-o", "top1k.dat"}, "top1k.dat", some(100, 200), 0},
+        {"top1k over other results", {"top1k", "results.dat", "-o", "top1k.dat"}, "top1k.dat", other + some(3, 3), 1},
+        {"dedupe over other results",
+         {"dedupe", "results.dat", "-o", "old.dat", "--dups", "results.dup"},
+         "old.dat",
+         other2 + other,
+         2},
+        {"dedupe over an older copy",
+         {"dedupe", "results.dat", "-o", "old.dat", "--dups", "results.dup"},
+         "old.dat",
+         dat,
+         0},
+        {"dedupe with a duplicates file of other results",
+         {"dedupe", "results.dat", "-o", "results.dat", "--dups", "results.dup"},
+         "results.dup",
+         other,
+         0},
+        {"rank over a file without a result",
+         {"rank", "--by", "points", "results.dat", "-o", "old.dat"},
+         "old.dat",
+         "a lone line\r\n",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : std::filesystem::directory_iterator(folder_))
+            std::filesystem::remove(e.path());
+        Write("results.dat", dat);
+        Write(c.existing, c.bytes);
+        const auto before = clitest::Snapshot(folder_);
+        const clitest::Run run = Run(c.args);
+        if (c.lost == 0) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.err, "");
+            EXPECT_FALSE(clitest::Snapshot(folder_) == before); // written
+            continue;
+        }
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "kalvimo-cli: " + std::to_string(c.lost) + " Results von " + c.existing +
+                               " stünden in keiner Datei mehr: " + c.existing +
+                               " wurde nicht gelesen, und keine gelesene oder geschriebene Tabelle enthält sie. Es "
+                               "wurde nichts gesichert, alle Dateien sind unverändert.\n");
+        EXPECT_TRUE(clitest::Snapshot(folder_) == before); // not printed: the files are large
+    }
+}
+
 TEST_F(CliTest, SuccessPrintsOnlyItsResultAndNoProgressWhenNotOnATerminal)
 {
     Generate("results.dat", 1500, 8);
-    const clitest::Run run = Run({"top1k", "results.dat", "-o", "results.dat"});
+    const clitest::Run run = Run({"top1k", "results.dat", "-o", "top1k.dat"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
-    const clitest::Run stats = Run({"stats", "results.dat"});
-    EXPECT_EQ(stats.out.substr(0, 17), "results.dat\t1000\t");
-    EXPECT_EQ(clitest::Snapshot(folder_).size(), 1u);
+    const clitest::Run stats = Run({"stats", "top1k.dat"});
+    EXPECT_EQ(stats.out.substr(0, 15), "top1k.dat\t1000\t");
+    EXPECT_EQ(clitest::Snapshot(folder_).size(), 2u);
 }
 
 // On a terminal, work that goes on for more than a second shows a progress

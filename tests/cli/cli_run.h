@@ -24,17 +24,24 @@ struct Run {
 
 inline std::string ReadFile(const std::string& path) { return testfiles::ReadAll(path); }
 
-// kalvimo-cli ARGS... with folder as its working folder; stdin is empty.
-inline Run RunCli(const std::string& folder, const std::vector<std::string>& args)
+// A kalvimo-cli started and not yet waited for; its output goes to files
+// beside folder, named after tag.
+struct Started {
+    pid_t pid = -1;
+    std::string outPath, errPath;
+};
+
+// Starts kalvimo-cli ARGS... with folder as its working folder; stdin is empty.
+inline Started StartCli(const std::string& folder, const std::vector<std::string>& args, const std::string& tag = "cli")
 {
-    const std::string outPath = folder + "/../cli-stdout", errPath = folder + "/../cli-stderr";
+    Started started{-1, folder + "/../" + tag + "-stdout", folder + "/../" + tag + "-stderr"};
     const pid_t child = fork();
     if (child == 0) {
         if (chdir(folder.c_str()) != 0)
             _exit(127);
         const int in = open("/dev/null", O_RDONLY);
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = open(started.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(started.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
             _exit(127);
         std::vector<char*> argv;
@@ -47,23 +54,39 @@ inline Run RunCli(const std::string& folder, const std::vector<std::string>& arg
         execv(program.c_str(), argv.data());
         _exit(127);
     }
+    started.pid = child;
+    return started;
+}
+
+// Waits for a started kalvimo-cli; its status and output.
+inline Run FinishCli(const Started& started)
+{
     Run run;
     int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
+    if (started.pid > 0 && waitpid(started.pid, &status, 0) == started.pid && WIFEXITED(status))
         run.status = WEXITSTATUS(status);
-    run.out = ReadFile(outPath);
-    run.err = ReadFile(errPath);
-    std::filesystem::remove(outPath);
-    std::filesystem::remove(errPath);
+    run.out = ReadFile(started.outPath);
+    run.err = ReadFile(started.errPath);
+    std::filesystem::remove(started.outPath);
+    std::filesystem::remove(started.errPath);
     return run;
 }
 
+// kalvimo-cli ARGS... with folder as its working folder, to its end.
+inline Run RunCli(const std::string& folder, const std::vector<std::string>& args)
+{
+    return FinishCli(StartCli(folder, args));
+}
+
 // Every file of a folder (names and bytes), to compare before and after.
+// The folder's lock file, which every writing run leaves (empty) as the
+// window does, is no file of the user's and is left out.
 inline std::map<std::string, std::string> Snapshot(const std::string& folder)
 {
     std::map<std::string, std::string> files;
     for (const auto& e : std::filesystem::directory_iterator(folder))
-        files[e.path().filename().string()] = e.is_regular_file() ? ReadFile(e.path().string()) : "<not a file>";
+        if (e.path().filename() != "kalvimo.lock")
+            files[e.path().filename().string()] = e.is_regular_file() ? ReadFile(e.path().string()) : "<not a file>";
     return files;
 }
 

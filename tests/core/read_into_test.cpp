@@ -10,6 +10,7 @@
 
 #include "errors.h"
 #include "result_file_helpers.h"
+#include "plain_lines.h"
 #include "results/reader.h"
 
 namespace kalvimo {
@@ -215,6 +216,55 @@ TEST(ReadResultFigures, GivesTheWholeReadsFiguresAcrossItsPieces)
             EXPECT_EQ(gotLines, wantLines);
         else
             EXPECT_EQ(got.work, want.work);
+    }
+}
+
+// The streamed results are the whole-file read's: the two lines of each
+// result as a plain byte-by-byte split cuts the file, with line ends right
+// before, at and after the end of a piece, a CR LF cut by it, a result
+// longer than a piece, and a last line that belongs to no result. A call
+// that returns false ends the stream there.
+TEST(StreamResults, HandsEveryResultsTwoLinesAcrossThePieces)
+{
+    const size_t piece = kFiguresChunk;
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {"empty file", ""},
+        {"lone line only", "only line"},
+        {"lone line after a result", "d\r\n1.000000 (1.0 Mpts)\r\nlone\r\n"},
+        {"empty lines", "\r\n\r\n\n\n"},
+        {"a result of two and a half pieces", "d\n" + std::string(piece * 5 / 2, 's') + "\r\nd2\rs2"},
+    };
+    for (const std::string end : {"\r\n", "\r", "\n"}) {
+        for (int shift = -3; shift <= 3; ++shift) {
+            std::string bytes = std::string(piece + static_cast<size_t>(shift) - 1, 'x') + end + "score a" + end;
+            bytes += "design b" + end + "score b" + (shift % 2 == 0 ? end : "");
+            cases.push_back(
+                {"end " + std::to_string(end[0]) + "/" + std::to_string(end.size()) + " shift " + std::to_string(shift),
+                 bytes});
+        }
+    }
+    TempDir dir;
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> expected;
+        const std::vector<std::string> lines = fuzz::PlainLines(bytes);
+        for (size_t k = 0; k + 1 < lines.size(); k += 2)
+            expected.push_back(lines[k] + "|" + lines[k + 1]);
+        const std::string path = dir.Write("results.dat", bytes);
+        std::vector<std::string> got;
+        EXPECT_TRUE(StreamResults(path, [&](std::string_view design, std::string_view score) {
+            got.push_back(std::string(design) + "|" + std::string(score));
+            return true;
+        }));
+        EXPECT_EQ(got, expected);
+        if (expected.size() < 2)
+            continue;
+        got.clear();
+        EXPECT_FALSE(StreamResults(path, [&](std::string_view design, std::string_view score) {
+            got.push_back(std::string(design) + "|" + std::string(score));
+            return false;
+        }));
+        EXPECT_EQ(got, std::vector<std::string>{expected.front()});
     }
 }
 

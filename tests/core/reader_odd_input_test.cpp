@@ -81,6 +81,14 @@ TEST(ReaderFiles, OnlyRegularFilesAreReadAndOthersAreRefusedAtOnce)
         } catch (const IoError& e) {
             EXPECT_EQ(e.what(), expected);
         }
+        int handed = 0;
+        try {
+            StreamResults(c.path, [&](std::string_view, std::string_view) { return ++handed > 0; });
+            ADD_FAILURE() << "no error";
+        } catch (const IoError& e) {
+            EXPECT_EQ(e.what(), expected);
+        }
+        EXPECT_EQ(handed, 0);
     }
 }
 

@@ -5,7 +5,6 @@
 // exactly the state after.
 #include <gtest/gtest.h>
 #if !defined(_WIN32)
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -144,32 +143,11 @@ std::set<std::string> SortedWords(const std::string& text)
 }
 
 #if !defined(_WIN32)
-constexpr int kKilled = 77;
-
 // Runs the save in a child process that ends itself at the nth fault point;
 // true when the child got that far (false: the save finished before it).
 bool SaveKilledAt(const std::vector<SaveItem>& items, int n)
 {
-    const pid_t child = fork();
-    if (child == 0) {
-        int count = 0;
-        SetFaultHook([&](const FaultPoint&) {
-            if (++count == n)
-                _exit(kKilled);
-            return 0;
-        });
-        try {
-            SaveAsWhole(items, nullptr);
-        } catch (...) {
-            _exit(1);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_TRUE(WEXITSTATUS(status) == kKilled || WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
-    return WIFEXITED(status) && WEXITSTATUS(status) == kKilled;
+    return testing::SaveKilledWhere(items, [count = 0, n](const FaultPoint&) mutable { return ++count == n; });
 }
 #endif
 
@@ -371,28 +349,9 @@ TEST(RecoverInterruptedSave, AFileChangedMeanwhileIsNotReplaced)
     const Scenario& s = kScenarios[0];
     Lay(dir, s.before);
     // Killed just after the recovery record is in place.
-    bool killed = false;
-    for (int n = 1; !killed; ++n) {
-        Lay(dir, s.before);
-        for (const auto& e : std::filesystem::directory_iterator(dir.Root()))
-            if (e.path().filename().string()[0] == '.')
-                std::filesystem::remove(e.path());
-        const pid_t child = fork();
-        if (child == 0) {
-            int count = 0;
-            SetFaultHook([&](const FaultPoint& p) {
-                if (p.step == WriteStep::Rename && p.path.find(kSaveRecordName) == std::string::npos && ++count == 1)
-                    _exit(kKilled);
-                return 0;
-            });
-            SaveAsWhole(ItemsFor(dir, s), nullptr);
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        killed = WIFEXITED(status) && WEXITSTATUS(status) == kKilled;
-        ASSERT_LT(n, 3);
-    }
+    ASSERT_TRUE(testing::SaveKilledWhere(ItemsFor(dir, s), [](const FaultPoint& p) {
+        return p.step == WriteStep::Rename && p.path.find(kSaveRecordName) == std::string::npos;
+    }));
     ASSERT_TRUE(std::filesystem::exists(dir.Path(kSaveRecordName)));
     // The client appends to results.txt before the next start; a file rescued
     // by an earlier recovery stands beside it.
@@ -415,22 +374,20 @@ TEST(RecoverInterruptedSave, AFileChangedMeanwhileIsNotReplaced)
 // that one first and says so, then saves.
 TEST(SaveAsWhole, FinishesAnEarlierInterruptedSaveFirst)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the earlier save is killed in a child process made with fork()";
+#else
     struct Messages : Host {
         void ShowMessage(const std::string& text) override { shown.push_back(text); }
         std::vector<std::string> shown;
     } host;
-#if defined(_WIN32)
-    GTEST_SKIP() << "the earlier save is killed in a child process made with fork()";
-#endif
     TempDir dir;
     const Scenario& s = kScenarios[0];
     Lay(dir, s.before);
     int n = 1;
     for (; n < 100 && !std::filesystem::exists(dir.Path(kSaveRecordName)); ++n) {
         Lay(dir, s.before);
-#if !defined(_WIN32)
         ASSERT_TRUE(SaveKilledAt(ItemsFor(dir, s), n));
-#endif
     }
     ASSERT_TRUE(std::filesystem::exists(dir.Path(kSaveRecordName)));
     const std::string later = Results("dat", 1, 9);
@@ -442,6 +399,7 @@ TEST(SaveAsWhole, FinishesAnEarlierInterruptedSaveFirst)
     expected["results.dat"] = later;
     EXPECT_EQ(Current(dir), expected);
     EXPECT_EQ(testing::Listing(dir.Root()), "bunker.rst results.dat results.txt");
+#endif
 }
 
 TEST(RecoverInterruptedSave, StaleTemporariesWithoutARecordAreRemoved)

@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -154,30 +153,14 @@ TEST(SaveTargets, OnlyARegularFileOrAMissingNameInAFolderIsWritten)
         }
 }
 
-constexpr int kKilled = 77;
-
 // Runs the save in a child that ends itself at the first step of the kind
 // for a path ending in pathEnd; true when it got there.
 bool SaveKilledAtStep(const std::vector<SaveItem>& items, WriteStep step, const std::string& pathEnd)
 {
-    const pid_t child = fork();
-    if (child == 0) {
-        SetFaultHook([&](const FaultPoint& p) {
-            if (p.step == step && p.path.size() >= pathEnd.size() &&
-                p.path.compare(p.path.size() - pathEnd.size(), pathEnd.size(), pathEnd) == 0)
-                _exit(kKilled);
-            return 0;
-        });
-        try {
-            SaveAsWhole(items, nullptr);
-        } catch (...) {
-            _exit(1);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == kKilled;
+    return testing::SaveKilledWhere(items, [&](const FaultPoint& p) {
+        return p.step == step && p.path.size() >= pathEnd.size() &&
+               p.path.compare(p.path.size() - pathEnd.size(), pathEnd.size(), pathEnd) == 0;
+    });
 }
 
 // results.dat is a link to a file in a folder whose name holds a tab and a

@@ -3,7 +3,7 @@
 # waits that poll for what they wait for.
 #
 # A test sources it with the arguments ctest passes on:
-#   source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$@"     # KALVIMO GEN_RESULTS
+#   source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$@"     # KALVIMO GEN_RESULTS [KALVIMO_CLI]
 # and then calls e2e_begin NAME first and e2e_finish last.
 #
 # Positions given to click/press are in the client area of the main window
@@ -13,11 +13,12 @@ set -u
 set -o pipefail
 
 if [ $# -lt 2 ]; then
-    echo "usage: bash $0 PATH-TO-kalvimo PATH-TO-gen_results" >&2
+    echo "usage: bash $0 PATH-TO-kalvimo PATH-TO-gen_results [PATH-TO-kalvimo-cli]" >&2
     exit 2
 fi
 KALVIMO=$(realpath "$1")
 GEN_RESULTS=$(realpath "$2")
+KALVIMO_CLI=${3:+$(realpath "$3")}
 E2E_ARTIFACTS=${E2E_ARTIFACTS:-/tmp}
 
 E2E_NAME=e2e

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Odd files under the names the program reads: a FIFO as mervo.rc does not
-# keep the window from appearing, a FIFO as results.txt and a link to
-# /dev/zero as bunker.rst are refused at once with a box, and the window
-# goes on answering afterwards.
+# keep the window from appearing (nor is it replaced at the exit), a FIFO as
+# results.txt and a link to /dev/zero as bunker.rst are refused at once with
+# a box, and the window goes on answering afterwards.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$@"
 e2e_begin odd-files
 
@@ -69,9 +69,23 @@ wait_idle 20
 check "a read of regular files shows no box" test -z "$(visible_window Kalvimo)"
 screenshot kalvimo-odd-files-read
 
+# "X": mervo.rc is a FIFO, which is never replaced by a file: the close
+# reports that it cannot be written, then asks whether to end all the same
+# ("Ja", left of the default "Nein").
 press 408 0 17 17 # "X"
+wait_window 10 Kalvimo
+report=$FOUND_WIN
+screenshot kalvimo-odd-files-close
+timeout 10 xdotool windowfocus --sync "$report" || fail "cannot focus the report"
+keys Return
+# The question has the same caption: it is the next box of that name.
+another_box() { box=$(visible_window Kalvimo); [ -n "$box" ] && [ "$box" != "$report" ]; }
+wait_until 10 "the question after the report" another_box
+screenshot kalvimo-odd-files-close-question
+timeout 10 xdotool windowfocus --sync "$box" || fail "cannot focus the question"
+keys shift+Tab space
 wait_exit 15
 expect_eq "exit status after X" "$KALVIMO_RC" 0
-check "mervo.rc is a regular file after the exit" test -f "$WORK_DIR/mervo.rc" -a ! -p "$WORK_DIR/mervo.rc"
+check "mervo.rc is still the FIFO after the exit" test -p "$WORK_DIR/mervo.rc"
 
 e2e_finish

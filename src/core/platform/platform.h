@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -153,9 +154,10 @@ void UseBinaryStandardStreams();
 bool StandardErrorIsTerminal();
 
 enum class LockOutcome {
-    Taken,  // this process now holds the lock
-    Held,   // another process holds it
-    NoLock, // the lock file can be neither created nor opened
+    Taken,                // this process now holds the lock
+    TakenInRuntimeFolder, // holds it, in the user's runtime folder: the folder itself cannot hold it
+    Held,                 // another process holds it
+    NoLock,               // no lock can be had at all
 };
 
 // Takes an exclusive lock on the file at path without waiting, creating the
@@ -163,9 +165,38 @@ enum class LockOutcome {
 // process, however it ends: the system drops it with the process, so a copy
 // that crashed leaves nothing stuck. handle receives the open lock file
 // (-1 unless Taken). The file itself stays: removing it would let a later
-// copy lock a new file while an earlier one still holds the old.
+// copy lock a new file while an earlier one still holds the old. A link is
+// never followed, and only a regular file is locked: anything else at path
+// (a link, a folder, a FIFO) gives NoLock, and nothing is created elsewhere.
 LockOutcome LockFile(const std::string& path, int& handle);
 void UnlockFile(int handle);
+
+// The lock file of a folder, the same for the window and kalvimo-cli.
+inline constexpr const char* kFolderLockName = "kalvimo.lock";
+
+// Takes the lock of a folder without waiting: its kalvimo.lock, as
+// LockFile takes it. Where the folder cannot hold that file (a read-only
+// folder without it; a link, a folder or a FIFO in its place; a file
+// system without locks), the lock is taken instead in RuntimeLockFolder(),
+// on a file named by the folder's identity (kalvimo-<device>-<inode>.lock),
+// so that every copy working in the same folder meets on the same file. NoLock when the folder does not
+// exist or neither place can hold a lock.
+LockOutcome LockFolder(const std::string& folder, int& handle);
+// LockFolder, tried again for up to milliseconds while another process
+// holds the lock; waiting (when given) is called at every pause between
+// two tries, about every 25 ms.
+LockOutcome LockFolderWithin(const std::string& folder, int milliseconds, int& handle,
+                             const std::function<void()>& waiting = {});
+// The user's folder for locks that their folders cannot hold:
+// $XDG_RUNTIME_DIR when it is a folder of this user that others cannot
+// enter, else /tmp/kalvimo-<uid>, created with mode 0700 and used only when
+// it is a folder (not a link) of this user with exactly that mode. Empty when
+// neither will do.
+std::string RuntimeLockFolder();
+
+// Whether anything stands at path, a link counting as itself: nothing is
+// opened or followed.
+bool NameExists(const std::string& path);
 
 // --- Reading files
 

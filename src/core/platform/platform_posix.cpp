@@ -10,9 +10,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "parallel.h"
@@ -265,22 +268,68 @@ void UseBinaryStandardStreams() {}
 
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
-LockOutcome LockFile(const std::string& path, int& handle)
+namespace {
+
+// flock without waiting, again after an interruption: 0 or its errno.
+int TryExclusiveLock(int fd)
 {
-    handle = -1;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); // a folder without write rights
-    if (fd < 0)
-        return LockOutcome::NoLock;
     int rc;
     do
         rc = ::flock(fd, LOCK_EX | LOCK_NB);
     while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        const bool held = errno == EWOULDBLOCK;
+    return rc == 0 ? 0 : errno;
+}
+
+// Opens the lock file at path, never through a link: created when missing,
+// read-only where the folder gives no write rights. -1 when there is no
+// regular file there to open.
+int OpenLockFile(const std::string& path)
+{
+    // What stands there is looked at first, so that a device or a FIFO is
+    // never opened; the open handle is checked again below.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return -1;
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd;
+    do
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | flags, 0644);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno != ELOOP)
+        do
+            fd = ::open(path.c_str(), O_RDONLY | flags); // a folder without write rights
+        while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return held ? LockOutcome::Held : LockOutcome::NoLock;
+        return -1;
+    }
+    return fd;
+}
+
+// A folder fit for this user's locks: a folder (not a link), owned by the
+// user, that others cannot enter; with exactMode, its mode must be 0700.
+bool PrivateFolder(const std::string& path, bool exactMode)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    return exactMode ? (st.st_mode & 07777) == 0700 : (st.st_mode & 077) == 0;
+}
+
+} // namespace
+
+LockOutcome LockFile(const std::string& path, int& handle)
+{
+    handle = -1;
+    const int fd = OpenLockFile(path);
+    if (fd < 0)
+        return LockOutcome::NoLock;
+    const int error = TryExclusiveLock(fd);
+    if (error != 0) {
+        ::close(fd);
+        return error == EWOULDBLOCK ? LockOutcome::Held : LockOutcome::NoLock;
     }
     handle = fd;
     return LockOutcome::Taken;
@@ -290,6 +339,59 @@ void UnlockFile(int handle)
 {
     if (handle >= 0)
         ::close(handle); // closing the only descriptor drops the lock
+}
+
+std::string RuntimeLockFolder()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/' && PrivateFolder(runtime, false))
+        return runtime;
+    const std::string own = "/tmp/kalvimo-" + std::to_string(::geteuid());
+    // Made with exactly 0700 whatever the process's mask; one that stood
+    // there before is used only when it passes the same checks.
+    if (::mkdir(own.c_str(), 0700) == 0)
+        (void)::chmod(own.c_str(), 0700);
+    return PrivateFolder(own, true) ? own : std::string();
+}
+
+LockOutcome LockFolder(const std::string& folder, int& handle)
+{
+    handle = -1;
+    const std::string dir = folder.empty() ? std::string(".") : folder;
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return LockOutcome::NoLock;
+    const LockOutcome here = LockFile(dir + "/" + kFolderLockName, handle);
+    if (here != LockOutcome::NoLock)
+        return here;
+    const std::string runtime = RuntimeLockFolder();
+    if (runtime.empty())
+        return LockOutcome::NoLock;
+    const std::string name = "/kalvimo-" + std::to_string(static_cast<uint64_t>(st.st_dev)) + "-" +
+                             std::to_string(static_cast<uint64_t>(st.st_ino)) + ".lock";
+    const LockOutcome there = LockFile(runtime + name, handle);
+    return there == LockOutcome::Taken ? LockOutcome::TakenInRuntimeFolder : there;
+}
+
+LockOutcome LockFolderWithin(const std::string& folder, int milliseconds, int& handle,
+                             const std::function<void()>& waiting)
+{
+    constexpr auto kPause = std::chrono::milliseconds(25);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    LockOutcome outcome = LockFolder(folder, handle);
+    while (outcome == LockOutcome::Held && std::chrono::steady_clock::now() < deadline) {
+        if (waiting)
+            waiting();
+        std::this_thread::sleep_for(kPause);
+        outcome = LockFolder(folder, handle);
+    }
+    return outcome;
+}
+
+bool NameExists(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 // --- Reading files

@@ -866,11 +866,18 @@ bool StandardErrorIsTerminal()
 LockOutcome LockFile(const std::string& path, int& handle)
 {
     handle = -1;
-    HANDLE h = Open(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
+    // Never through a link, and only a regular file: a link, a folder or a
+    // device at path gives no lock.
+    constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+    HANDLE h = Open(path, GENERIC_READ | GENERIC_WRITE | READ_CONTROL, OPEN_ALWAYS, kFlags);
     if (h == INVALID_HANDLE_VALUE)
-        h = Open(path, GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL); // a folder without write rights
+        h = Open(path, GENERIC_READ | READ_CONTROL, OPEN_EXISTING, kFlags); // a folder without write rights
     if (h == INVALID_HANDLE_VALUE)
         return LockOutcome::NoLock;
+    if (!StatusOfHandle(h, true).regular) {
+        ::CloseHandle(h);
+        return LockOutcome::NoLock;
+    }
     const int rc = LockMark(h, true);
     if (rc != 0) {
         ::CloseHandle(h);
@@ -885,6 +892,84 @@ void UnlockFile(int handle)
 {
     if (handle >= 0)
         ::_close(handle); // closing the handle drops the lock
+}
+
+namespace {
+
+// path with a separator at its end.
+std::string AsFolder(const std::string& path)
+{
+    return path.empty() || IsSeparator(path.back()) ? path : path + kSeparator;
+}
+
+// A folder (not a link) that this user owns.
+bool OwnFolder(const std::string& path)
+{
+    const FileStatus status = LinkStatusOf(path);
+    return status.directory && status.ownedByMe;
+}
+
+} // namespace
+
+std::string RuntimeLockFolder()
+{
+    // The user's own local application data (only the user, the system and
+    // the administrators may enter it), else the user's temporary folder.
+    std::string base;
+    wchar_t buffer[MAX_PATH + 1];
+    DWORD n = ::GetEnvironmentVariableW(L"LOCALAPPDATA", buffer, MAX_PATH + 1);
+    if (n == 0 || n > MAX_PATH)
+        n = ::GetTempPathW(MAX_PATH + 1, buffer);
+    if (n == 0 || n > MAX_PATH)
+        return {};
+    base = ToUtf8(buffer, n);
+    if (!OwnFolder(base) && !StatusOf(base).directory)
+        return {};
+    const std::string own = AsFolder(base) + "Kalvimo";
+    std::wstring wide;
+    if (ToWide(own, wide))
+        (void)::CreateDirectoryW(wide.c_str(), nullptr); // inherits the access list of the user's folder
+    return OwnFolder(own) ? own : std::string();
+}
+
+LockOutcome LockFolder(const std::string& folder, int& handle)
+{
+    handle = -1;
+    const std::string dir = folder.empty() ? std::string(".") : folder;
+    const FileStatus status = StatusOf(dir);
+    if (!status.directory)
+        return LockOutcome::NoLock;
+    const LockOutcome here = LockFile(AsFolder(dir) + kFolderLockName, handle);
+    if (here != LockOutcome::NoLock)
+        return here;
+    const std::string runtime = RuntimeLockFolder();
+    if (runtime.empty())
+        return LockOutcome::NoLock;
+    // The folder's identity: its volume's serial number and its file index.
+    const std::string name = "kalvimo-" + std::to_string(status.device) + "-" + std::to_string(status.inode) + ".lock";
+    const LockOutcome there = LockFile(AsFolder(runtime) + name, handle);
+    return there == LockOutcome::Taken ? LockOutcome::TakenInRuntimeFolder : there;
+}
+
+LockOutcome LockFolderWithin(const std::string& folder, int milliseconds, int& handle,
+                             const std::function<void()>& waiting)
+{
+    const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(std::max(milliseconds, 0));
+    LockOutcome outcome = LockFolder(folder, handle);
+    while (outcome == LockOutcome::Held && ::GetTickCount64() < deadline) {
+        if (waiting)
+            waiting();
+        ::Sleep(25);
+        outcome = LockFolder(folder, handle);
+    }
+    return outcome;
+}
+
+bool NameExists(const std::string& path)
+{
+    // The attributes of the name itself: a link is not followed, nothing opened.
+    std::wstring wide;
+    return ToWide(path, wide) && !wide.empty() && ::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // --- Reading files

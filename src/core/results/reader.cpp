@@ -599,12 +599,14 @@ struct StreamedFigures {
 };
 
 // Streams the file at path through a buffer of kFiguresChunk bytes (larger
-// only for a line that does not fit), counting its lines as CountLines does
-// and taking every score line apart as the whole-file read does, raising
-// f.best and adding to f.sum. True when every result reads and they fit in
-// room; false at the first that does not, or at the first result beyond
-// room: the whole-file read then meets the same error and gives its message.
-bool StreamFigures(const std::string& path, const std::string& fileName, int32_t room, Host* host, StreamedFigures& f)
+// only for a result that does not fit) and hands each result to
+// each(design, score, lone) as the whole-file read splits its lines: the two
+// lines of a result, or for the last line of an odd line count that line
+// alone (lone, with an empty score). A result is handed once the ends of its
+// lines are known: their line ends are in the buffer, and for a CR the byte
+// after it (whether it is a CR LF). Returns false as soon as each does.
+template <typename Each>
+bool StreamLinePairs(const std::string& path, Each each)
 {
     FileReader file(path);
     std::vector<char> buffer(kFiguresChunk);
@@ -617,29 +619,56 @@ bool StreamFigures(const std::string& path, const std::string& fileName, int32_t
         have += got;
         const char* data = buffer.data();
         LineEndFinder ends(data, have);
-        size_t at = 0; // where the next line starts
+        const auto known = [&](size_t stop) {
+            return end || (stop != have && (data[stop] != '\r' || stop + 1 != have));
+        };
+        const auto text = [&](size_t from, size_t to) { return std::string_view(data + from, to - from); };
+        size_t at = 0; // where the next result starts
         while (at < have) {
-            const size_t stop = ends.End(at);
-            // A line is taken once its end is known: its line end is here,
-            // and for a CR the byte after it (whether it is a CR LF).
-            if (!end && (stop == have || (data[stop] == '\r' && stop + 1 == have)))
+            const size_t designEnd = ends.End(at);
+            if (!known(designEnd))
                 break;
-            if (stop - at > Line::kMaxSize)
-                return false;
-            if (f.lines++ % 2 == 1) {
-                if (f.results == room)
+            const size_t score = NextStart(data, have, designEnd);
+            if (score == have) {
+                if (!end)
+                    break; // its score line is still to come
+                if (!each(text(at, designEnd), std::string_view(), true))
                     return false;
-                if (!ScoreReads(data + at, stop - at, ++f.results, f.sum, f.best, fileName))
-                    return false;
-                host->ProcessMessages();
+                at = have;
+                break;
             }
-            at = NextStart(data, have, stop);
+            const size_t scoreEnd = ends.End(score);
+            if (!known(scoreEnd))
+                break;
+            if (!each(text(at, designEnd), text(score, scoreEnd), false))
+                return false;
+            at = NextStart(data, have, scoreEnd);
         }
-        // The start of a line not yet ended goes to the front.
+        // The start of a result not yet complete goes to the front.
         std::memmove(buffer.data(), data + at, have - at);
         have -= at;
     }
     return true;
+}
+
+// Streams the file at path, counting its lines as CountLines does and taking
+// every score line apart as the whole-file read does, raising f.best and
+// adding to f.sum. True when every result reads and they fit in room; false
+// at the first that does not, or at the first result beyond room: the
+// whole-file read then meets the same error and gives its message.
+bool StreamFigures(const std::string& path, const std::string& fileName, int32_t room, Host* host, StreamedFigures& f)
+{
+    return StreamLinePairs(path, [&](std::string_view design, std::string_view score, bool lone) {
+        f.lines += lone ? 1 : 2;
+        if (design.size() > Line::kMaxSize || score.size() > Line::kMaxSize)
+            return false;
+        if (lone)
+            return true;
+        if (f.results == room || !ScoreReads(score.data(), score.size(), ++f.results, f.sum, f.best, fileName))
+            return false;
+        host->ProcessMessages();
+        return true;
+    });
 }
 
 } // namespace
@@ -696,6 +725,12 @@ ReadOutcome ReadResultFigures(const std::string& path, ResultTable& work, int32_
     pointsSum = f.sum;
     best = f.best;
     return outcome;
+}
+
+bool StreamResults(const std::string& path, const ResultLines& each)
+{
+    return StreamLinePairs(
+        path, [&](std::string_view design, std::string_view score, bool lone) { return lone || each(design, score); });
 }
 
 ReadOutcome ReadResultFileInto(const std::string& path, ResultStore& store, ResultTable& table, int32_t& count,

@@ -2,7 +2,9 @@
 // Reader of the two-line result files.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "host.h"
 #include "results/result_table.h"
@@ -61,6 +63,17 @@ ReadOutcome ReadResultFileInto(const std::string& path, ResultStore& store, Resu
 // again, whole, for the error).
 ReadOutcome ReadResultFigures(const std::string& path, ResultTable& work, int32_t maxResults, int32_t& count,
                               int32_t& pointsSum, double& best, Host* host);
+
+// Hands the two lines of every result of the file at path, as ReadResultFile
+// splits them, to each(design, score) in file order; the last line of an odd
+// line count belongs to no result and is not handed. The file is read
+// kFiguresChunk bytes at a time (more only for a result that does not fit)
+// and nothing of it is kept: a view is valid only during its call. Stops at
+// the first call that returns false, and returns false then. Only a regular
+// file is read; anything else is refused with an IoError naming it, as
+// ReadResultFile refuses it.
+using ResultLines = std::function<bool(std::string_view design, std::string_view score)>;
+bool StreamResults(const std::string& path, const ResultLines& each);
 
 // Takes work[k].ScoreLine apart: sets Percent and Points, raises best, adds to
 // pointsSum. The percentage is handled (and best raised) before the points.

@@ -1,0 +1,256 @@
+#include "storage/table_files.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+#include "platform/platform.h"
+#include "results/reader.h"
+#include "storage/content_hash.h"
+
+namespace kalvimo {
+
+namespace {
+
+const char* const kNothingSaved = "Es wurde nichts gesichert, alle Dateien sind unverändert.";
+
+// The canonical path of path, made absolute first: a relative path whose
+// file does not exist would otherwise stay relative, and differ from the
+// same path once the file exists.
+std::string Key(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(platform::PathOf(path), ec).lexically_normal();
+    if (absolute.filename().empty() && absolute.has_relative_path())
+        absolute = absolute.parent_path(); // a folder ending in a separator ("in/." made "in/")
+    const std::filesystem::path key = std::filesystem::weakly_canonical(absolute, ec);
+    return platform::Utf8Of(ec ? absolute : key);
+}
+
+std::string FileName(const std::string& path) { return platform::Utf8Of(platform::PathOf(path).filename()); }
+
+// The folder a prefix of the settings puts a file into.
+std::string FolderOf(const std::string& prefix)
+{
+    const std::string folder = platform::Utf8Of(platform::PathOf(prefix + "x").parent_path());
+    return folder.empty() ? "." : folder;
+}
+
+// "a", "a und b", "a, b und c".
+std::string Listed(const std::vector<std::string>& items)
+{
+    std::string out;
+    for (size_t k = 0; k < items.size(); ++k)
+        out += (k == 0 ? "" : k + 1 == items.size() ? " und " : ", ") + items[k];
+    return out;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// A result's check sum over its two lines; no line holds a line end, so
+// the one between them keeps every pair of lines apart.
+uint64_t HashOf(std::string_view design, std::string_view score)
+{
+    ContentHash hash;
+    hash.Add(design.data(), design.size());
+    hash.Add("\n", 1);
+    hash.Add(score.data(), score.size());
+    return hash.Value();
+}
+
+// The results of the held tables, looked up by check sum and then compared
+// line by line: one check sum and one pointer per result, no copy of a line.
+class HeldResults {
+public:
+    explicit HeldResults(const std::vector<HeldTable>& tables)
+    {
+        size_t n = 0;
+        for (const HeldTable& t : tables)
+            n += static_cast<size_t>(std::max(t.count, 0));
+        entries_.reserve(n);
+        for (const HeldTable& t : tables) {
+            if (t.count <= 0)
+                continue;
+            const TResult* results = t.table->Entries(t.count);
+            for (int32_t k = 1; k <= t.count; ++k) {
+                const TResult& r = results[k];
+                // An entry of two empty lines is an emptied one, no result.
+                if (!r.DesignLine.empty() || !r.ScoreLine.empty())
+                    entries_.emplace_back(HashOf(r.DesignLine, r.ScoreLine), &r);
+            }
+        }
+        std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
+    }
+
+    bool Holds(uint64_t hash, std::string_view design, std::string_view score) const
+    {
+        auto at = std::lower_bound(entries_.begin(), entries_.end(), hash,
+                                   [](const Entry& e, uint64_t h) { return e.first < h; });
+        for (; at != entries_.end() && at->first == hash; ++at)
+            if (at->second->DesignLine == design && at->second->ScoreLine == score)
+                return true;
+        return false;
+    }
+
+private:
+    using Entry = std::pair<uint64_t, const TResult*>;
+    std::vector<Entry> entries_;
+};
+
+std::string SourceFolderRefusal(const std::vector<UnreadFile>& unread)
+{
+    if (unread.size() == 1) {
+        const std::string name = FileName(unread[0].path);
+        return name + " enthält " + std::to_string(unread[0].results) +
+               " Results, wurde aber nicht eingelesen: Sichern würde sie durch eine Tabelle ersetzen, die nicht aus "
+               "dieser Datei stammt.\r\nBitte " +
+               Quoted(name) + " ankreuzen und \"Daten lesen\".\r\n" + kNothingSaved;
+    }
+    std::vector<std::string> counted, boxes;
+    for (const UnreadFile& u : unread) {
+        counted.push_back(FileName(u.path) + " (" + std::to_string(u.results) + " Results)");
+        boxes.push_back(Quoted(FileName(u.path)));
+    }
+    return Listed(counted) +
+           " wurden nicht eingelesen: Sichern würde ihre Results durch Tabellen ersetzen, die nicht aus diesen "
+           "Dateien stammen.\r\nBitte " +
+           Listed(boxes) + " ankreuzen und \"Daten lesen\".\r\n" + kNothingSaved;
+}
+
+std::string OtherFolderQuestion(const std::vector<UnreadFile>& losing)
+{
+    std::string text = losing.size() == 1 ? "Sichern würde im Zielordner eine Datei ersetzen, die Kalvimo weder "
+                                            "eingelesen noch dorthin gesichert hat:"
+                                          : "Sichern würde im Zielordner Dateien ersetzen, die Kalvimo weder "
+                                            "eingelesen noch dorthin gesichert hat:";
+    for (const UnreadFile& u : losing)
+        text += "\r\n" + std::to_string(u.lost) + " Results von " + FileName(u.path) +
+                " im Zielordner stünden in keiner Datei mehr.";
+    return text + "\r\nTrotzdem sichern?";
+}
+
+std::string CommandLineRefusal(const std::vector<UnreadFile>& losing)
+{
+    std::vector<std::string> counted, paths;
+    for (const UnreadFile& u : losing) {
+        counted.push_back(std::to_string(u.lost) + " Results von " + u.path);
+        paths.push_back(u.path);
+    }
+    return Listed(counted) + " stünden in keiner Datei mehr: " + Listed(paths) +
+           (losing.size() == 1 ? " wurde" : " wurden") +
+           " nicht gelesen, und keine gelesene oder geschriebene Tabelle enthält sie. " + kNothingSaved;
+}
+
+} // namespace
+
+void TableFiles::Read(const std::string& path)
+{
+    keys_.clear();
+    Add(path);
+}
+
+void TableFiles::Add(const std::string& path)
+{
+    std::string key = Key(path);
+    if (std::find(keys_.begin(), keys_.end(), key) == keys_.end())
+        keys_.push_back(std::move(key));
+}
+
+bool TableFiles::Holds(const std::string& path) const
+{
+    return std::find(keys_.begin(), keys_.end(), Key(path)) != keys_.end();
+}
+
+bool SameFolder(const std::string& prefixA, const std::string& prefixB)
+{
+    const std::string a = FolderOf(prefixA), b = FolderOf(prefixB);
+    const platform::FileStatus sa = platform::StatusOf(a), sb = platform::StatusOf(b);
+    if (sa.exists && sb.exists)
+        return sa.device == sb.device && sa.inode == sb.inode;
+    return Key(a) == Key(b);
+}
+
+std::vector<UnreadFile> FindUnreadFiles(const std::vector<FileOfTable>& files, const std::vector<HeldTable>* held,
+                                        Host* host)
+{
+    Host noHost;
+    if (!host)
+        host = &noHost;
+    std::vector<const FileOfTable*> candidates;
+    for (const FileOfTable& f : files) {
+        if (f.table && f.table->Holds(f.path))
+            continue;
+        const platform::FileStatus status = platform::StatusOf(f.path);
+        if (status.exists && status.regular && status.size > 0)
+            candidates.push_back(&f);
+    }
+    std::vector<UnreadFile> unread;
+    if (candidates.empty())
+        return unread;
+    std::optional<HeldResults> index;
+    if (held)
+        index.emplace(*held);
+    for (const FileOfTable* f : candidates) {
+        UnreadFile u{f->path};
+        std::unordered_set<uint64_t> lost; // by check sum, to count each once
+        StreamResults(f->path, [&](std::string_view design, std::string_view score) {
+            ++u.results;
+            if (index) {
+                const uint64_t hash = HashOf(design, score);
+                if (!index->Holds(hash, design, score))
+                    lost.insert(hash);
+            }
+            host->ProcessMessages();
+            return true;
+        });
+        u.lost = static_cast<int64_t>(lost.size());
+        if (u.results > 0)
+            unread.push_back(std::move(u));
+    }
+    return unread;
+}
+
+ReplaceCheck CheckReplacedFiles(const std::vector<FileOfTable>& files, const std::vector<HeldTable>& held,
+                                SaveInto into, Host* host)
+{
+    if (into == SaveInto::SourceFolder) {
+        const std::vector<UnreadFile> unread = FindUnreadFiles(files, nullptr, host);
+        if (unread.empty())
+            return {};
+        return {ReplaceVerdict::Refuse, SourceFolderRefusal(unread)};
+    }
+    std::vector<UnreadFile> losing = FindUnreadFiles(files, &held, host);
+    std::erase_if(losing, [](const UnreadFile& u) { return u.lost == 0; });
+    if (losing.empty())
+        return {};
+    if (into == SaveInto::OtherFolder)
+        return {ReplaceVerdict::Ask, OtherFolderQuestion(losing)};
+    return {ReplaceVerdict::Refuse, CommandLineRefusal(losing)};
+}
+
+std::string CheckReadBeforePouring(const std::vector<FileOfTable>& sources)
+{
+    std::vector<std::string> names, boxes;
+    for (const FileOfTable& f : sources) {
+        if ((f.table && f.table->Holds(f.path)) || !platform::StatusOf(f.path).exists)
+            continue;
+        names.push_back(FileName(f.path));
+        boxes.push_back(Quoted(FileName(f.path)));
+    }
+    if (names.empty())
+        return {};
+    if (names.size() == 1)
+        return names[0] +
+               " liegt im Quellordner, wurde aber nicht eingelesen: seine Results fehlen in der Tabelle und stünden "
+               "nach dem Sichern in keiner Datei.\r\nBitte " +
+               boxes[0] + " ankreuzen und \"Daten lesen\".";
+    return Listed(names) +
+           " liegen im Quellordner, wurden aber nicht eingelesen: ihre Results fehlen in den Tabellen und stünden "
+           "nach dem Sichern in keiner Datei.\r\nBitte " +
+           Listed(boxes) + " ankreuzen und \"Daten lesen\".";
+}
+
+} // namespace kalvimo
