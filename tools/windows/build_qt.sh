@@ -62,14 +62,19 @@ rm -rf "$PREFIX" "$WORK"
 mkdir -p "$WORK/src"
 log "building Qt $QT_VERSION for MinGW into $PREFIX ($JOBS jobs, log: $LOG)"
 
-# Debian's source entry, as a deb-src copy of the machine's own.
-SRC_LIST=/etc/apt/sources.list.d/kalvimo-deb-src.sources
+# Debian's source entry, as a deb-src copy of the machine's own (in the
+# deb822 form of debian.sources, or the one-line form of sources.list).
 if ! apt-get source --print-uris -qq qt6-base >/dev/null 2>&1; then
   sudo=()
   if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
-  log "adding Debian's source entry ($SRC_LIST)"
-  sed -n '/^Types:/,/^$/p' /etc/apt/sources.list.d/debian.sources | sed 's/^Types: deb$/Types: deb-src/' \
-    | "${sudo[@]}" tee "$SRC_LIST" >/dev/null
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    SRC_LIST=/etc/apt/sources.list.d/kalvimo-deb-src.sources
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | "${sudo[@]}" tee "$SRC_LIST" >/dev/null
+  else
+    SRC_LIST=/etc/apt/sources.list.d/kalvimo-deb-src.list
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | "${sudo[@]}" tee "$SRC_LIST" >/dev/null
+  fi
+  log "added Debian's source entry ($SRC_LIST)"
   "${sudo[@]}" apt-get update -qq
 fi
 # The source of the same version as the host tools, with Debian's patches.
