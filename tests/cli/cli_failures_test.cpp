@@ -2,12 +2,14 @@
 // non-zero status (2 for a wrong call), and leaves every file of the folder
 // as it was, with no temporary file beside them. Also what dedupe leaves in
 // its dups file, its help and its version.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,7 @@
 
 #include "cli_fixture.h"
 #include "cli_run.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -31,86 +34,90 @@ TEST_F(CliTest, RefusalsChangeNoFileAndLeaveNoTemporaryFile)
         int status;
         const char* message; // part of the one line on standard error
     };
-    const Case cases[] = {
-        {"missing file", {"rank", "--by", "points", "missing.dat", "-o", "results.dat"}, 1, "missing.dat"},
-        {"missing file among several", {"stats", "results.dat", "missing.dat"}, 1, "missing.dat"},
-        {"malformed score line",
-         {"rank", "--by", "percent", "bad.dat", "-o", "results.dat"},
-         1,
-         "Ungültige Punktezeile in bad.dat, Result 2"},
-        {"malformed score line, dedupe",
-         {"dedupe", "bad.dat", "-o", "bad.dat", "--dups", "results.dup"},
-         1,
-         "Ungültige Punktezeile in bad.dat, Result 2"},
-        {"score line that does not convert",
-         {"stats", "nonumber.dat"},
-         1,
-         "nonumber.dat, Result 2: 'no,score ' ist kein gültiger Gleitkommawert"},
-        {"fewer than 1000",
-         {"top1k", "results.dat", "-o", "top1k.dat"},
-         1,
-         "Die results.dat enthält weniger als 1000 Results. Wie soll ich damit eine Top1k-Datei erstellen???"},
-        {"too little in the bunker",
-         {"upload", "--txt", "results.txt", "--bunker", "small.rst", "--target", "5000"},
-         1,
-         "Zu wenig Daten im Bunker"},
-        {"target above the bunker's points",
-         {"upload", "--txt", "results.txt", "--bunker", "bunker.rst", "--target", "999999"},
-         1,
-         "Zu wenig Daten im Bunker"},
-        {"target beyond the range of tenths",
-         {"upload", "--txt", "results.txt", "--bunker", "bunker.rst", "--target", "214748364,8"},
-         1,
-         "Das Ziel '214748364,8' Mpts ist zu groß."},
-        {"empty target",
-         {"upload", "--txt", "results.txt", "--bunker", "bunker.rst", "--target", ""},
-         1,
-         "'' ist kein gültiger Gleitkommawert"},
-        {"negative target", {"upload", "--txt", "results.txt", "--bunker", "bunker.rst", "--target", "-5"}, 2, "'-5'"},
-        {"target with two digits behind the comma",
-         {"upload", "--txt", "results.txt", "--bunker", "bunker.rst", "--target", "500,25"},
-         2,
-         "'500,25'"},
-        {"target that is no number",
-         {"upload", "--txt", "results.txt", "--bunker", "bunker.rst", "--target", "abc"},
-         2,
-         "'abc'"},
-        {"no command", {}, 2, "kein Befehl"},
-        {"unknown command", {"sort", "results.dat"}, 2, "'sort'"},
-        {"unknown key", {"rank", "--by", "name", "results.dat", "-o", "x"}, 2, "'name'"},
-        {"no output", {"rank", "--by", "points", "results.dat"}, 2, "-o"},
-        {"unknown option", {"top1k", "results.dat", "-o", "x", "--fast"}, 2, "--fast"},
-        {"option without its value", {"top1k", "results.dat", "-o"}, 2, "-o"},
-        {"two files", {"top1k", "results.dat", "results.txt", "-o", "x"}, 2, "eine Datei"},
-        {"top1k over its own file", {"top1k", "results.dat", "-o", "./results.dat"}, 2, "OUT muss eine andere Datei"},
-        {"dups over the output",
-         {"dedupe", "results.dat", "-o", "results.dat", "--dups", "./results.dat"},
-         2,
-         "DUPFILE"},
-        {"results.txt as the bunker",
-         {"upload", "--txt", "results.txt", "--bunker", "results.txt", "--target", "5"},
-         2,
-         "TXTFILE"},
-        {"results.txt too big for its table",
-         {"rank", "--by", "points", "big/results.txt", "-o", "results.dat"},
-         1,
-         "results.txt enthält 100001 Results, Platz ist nur für 100000."},
-        {"output folder missing",
-         {"rank", "--by", "points", "results.dat", "-o", "nowhere/results.dat"},
-         1,
-         "nowhere/results.dat"},
-        {"half a result at the end of the file replaced",
-         {"dedupe", "half.dat", "-o", "half.dat", "--dups", "half.dup"},
-         1,
-         "Die Datei 'half.dat' endet mit einem halben Result: Zeile 5 ist eine Designzeile ohne Punktezeile"},
-        {"output a link to a character device",
-         {"rank", "--by", "points", "results.dat", "-o", "to-device"},
-         1,
-         "nur gewöhnliche Dateien werden ersetzt, dies ist ein zeichenorientiertes Gerät"},
-        {"output a FIFO",
-         {"rank", "--by", "percent", "results.dat", "-o", "fifo"},
-         1,
-         "nur gewöhnliche Dateien werden ersetzt, dies ist eine benannte Pipe (FIFO)"},
+    const Case cases[] =
+    { {"missing file", {"rank", "--by", "points", "missing.dat", "-o", "results.dat"}, 1, "missing.dat"},
+      {"missing file among several", {"stats", "results.dat", "missing.dat"}, 1, "missing.dat"},
+      {"malformed score line",
+       {"rank", "--by", "percent", "bad.dat", "-o", "results.dat"},
+       1,
+       "Ungültige Punktezeile in bad.dat, Result 2"},
+      {"malformed score line, dedupe",
+       {"dedupe", "bad.dat", "-o", "bad.dat", "--dups", "results.dup"},
+       1,
+       "Ungültige Punktezeile in bad.dat, Result 2"},
+      {"score line that does not convert",
+       {"stats", "nonumber.dat"},
+       1,
+       "nonumber.dat, Result 2: 'no,score ' ist kein gültiger Gleitkommawert"},
+      {"fewer than 1000",
+       {"top1k", "results.dat", "-o", "top1k.dat"},
+       1,
+       "Die results.dat enthält weniger als 1000 Results. Wie soll ich damit eine Top1k-Datei erstellen???"},
+      {"too little in the bunker",
+       {"upload", "--txt", "results.txt", "--bunker", "small.rst", "--target", "5000"},
+       1,
+       "Zu wenig Daten im Bunker"},
+      {"target above the bunker's points",
+       {"upload", "--txt", "results.txt", "--bunker", "bunker.rst", "--target", "999999"},
+       1,
+       "Zu wenig Daten im Bunker"},
+      {"target beyond the range of tenths",
+       {"upload", "--txt", "results.txt", "--bunker", "bunker.rst", "--target", "214748364,8"},
+       1,
+       "Das Ziel '214748364,8' Mpts ist zu groß."},
+      {"empty target",
+       {"upload", "--txt", "results.txt", "--bunker", "bunker.rst", "--target", ""},
+       1,
+       "'' ist kein gültiger Gleitkommawert"},
+      {"negative target", {"upload", "--txt", "results.txt", "--bunker", "bunker.rst", "--target", "-5"}, 2, "'-5'"},
+      {"target with two digits behind the comma",
+       {"upload", "--txt", "results.txt", "--bunker", "bunker.rst", "--target", "500,25"},
+       2,
+       "'500,25'"},
+      {"target that is no number",
+       {"upload", "--txt", "results.txt", "--bunker", "bunker.rst", "--target", "abc"},
+       2,
+       "'abc'"},
+      {"no command", {}, 2, "kein Befehl"},
+      {"unknown command", {"sort", "results.dat"}, 2, "'sort'"},
+      {"unknown key", {"rank", "--by", "name", "results.dat", "-o", "x"}, 2, "'name'"},
+      {"no output", {"rank", "--by", "points", "results.dat"}, 2, "-o"},
+      {"unknown option", {"top1k", "results.dat", "-o", "x", "--fast"}, 2, "--fast"},
+      {"option without its value", {"top1k", "results.dat", "-o"}, 2, "-o"},
+      {"two files", {"top1k", "results.dat", "results.txt", "-o", "x"}, 2, "eine Datei"},
+      {"top1k over its own file", {"top1k", "results.dat", "-o", "./results.dat"}, 2, "OUT muss eine andere Datei"},
+      {"dups over the output", {"dedupe", "results.dat", "-o", "results.dat", "--dups", "./results.dat"}, 2, "DUPFILE"},
+      {"results.txt as the bunker",
+       {"upload", "--txt", "results.txt", "--bunker", "results.txt", "--target", "5"},
+       2,
+       "TXTFILE"},
+      {"results.txt too big for its table",
+       {"rank", "--by", "points", "big/results.txt", "-o", "results.dat"},
+       1,
+       "results.txt enthält 100001 Results, Platz ist nur für 100000."},
+      {"output folder missing",
+       {"rank", "--by", "points", "results.dat", "-o", "nowhere/results.dat"},
+       1,
+       "nowhere/results.dat"},
+      {"half a result at the end of the file replaced",
+       {"dedupe", "half.dat", "-o", "half.dat", "--dups", "half.dup"},
+       1,
+       "Die Datei 'half.dat' endet mit einem halben Result: Zeile 5 ist eine Designzeile ohne Punktezeile"},
+#if defined(_WIN32)
+      {"output the device NUL",
+       {"rank", "--by", "points", "results.dat", "-o", "NUL"},
+       1,
+       "nur gewöhnliche Dateien werden ersetzt, dies ist ein zeichenorientiertes Gerät"},
+#else
+      {"output a link to a character device",
+       {"rank", "--by", "points", "results.dat", "-o", "to-device"},
+       1,
+       "nur gewöhnliche Dateien werden ersetzt, dies ist ein zeichenorientiertes Gerät"},
+      {"output a FIFO",
+       {"rank", "--by", "percent", "results.dat", "-o", "fifo"},
+       1,
+       "nur gewöhnliche Dateien werden ersetzt, dies ist eine benannte Pipe (FIFO)"},
+#endif
     };
     Generate("results.dat", 999, 1);
     Generate("results.txt", 30, 2);
@@ -121,9 +128,11 @@ TEST_F(CliTest, RefusalsChangeNoFileAndLeaveNoTemporaryFile)
     std::filesystem::create_directory(Path("big"));
     Generate("big/results.txt", 100001, 5);
     Write("half.dat", "d1\r\n12.000000 (1.0 Mpts)\r\nd2\r\n12.500000 (1.0 Mpts)\r\nd3\r\n");
+#if !defined(_WIN32) // device nodes, links and FIFOs in a folder are POSIX's
     ASSERT_EQ(::mknod(Path("device").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << "the tests run as root";
     std::filesystem::create_symlink("device", Path("to-device"));
     ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+#endif
     const auto before = clitest::Snapshot(folder_);
     const auto bigBefore = clitest::Snapshot(Path("big"));
     for (const Case& c : cases) {
@@ -163,6 +172,10 @@ TEST_F(CliTest, ACraftedRecordActsOnNothing)
 // client may have appended results meanwhile.
 TEST_F(CliTest, FileChangedSinceItWasReadIsNotReplaced)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the appender is a child process made with fork(); on Windows a writer that holds results.dat "
+                    "open without delete sharing keeps the save from replacing it";
+#else
     // A file that takes a while to rank, and a second process that appends
     // to it while kalvimo-cli works; tried with a later append when the
     // append came before the read or after the save.
@@ -195,6 +208,7 @@ TEST_F(CliTest, FileChangedSinceItWasReadIsNotReplaced)
         return;
     }
     GTEST_SKIP() << "the file never changed while kalvimo-cli worked";
+#endif
 }
 
 // An output file this run did not read is replaced only when every result
@@ -305,6 +319,9 @@ TEST_F(CliTest, SuccessPrintsOnlyItsResultAndNoProgressWhenNotOnATerminal)
 // line naming its step, cleared again before the program ends.
 TEST_F(CliTest, ProgressLineOnATerminal)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the terminal is a POSIX pseudo-terminal; Windows' consoles need a pseudo console of their own";
+#else
     Generate("results.dat", 100000, 9);
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
@@ -336,6 +353,7 @@ TEST_F(CliTest, ProgressLineOnATerminal)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_NE(shown.find("\r\033[KLese results.dat"), std::string::npos) << shown;
     EXPECT_EQ(shown.size() >= 4 ? shown.substr(shown.size() - 4) : shown, "\r\033[K") << shown;
+#endif
 }
 
 // dedupe appends what it removes to the dups file: a nightly run never drops
@@ -401,17 +419,16 @@ TEST_F(CliTest, DedupeThatRemovesNothingLeavesTheDupsFileAlone)
     // more, and not even written anew.
     const std::string held = "old\r\n12.000000 (1.0 Mpts)";
     Write("results.dup", held);
-    struct stat before {};
-    ASSERT_EQ(stat(Path("results.dup").c_str(), &before), 0);
+    const kalvimo::platform::FileStatus before = kalvimo::platform::StatusOf(Path("results.dup"));
+    ASSERT_TRUE(before.exists);
     const clitest::Run run = Run(dedupe);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "0\n");
     EXPECT_EQ(clitest::ReadFile(Path("results.dup")), held);
-    struct stat after {};
-    ASSERT_EQ(stat(Path("results.dup").c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
-    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    const kalvimo::platform::FileStatus after = kalvimo::platform::StatusOf(Path("results.dup"));
+    ASSERT_TRUE(after.exists);
+    EXPECT_EQ(after.inode, before.inode);
+    EXPECT_EQ(after.mtimeNs, before.mtimeNs);
 }
 
 // Only a regular file is appended to: anything else at the dups path is
@@ -424,9 +441,11 @@ TEST_F(CliTest, DedupeRefusesADupsPathThatIsNoRegularFile)
         const char* kind; // the end of the reader's message
     };
     const Case cases[] = {
+#if !defined(_WIN32) // FIFOs and links to devices are POSIX's
         {"FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "eine benannte Pipe (FIFO)"},
         {"device behind a link", [](const std::string& p) { std::filesystem::create_symlink("/dev/null", p); },
          "ein zeichenorientiertes Gerät"},
+#endif
         {"folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "ein Ordner"},
     };
     for (const Case& c : cases) {
