@@ -38,6 +38,7 @@ std::optional<std::string> QtOption(int argc, char** argv, const char* name)
     return std::nullopt;
 }
 
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
 // Whether one of the platforms asked for (a list such as "wayland;xcb",
 // each entry with its options after ':') works without a display.
 bool AsksForPlatformWithoutDisplay(const std::string& platforms)
@@ -63,6 +64,10 @@ bool HasDisplay(int argc, char** argv)
         return AsksForPlatformWithoutDisplay(*platform);
     return IsSet("QT_QPA_PLATFORM") && AsksForPlatformWithoutDisplay(std::getenv("QT_QPA_PLATFORM"));
 }
+#else
+// Only X11 and Wayland can be missing; other systems always have their display.
+bool HasDisplay(int, char**) { return true; }
+#endif
 
 // What Qt says while the application object is made, held back until it is
 // known whether the display opened.
