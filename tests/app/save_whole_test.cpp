@@ -2,9 +2,6 @@
 // interrupted save is finished at the next start, results.txt and bunker.rst
 // linked by the upload set builder are saved together or not at all, and a
 // file that changed on disk since this run saw it is not overwritten.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -15,6 +12,7 @@
 #include "storage/fault_points.h"
 #include "storage/save_set.h"
 #include "toolkit/colors.h"
+#include "killed_save.h"
 #include "window_test_support.h"
 
 namespace {
@@ -56,27 +54,7 @@ public:
     ~FaultHookScope() { kalvimo::SetFaultHook({}); }
 };
 
-// Saves items in a child process that is killed just before the file whose
-// path ends in name is put in place; whether it was killed there.
-::testing::AssertionResult SaveKilledBeforePuttingInPlace(const std::vector<kalvimo::SaveItem>& items,
-                                                          const std::string& name)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        kalvimo::SetFaultHook([name](const kalvimo::FaultPoint& p) {
-            if (p.step == kalvimo::WriteStep::Rename && p.path.ends_with(name))
-                _exit(9);
-            return 0;
-        });
-        kalvimo::SaveAsWhole(items, nullptr);
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 9)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the save ended with status " << status;
-}
+using killed::SaveKilledBeforePuttingInPlace;
 
 class SaveWholeTest : public WindowTest {
 protected:
