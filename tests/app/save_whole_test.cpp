@@ -135,6 +135,50 @@ TEST_F(SaveWholeTest, AFailingFileChangesNoFileOfTheSave)
     }
 }
 
+#if defined(_WIN32)
+// Windows: bunker.rst held open by an editor that does not share deletion.
+// "Daten sichern" refuses with one box that names the file and says to
+// close the other program, every file stays as it was and the rows stay
+// red; once the editor has closed it, the save goes ahead.
+TEST_F(SaveWholeTest, AFileHeldOpenByAnotherProgramStopsTheSaveBeforeAnythingIsReplaced)
+{
+    std::filesystem::create_directory(Path("out"));
+    WriteResults("results.txt", Numbered("txt", 3));
+    WriteResults("bunker.rst", Numbered("bunker", 5));
+    for (const char* f : {"results.txt", "bunker.rst"})
+        wt::WriteBytes(Path(std::string("out/") + f), std::string("old ") + f + "\r\n");
+    Read();
+    Press(Form1->Button4);
+    Form1->Settings.DestDir = "out/";
+    const std::string listing = wt::ListingBesideTheLock(Path("out"));
+    const HANDLE editor =
+        ::CreateFileW(kalvimo::platform::PathOf(Path("out/bunker.rst")).wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(editor, INVALID_HANDLE_VALUE);
+    boxes.Clear();
+    Press(Form1->Button8);
+    ::CloseHandle(editor);
+    ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
+    EXPECT_EQ(boxes.entries[0].kind, Kind::ErrorReport);
+    EXPECT_NE(OnlyBox().find("out/bunker.rst' wird von einem anderen Programm offen gehalten (etwa dem Client oder "
+                             "einem Editor); bitte jenes Programm schließen und noch einmal sichern.\r\nEs wurde "
+                             "nichts gesichert, alle Dateien sind unverändert."),
+              std::string::npos)
+        << OnlyBox();
+    for (const char* f : {"results.txt", "bunker.rst"})
+        EXPECT_EQ(wt::ReadBytes(Path(std::string("out/") + f)), std::string("old ") + f + "\r\n") << f;
+    EXPECT_EQ(wt::ListingBesideTheLock(Path("out")), listing);
+    EXPECT_FALSE(Form1->CheckBox2->CaptionIsWindowText());
+    EXPECT_FALSE(Form1->CheckBox3->CaptionIsWindowText());
+
+    boxes.Clear();
+    Press(Form1->Button8);
+    EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
+    EXPECT_EQ(wt::ReadBytes(Path("out/bunker.rst")), wt::TableBytes(Store().BunkerTable, Store().BunkerCount));
+    EXPECT_TRUE(Form1->CheckBox3->CaptionIsWindowText());
+}
+#endif
+
 // A save killed while its files are put in place is finished when the
 // program starts next, with a plain message.
 TEST_F(SaveWholeTest, TheNextStartFinishesAnInterruptedSave)
