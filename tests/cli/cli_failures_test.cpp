@@ -6,6 +6,7 @@
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -169,45 +170,66 @@ TEST_F(CliTest, ACraftedRecordActsOnNothing)
 }
 
 // A file the run read is not replaced once it has changed on disk: the
-// client may have appended results meanwhile.
+// client may have appended results meanwhile. kalvimo-cli is stopped while it
+// writes the new results.dat (its temporary stands beside the file), the
+// client appends, and kalvimo-cli goes on: the save refuses, or takes the
+// append over; the appended result is never lost.
 TEST_F(CliTest, FileChangedSinceItWasReadIsNotReplaced)
 {
 #if defined(_WIN32)
     GTEST_SKIP() << "the appender is a child process made with fork(); on Windows a writer that holds results.dat "
                     "open without delete sharing keeps the save from replacing it";
 #else
-    // A file that takes a while to rank, and a second process that appends
-    // to it while kalvimo-cli works; tried with a later append when the
-    // append came before the read or after the save.
     const std::string appended = "late\r\n12.000000 (1.0 Mpts)\r\n";
-    for (const useconds_t delay : {150000u, 60000u, 300000u, 20000u, 600000u}) {
-        SCOPED_TRACE(delay);
+    const auto writing = [&] {
+        for (const auto& e : std::filesystem::directory_iterator(folder_))
+            if (e.path().filename().string().rfind(".results.dat.kalvimo-", 0) == 0)
+                return true;
+        return false;
+    };
+    bool appendedWhileWriting = false;
+    for (int attempt = 0; attempt < 10 && !appendedWhileWriting; ++attempt) {
+        SCOPED_TRACE(attempt);
         std::filesystem::remove(Path("results.dup"));
         Generate("results.dat", 240000, 7, 2500); // ten removal rounds
         const std::string original = clitest::ReadFile(Path("results.dat"));
-        const pid_t child = fork();
-        if (child == 0) {
-            usleep(delay);
-            FILE* f = std::fopen(Path("results.dat").c_str(), "ab");
-            if (f) {
-                std::fwrite(appended.data(), 1, appended.size(), f);
-                std::fclose(f);
+        const clitest::Started cli =
+            clitest::StartCli(folder_, {"dedupe", "results.dat", "-o", "results.dat", "--dups", "results.dup"});
+        for (siginfo_t info{}; !appendedWhileWriting;) {
+            info.si_pid = 0;
+            if (waitid(P_PID, static_cast<id_t>(cli.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0)
+                break; // ended before it was caught writing: tried again
+            if (writing()) {
+                ::kill(cli.pid, SIGSTOP);
+                if (writing()) {
+                    FILE* f = std::fopen(Path("results.dat").c_str(), "ab");
+                    ASSERT_NE(f, nullptr);
+                    std::fwrite(appended.data(), 1, appended.size(), f);
+                    std::fclose(f);
+                    appendedWhileWriting = true;
+                }
+                ::kill(cli.pid, SIGCONT);
             }
-            _exit(0);
+            usleep(100);
         }
-        const clitest::Run run = Run({"dedupe", "results.dat", "-o", "results.dat", "--dups", "results.dup"});
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (run.status == 0)
+        const clitest::Run run = clitest::FinishCli(cli);
+        if (!appendedWhileWriting)
             continue;
-        EXPECT_EQ(run.status, 1);
-        EXPECT_NE(run.err.find("results.dat' wurde geändert"), std::string::npos) << run.err;
-        EXPECT_EQ(clitest::ReadFile(Path("results.dat")), original + appended);
-        EXPECT_FALSE(std::filesystem::exists(Path("results.dup")));
-        EXPECT_EQ(clitest::Snapshot(folder_).size(), 1u);
-        return;
+        const std::string now = clitest::ReadFile(Path("results.dat"));
+        if (run.status == 1) {
+            EXPECT_NE(run.err.find("results.dat' wurde geändert"), std::string::npos) << run.err;
+            EXPECT_EQ(now, original + appended);
+            EXPECT_FALSE(std::filesystem::exists(Path("results.dup")));
+            EXPECT_EQ(clitest::Snapshot(folder_).size(), 1u);
+        } else {
+            // Stopped after the check: the append went to the old file and is
+            // taken over, or to the new one.
+            EXPECT_EQ(run.status, 0) << run.err;
+            ASSERT_GE(now.size(), appended.size());
+            EXPECT_EQ(now.substr(now.size() - appended.size()), appended) << run.err;
+        }
     }
-    GTEST_SKIP() << "the file never changed while kalvimo-cli worked";
+    EXPECT_TRUE(appendedWhileWriting) << "kalvimo-cli was never caught writing results.dat";
 #endif
 }
 
@@ -323,36 +345,45 @@ TEST_F(CliTest, ProgressLineOnATerminal)
     GTEST_SKIP() << "the terminal is a POSIX pseudo-terminal; Windows' consoles need a pseudo console of their own";
 #else
     Generate("results.dat", 100000, 9);
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const std::string slave = ptsname(master);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int tty = open(slave.c_str(), O_RDWR);
-        const int null = open("/dev/null", O_WRONLY);
-        if (tty < 0 || null < 0 || chdir(folder_.c_str()) != 0 || dup2(tty, 2) < 0 || dup2(null, 1) < 0)
+    // What kalvimo-cli stats results.dat (400 times) shows on a terminal.
+    const auto onTerminal = [&](const std::vector<std::string>& options) {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        EXPECT_GE(master, 0);
+        EXPECT_EQ(grantpt(master), 0);
+        EXPECT_EQ(unlockpt(master), 0);
+        const std::string slave = ptsname(master);
+        const pid_t child = fork();
+        if (child == 0) {
+            const int tty = open(slave.c_str(), O_RDWR);
+            const int null = open("/dev/null", O_WRONLY);
+            if (tty < 0 || null < 0 || chdir(folder_.c_str()) != 0 || dup2(tty, 2) < 0 || dup2(null, 1) < 0)
+                _exit(127);
+            std::vector<std::string> words = {KALVIMO_CLI};
+            words.insert(words.end(), options.begin(), options.end());
+            words.push_back("stats");
+            words.insert(words.end(), 400, "results.dat");
+            std::vector<char*> argv;
+            for (std::string& w : words)
+                argv.push_back(w.data());
+            argv.push_back(nullptr);
+            execv(KALVIMO_CLI, argv.data());
             _exit(127);
-        std::vector<std::string> words = {KALVIMO_CLI, "stats"};
-        words.insert(words.end(), 400, "results.dat");
-        std::vector<char*> argv;
-        for (std::string& w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        execv(KALVIMO_CLI, argv.data());
-        _exit(127);
-    }
-    std::string shown;
-    char buf[4096];
-    for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;)
-        shown.append(buf, static_cast<size_t>(n));
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    close(master);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        std::string shown;
+        char buf[4096];
+        for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;)
+            shown.append(buf, static_cast<size_t>(n));
+        int status = 0;
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+        close(master);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return shown;
+    };
+    const std::string shown = onTerminal({});
     EXPECT_NE(shown.find("\r\033[KLese results.dat"), std::string::npos) << shown;
     EXPECT_EQ(shown.size() >= 4 ? shown.substr(shown.size() - 4) : shown, "\r\033[K") << shown;
+    // -q, for a scheduled job: no progress line.
+    EXPECT_EQ(onTerminal({"-q"}), "");
 #endif
 }
 
