@@ -204,16 +204,17 @@ void TForm1::RecoverInterruptedSaves()
 {
     std::vector<std::string> folders{Settings.DestDir};
     std::error_code ec;
-    const auto here = std::filesystem::weakly_canonical(".", ec);
-    if (std::filesystem::weakly_canonical(Settings.DestDir.empty() ? "." : Settings.DestDir, ec) != here)
+    const auto here = std::filesystem::weakly_canonical(platform::PathOf("."), ec);
+    if (std::filesystem::weakly_canonical(platform::PathOf(Settings.DestDir.empty() ? "." : Settings.DestDir), ec) !=
+        here)
         folders.push_back(std::string());
     for (const std::string& folder : folders) {
         DestinationLock lock(folder);
         LockOutcome locked = lock.Take(0);
         if (locked == LockOutcome::Held) {
             // The other Kalvimo's temporaries stay; only a record is worth the wait.
-            const auto record = std::filesystem::path(folder.empty() ? "." : folder) / kSaveRecordName;
-            if (!platform::NameExists(record.string()))
+            const auto record = platform::PathOf(folder.empty() ? "." : folder) / kSaveRecordName;
+            if (!platform::NameExists(platform::Utf8Of(record)))
                 continue;
             locked = lock.Take(kDestinationLockWaitMilliseconds);
         }

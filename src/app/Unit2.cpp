@@ -11,6 +11,7 @@
 #include "key_filters.h"
 #include "title_bar.h"
 #include "numbers/convert.h"
+#include "platform/platform.h"
 #include "settings/settings_file.h"
 #include "settings/styles.h"
 #include "toolkit/application.h"
@@ -31,7 +32,7 @@ QString FolderFieldText(const std::string& folder)
     if (folder.empty())
         return QDir::toNativeSeparators(QDir::currentPath());
     QString text = tk::Q(folder);
-    if (text.size() > 1 && text.endsWith(QDir::separator()))
+    if (folder.size() > 1 && platform::IsSeparator(folder.back()))
         text.chop(1);
     return text;
 }
@@ -199,9 +200,10 @@ void TForm2::BitBtn1Click()
         ApplyLook(look);
     }
 
-    const std::string separator = tk::S(QString(QDir::separator()));
-    main_.Settings.SourceDir = tk::S(Edit1->Text()) + separator;
-    main_.Settings.DestDir = tk::S(Edit2->Text()) + separator;
+    // The system's separator: "\" on Windows, where a folder typed with "/"
+    // (or read from a Linux mervo.rc) works as well.
+    main_.Settings.SourceDir = tk::S(Edit1->Text()) + platform::kSeparator;
+    main_.Settings.DestDir = tk::S(Edit2->Text()) + platform::kSeparator;
     main_.Settings.StyleIndex = choice;
     main_.ShowFolders();
 

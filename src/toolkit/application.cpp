@@ -26,12 +26,19 @@ constexpr qint64 kProcessIntervalMs = 25;
 
 // Qt's own texts (standard buttons, the colour dialog) in German, as the
 // rest of the program speaks; without the translation they stay English.
+// The system's Qt translations first, then the one built into the program
+// (":/translations", the Windows build's).
 void InstallGermanTranslation()
 {
     static QTranslator translator;
-    if (translator.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&translator);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    for (const QString& folder :
+         {QLibraryInfo::path(QLibraryInfo::TranslationsPath), QStringLiteral(":/translations")}) {
+        if (translator.load(german, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+            QCoreApplication::installTranslator(&translator);
+            return;
+        }
+    }
 }
 
 // A tooltip's lines at most about this many characters long.

@@ -110,12 +110,14 @@ TEST_F(ExitPathsTest, AnExitThatCannotWriteMervoRcAsksWhetherToEndAnyway)
     const Obstacle obstacles[] = {
         {"folder named mervo.rc", [](const std::string& p) { std::filesystem::create_directory(p); },
          [](const std::string& p) { return std::filesystem::is_directory(p) && std::filesystem::is_empty(p); }},
+#if !defined(_WIN32) // MinGW's std::filesystem makes no symbolic links
         {"dangling link into a missing folder",
          [](const std::string& p) { std::filesystem::create_symlink("missing/mervo.rc", p); },
          [](const std::string& p) {
              return std::filesystem::is_symlink(p) && std::filesystem::read_symlink(p) == "missing/mervo.rc" &&
                     !std::filesystem::exists("missing");
          }},
+#endif
     };
     for (const Obstacle& o : obstacles) {
         for (const bool endAnyway : {false, true}) {

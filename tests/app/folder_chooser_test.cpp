@@ -18,13 +18,15 @@ protected:
     // A folder below the working folder, made on disk; its path as a field shows it.
     QString MadeFolder(const std::string& name)
     {
-        std::filesystem::create_directories(Path(name));
+        // A UTF-8 name (umlauts) through the program's path helper: a narrow
+        // string would be read in the ANSI code page on Windows.
+        std::filesystem::create_directories(kalvimo::platform::PathOf(Path(name)));
         return QDir::toNativeSeparators(tk::Q(Path(name)));
     }
     // A folder below the working folder that does not exist.
     QString MissingFolder(const std::string& name) { return QDir::toNativeSeparators(tk::Q(Path(name))); }
 
-    static std::string Folder(const QString& field) { return tk::S(field) + "/"; }
+    static std::string Folder(const QString& field) { return tk::S(field) + wt::kSep; }
 };
 
 struct Chooser {

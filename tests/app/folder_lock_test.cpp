@@ -5,19 +5,24 @@
 // (window or kalvimo-cli) with the windows going on, and then refuse.
 #include <QDir>
 #include <QTimer>
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "platform/platform.h"
 #include "settings/settings_file.h"
 #include "storage/fault_points.h"
 #include "storage/save_set.h"
+#include "killed_save.h"
 #include "window_test_support.h"
 
 namespace {
@@ -137,20 +142,8 @@ TEST_F(FolderLockTest, ASaveIntoTheWorkingFolderDoesNotWaitForTheProgramsOwnLock
 void LeaveAnInterruptedSaveInOut(const std::string& out)
 {
     const std::string bytes = wt::Bytes(kTxt);
-    const pid_t child = fork();
-    if (child == 0) {
-        kalvimo::SetFaultHook([](const kalvimo::FaultPoint& p) {
-            if (p.step == kalvimo::WriteStep::Rename && p.path.ends_with("results.txt"))
-                _exit(9);
-            return 0;
-        });
-        kalvimo::SaveAsWhole(
-            {{out + "/results.txt", [&](kalvimo::ByteSink& s) { s.Write(bytes.data(), bytes.size()); }}}, nullptr);
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << status;
+    ASSERT_TRUE(killed::SaveKilledBeforePuttingInPlace(
+        {{out + "/results.txt", [&](kalvimo::ByteSink& s) { s.Write(bytes.data(), bytes.size()); }}}, "results.txt"));
     ASSERT_TRUE(wt::Exists(out + "/" + kalvimo::kSaveRecordName));
 }
 
@@ -213,6 +206,28 @@ TEST_F(FolderLockTest, TheWorkingFolderLockKeepsOutASecondCopy)
 {
     const std::string here = Dir().toStdString();
     int mine = -1;
+#if defined(_WIN32)
+    {
+        // The brief holder is a thread with a lock file of its own: Windows
+        // keeps a second handle out as it keeps out another process.
+        std::atomic<char> taken{0};
+        std::thread briefly([&] {
+            int handle = -1;
+            taken = kalvimo::platform::LockFolder(here, handle) == LockOutcome::Taken ? 'y' : 'n';
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            kalvimo::platform::UnlockFile(handle);
+        });
+        while (taken == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(taken, 'y');
+        const auto start = Clock::now();
+        EXPECT_TRUE(LockWorkingFolder(mine));
+        EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(500));
+        EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
+        kalvimo::platform::UnlockFile(mine);
+        briefly.join();
+    }
+#else
     {
         int ready[2];
         ASSERT_EQ(pipe(ready), 0);
@@ -236,6 +251,7 @@ TEST_F(FolderLockTest, TheWorkingFolderLockKeepsOutASecondCopy)
         kalvimo::platform::UnlockFile(mine);
         waitpid(briefly, nullptr, 0);
     }
+#endif
     {
         OtherKalvimo first(here);
         ASSERT_EQ(first.Outcome(), LockOutcome::Taken);
@@ -258,6 +274,12 @@ TEST_F(FolderLockTest, TheWorkingFolderLockKeepsOutASecondCopy)
 // a lock, the program says so and runs. Shown as another user (a child of
 // root gives up its rights) in a folder of root's, whose /tmp/kalvimo-<uid>
 // is a link and so not used.
+#if defined(_WIN32)
+TEST_F(FolderLockTest, AWorkingFolderWithoutAnyLockIsNamedInAMessageAndTheProgramGoesOn)
+{
+    GTEST_SKIP() << "becomes another user with setuid() in a child process made with fork()";
+}
+#else
 TEST_F(FolderLockTest, AWorkingFolderWithoutAnyLockIsNamedInAMessageAndTheProgramGoesOn)
 {
     if (geteuid() != 0)
@@ -298,5 +320,7 @@ TEST_F(FolderLockTest, AWorkingFolderWithoutAnyLockIsNamedInAMessageAndTheProgra
     std::filesystem::remove(own);
     std::filesystem::remove_all(folder);
 }
+
+#endif
 
 } // namespace

@@ -39,9 +39,11 @@ TEST_F(FoldersTest, FolderFieldsShowTheFoldersInEffectAndOkKeepsThem)
         std::string sourceAfterOk, destAfterOk;
     };
     const Case cases[] = {
-        {"/data/in/", "/data/out/", "/data/in", "/data/out", "/data/in/", "/data/out/"},
-        {"", "/data/out/", "", "/data/out", "", "/data/out/"},
-        {"relative", "", "relative", "", "relative/", ""},
+        // A folder from a Linux mervo.rc ("/data/in/") takes Windows' "\\"
+        // at OK there.
+        {"/data/in/", "/data/out/", "/data/in", "/data/out", "/data/in" + wt::kSep, "/data/out" + wt::kSep},
+        {"", "/data/out/", "", "/data/out", "", "/data/out" + wt::kSep},
+        {"relative", "", "relative", "", "relative" + wt::kSep, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source + " | " + c.dest);
@@ -52,8 +54,8 @@ TEST_F(FoldersTest, FolderFieldsShowTheFoldersInEffectAndOkKeepsThem)
         Form2->BitBtn1->click();
         ASSERT_TRUE(Form2->isHidden()) << wt::Describe(boxes);
         // The working folder, where none was set, is now set by name.
-        EXPECT_EQ(Form1->Settings.SourceDir, c.sourceAfterOk.empty() ? Working() + "/" : c.sourceAfterOk);
-        EXPECT_EQ(Form1->Settings.DestDir, c.destAfterOk.empty() ? Working() + "/" : c.destAfterOk);
+        EXPECT_EQ(Form1->Settings.SourceDir, c.sourceAfterOk.empty() ? Working() + wt::kSep : c.sourceAfterOk);
+        EXPECT_EQ(Form1->Settings.DestDir, c.destAfterOk.empty() ? Working() + wt::kSep : c.destAfterOk);
     }
 }
 
@@ -68,8 +70,8 @@ TEST_F(FoldersTest, ReadAndSaveButtonsNameTheFoldersInEffect)
     Form2->Edit1->SetText(QStringLiteral("/srv/in"));
     Form2->Edit2->SetText(QStringLiteral("/srv/out"));
     Form2->BitBtn1->click();
-    EXPECT_EQ(wt::Text(Form1->Button1->toolTip()), "Liest aus /srv/in/");
-    EXPECT_EQ(wt::Text(Form1->Button8->toolTip()), "Sichert nach /srv/out/");
+    EXPECT_EQ(wt::Text(Form1->Button1->toolTip()), "Liest aus /srv/in" + wt::kSep);
+    EXPECT_EQ(wt::Text(Form1->Button8->toolTip()), "Sichert nach /srv/out" + wt::kSep);
 }
 
 // "dest" written by hand for "dest/": the folder gets its separator when
@@ -79,8 +81,8 @@ TEST_F(FoldersTest, AFolderWrittenWithoutItsSeparatorGetsIt)
 {
     std::filesystem::create_directory(Path("dest"));
     StartWithFolders("", "dest");
-    EXPECT_EQ(Form1->Settings.DestDir, "dest/");
-    EXPECT_EQ(wt::Text(Form1->Button8->toolTip()), "Sichert nach dest/");
+    EXPECT_EQ(Form1->Settings.DestDir, "dest" + wt::kSep);
+    EXPECT_EQ(wt::Text(Form1->Button8->toolTip()), "Sichert nach dest" + wt::kSep);
 
     wt::WriteResults(Path("results.dat"), {{"d1", wt::Score(12.0, 50)}});
     Form1->CheckBox1->SetChecked(true);
@@ -93,7 +95,7 @@ TEST_F(FoldersTest, AFolderWrittenWithoutItsSeparatorGetsIt)
     EXPECT_EQ(wt::Listing(Dir().toStdString()), "dest mervo.rc results.dat");
 
     Form1->close();
-    EXPECT_EQ(wt::CrLfLines(wt::ReadBytes(Path("mervo.rc"))).at(19), "dest/");
+    EXPECT_EQ(wt::CrLfLines(wt::ReadBytes(Path("mervo.rc"))).at(19), "dest" + wt::kSep);
 }
 
 TEST_F(FoldersTest, AReadThatFindsNoneOfTheTickedFilesSaysSo)

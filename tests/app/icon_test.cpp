@@ -51,6 +51,9 @@ std::map<std::string, std::string> DesktopEntry(const QString& path)
 
 TEST_F(IconTest, TheProgramNamesItsDesktopEntryWhichNamesTheProgramsWindowsAndIcon)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "desktop entries are the Linux desktop's; on Windows the icon is a resource of kalvimo.exe";
+#endif
     const QString entry = QStringLiteral(KALVIMO_DESKTOP_ENTRY);
     // Wayland: the windows' application id is the entry's name.
     EXPECT_EQ(tk::S(QGuiApplication::desktopFileName()), tk::S(QFileInfo(entry).completeBaseName()));

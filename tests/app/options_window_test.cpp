@@ -128,8 +128,10 @@ TEST_F(OptionsWindowTest, CreationFillsTheFieldsFromTheMainWindowAndTheSettings)
 
     // The folders of the settings file (the working folder only where none
     // is set; see FolderFieldsShowTheFoldersInEffectAndOkKeepsThem).
-    EXPECT_EQ(wt::Text(Form2->Edit1->Text()), "D:\\old\\");
-    EXPECT_EQ(wt::Text(Form2->Edit2->Text()), "E:\\old\\");
+    // On Windows without the separator that OK adds again.
+    const std::string end = wt::kSep == "\\" ? "" : "\\";
+    EXPECT_EQ(wt::Text(Form2->Edit1->Text()), "D:\\old" + end);
+    EXPECT_EQ(wt::Text(Form2->Edit2->Text()), "E:\\old" + end);
     EXPECT_EQ(wt::Text(Form2->Edit3->Text()), "50");
     EXPECT_EQ(wt::Text(Form2->Edit4->Text()), "-60");
     // Colours in decimal, whatever form the file had.
@@ -358,8 +360,8 @@ TEST_F(OptionsWindowTest, OkSetsTheFoldersWithTheSeparatorAdded)
         Form2->Edit2->SetText(tk::Q(c.dest));
         Ok();
         EXPECT_TRUE(Form2->isHidden());
-        EXPECT_EQ(Settings().SourceDir, c.source + "/");
-        EXPECT_EQ(Settings().DestDir, c.dest + "/");
+        EXPECT_EQ(Settings().SourceDir, c.source + wt::kSep);
+        EXPECT_EQ(Settings().DestDir, c.dest + wt::kSep);
     }
 }
 
@@ -411,7 +413,7 @@ TEST_F(OptionsWindowTest, ABadPositionFieldStopsOkWithTheWindowOpen)
         // What comes before the position has taken effect.
         ExpectLook("main window", *Form1, Form1->Panel2, Form1->Button3, Form1->Button6, kLook0);
         ExpectMainPanels(kStd1);
-        EXPECT_EQ(Settings().SourceDir, "/src/");
+        EXPECT_EQ(Settings().SourceDir, "/src" + wt::kSep);
         EXPECT_EQ(Settings().StyleIndex, 0);
         EXPECT_EQ(Form1->Left(), c.left);
         EXPECT_EQ(Form1->Top(), 96);
@@ -682,12 +684,14 @@ TEST_F(OptionsAtRootTest, TheRootFolderKeepsItsSeparatorAndOkAddsAnother)
 {
     Start();
     QDir::setCurrent(Dir()); // nothing of the test goes to the root
-    EXPECT_EQ(wt::Text(Form2->Edit1->Text()), "/");
-    EXPECT_EQ(wt::Text(Form2->Edit2->Text()), "/");
+    // "/", or the drive's root on Windows ("C:\\").
+    const std::string root = wt::Text(QDir::toNativeSeparators(QDir::rootPath()));
+    EXPECT_EQ(wt::Text(Form2->Edit1->Text()), root);
+    EXPECT_EQ(wt::Text(Form2->Edit2->Text()), root);
     Form2->Open();
     Form2->BitBtn1->click();
-    EXPECT_EQ(Form1->Settings.SourceDir, "//");
-    EXPECT_EQ(Form1->Settings.DestDir, "//");
+    EXPECT_EQ(Form1->Settings.SourceDir, root + wt::kSep);
+    EXPECT_EQ(Form1->Settings.DestDir, root + wt::kSep);
 }
 
 } // namespace

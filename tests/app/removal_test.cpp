@@ -336,7 +336,9 @@ TEST_F(RemovalTest, FailedWriteOfResultsDupLeavesEverythingAsBefore)
     };
     const Case cases[] = {
         {"a folder named results.dup", InTheWay::Folder, "results.dup"},
+#if !defined(_WIN32) // Windows has no FIFOs in folders
         {"a FIFO named results.dup", InTheWay::Fifo, "dies ist eine benannte Pipe (FIFO)"},
+#endif
         {"a write that fails part-way", InTheWay::FullDisk, "results.dup"},
     };
     for (const Case& c : cases) {
@@ -348,7 +350,9 @@ TEST_F(RemovalTest, FailedWriteOfResultsDupLeavesEverythingAsBefore)
             std::filesystem::create_directory(Path("results.dup"));
             wt::WriteBytes(Path("results.dup/inside"), "x");
         } else if (c.inTheWay == InTheWay::Fifo) {
+#if !defined(_WIN32)
             ASSERT_EQ(mkfifo(Path("results.dup").c_str(), 0600), 0);
+#endif
         } else {
             wt::WriteBytes(Path("results.dup"), oldDup);
         }
@@ -361,7 +365,11 @@ TEST_F(RemovalTest, FailedWriteOfResultsDupLeavesEverythingAsBefore)
             // Room for the old file's size only.
             std::optional<wt::FileSizeLimit> limit;
             if (c.inTheWay == InTheWay::FullDisk) {
+#if defined(_WIN32)
+                limit.emplace("results.dup");
+#else
                 limit.emplace(oldDup.size());
+#endif
                 ASSERT_TRUE(limit->Active());
             }
             Press(Form1->Button2);

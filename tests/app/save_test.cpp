@@ -398,7 +398,11 @@ TEST_F(SaveTest, FailedWriteLeavesTheOldFileAndRestoresTheButtons)
             if (c.limitGrowth) {
                 // results.dat (about 100 bytes) fits, results.txt would pass 60 bytes.
                 Store().TxtTable[1].DesignLine = std::string(80, 't');
+#if defined(_WIN32)
+                limit.emplace("results.txt");
+#else
                 limit.emplace(wt::TableBytes(Store().DatTable, Store().DatCount).size());
+#endif
                 ASSERT_TRUE(limit->Active());
             }
             Press(Form1->Button8);
@@ -446,7 +450,11 @@ TEST_F(SaveTest, FailedTop1kWriteLeavesTheOldFile)
     const std::string before = wt::EnabledCommands(*Form1);
     const std::string listing = wt::Listing(Dir().toStdString());
     {
+#if defined(_WIN32)
+        wt::FileSizeLimit limit("top1k.dat");
+#else
         wt::FileSizeLimit limit(4096);
+#endif
         ASSERT_TRUE(limit.Active());
         Press(Form1->Button7);
     }

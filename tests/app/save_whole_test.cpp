@@ -2,9 +2,6 @@
 // interrupted save is finished at the next start, results.txt and bunker.rst
 // linked by the upload set builder are saved together or not at all, and a
 // file that changed on disk since this run saw it is not overwritten.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -15,6 +12,7 @@
 #include "storage/fault_points.h"
 #include "storage/save_set.h"
 #include "toolkit/colors.h"
+#include "killed_save.h"
 #include "window_test_support.h"
 
 namespace {
@@ -56,27 +54,7 @@ public:
     ~FaultHookScope() { kalvimo::SetFaultHook({}); }
 };
 
-// Saves items in a child process that is killed just before the file whose
-// path ends in name is put in place; whether it was killed there.
-::testing::AssertionResult SaveKilledBeforePuttingInPlace(const std::vector<kalvimo::SaveItem>& items,
-                                                          const std::string& name)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        kalvimo::SetFaultHook([name](const kalvimo::FaultPoint& p) {
-            if (p.step == kalvimo::WriteStep::Rename && p.path.ends_with(name))
-                _exit(9);
-            return 0;
-        });
-        kalvimo::SaveAsWhole(items, nullptr);
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 9)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the save ended with status " << status;
-}
+using killed::SaveKilledBeforePuttingInPlace;
 
 class SaveWholeTest : public WindowTest {
 protected:
@@ -156,6 +134,50 @@ TEST_F(SaveWholeTest, AFailingFileChangesNoFileOfTheSave)
             EXPECT_FALSE(b->CaptionIsWindowText());
     }
 }
+
+#if defined(_WIN32)
+// Windows: bunker.rst held open by an editor that does not share deletion.
+// "Daten sichern" refuses with one box that names the file and says to
+// close the other program, every file stays as it was and the rows stay
+// red; once the editor has closed it, the save goes ahead.
+TEST_F(SaveWholeTest, AFileHeldOpenByAnotherProgramStopsTheSaveBeforeAnythingIsReplaced)
+{
+    std::filesystem::create_directory(Path("out"));
+    WriteResults("results.txt", Numbered("txt", 3));
+    WriteResults("bunker.rst", Numbered("bunker", 5));
+    for (const char* f : {"results.txt", "bunker.rst"})
+        wt::WriteBytes(Path(std::string("out/") + f), std::string("old ") + f + "\r\n");
+    Read();
+    Press(Form1->Button4);
+    Form1->Settings.DestDir = "out/";
+    const std::string listing = wt::ListingBesideTheLock(Path("out"));
+    const HANDLE editor =
+        ::CreateFileW(kalvimo::platform::PathOf(Path("out/bunker.rst")).wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(editor, INVALID_HANDLE_VALUE);
+    boxes.Clear();
+    Press(Form1->Button8);
+    ::CloseHandle(editor);
+    ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
+    EXPECT_EQ(boxes.entries[0].kind, Kind::ErrorReport);
+    EXPECT_NE(OnlyBox().find("out/bunker.rst' wird von einem anderen Programm offen gehalten (etwa dem Client oder "
+                             "einem Editor); bitte jenes Programm schließen und noch einmal sichern.\r\nEs wurde "
+                             "nichts gesichert, alle Dateien sind unverändert."),
+              std::string::npos)
+        << OnlyBox();
+    for (const char* f : {"results.txt", "bunker.rst"})
+        EXPECT_EQ(wt::ReadBytes(Path(std::string("out/") + f)), std::string("old ") + f + "\r\n") << f;
+    EXPECT_EQ(wt::ListingBesideTheLock(Path("out")), listing);
+    EXPECT_FALSE(Form1->CheckBox2->CaptionIsWindowText());
+    EXPECT_FALSE(Form1->CheckBox3->CaptionIsWindowText());
+
+    boxes.Clear();
+    Press(Form1->Button8);
+    EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
+    EXPECT_EQ(wt::ReadBytes(Path("out/bunker.rst")), wt::TableBytes(Store().BunkerTable, Store().BunkerCount));
+    EXPECT_TRUE(Form1->CheckBox3->CaptionIsWindowText());
+}
+#endif
 
 // A save killed while its files are put in place is finished when the
 // program starts next, with a plain message.

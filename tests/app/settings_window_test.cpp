@@ -157,7 +157,11 @@ TEST_F(SettingsWindowTest, AFailedExitWriteKeepsTheOldFileAndTheWindowOpen)
     bool closed = false;
     QObject::connect(Form1, &TForm1::Closed, [&] { closed = true; });
     {
+#if defined(_WIN32)
+        wt::FileSizeLimit limit("mervo.rc");
+#else
         wt::FileSizeLimit limit(10);
+#endif
         ASSERT_TRUE(limit.Active());
         boxes.QueueAnswer(false);
         Form1->close();

@@ -126,10 +126,14 @@ TEST_F(TooltipsTest, TheRowsNameTheirFilesFullPathsInTheFoldersInEffect)
         std::string sourceDir, destDir;
     };
     const std::string working = Working();
+    // "/srv/in" in full: on Windows on the working folder's drive ("C:\\srv\\in\\").
+    const std::string root = wt::Text(QDir::toNativeSeparators(QDir::rootPath()));
+    const std::string in = root + "srv" + wt::kSep + "in" + wt::kSep, out = root + "srv" + wt::kSep + "out" + wt::kSep;
     const Case cases[] = {
-        {"the working folder", QString(), QString(), working + "/", working + "/"},
-        {"two folders", QStringLiteral("/srv/in"), QStringLiteral("/srv/out"), "/srv/in/", "/srv/out/"},
-        {"a relative folder", QStringLiteral("hier"), QStringLiteral("/srv/out"), working + "/hier/", "/srv/out/"},
+        {"the working folder", QString(), QString(), working + wt::kSep, working + wt::kSep},
+        {"two folders", QStringLiteral("/srv/in"), QStringLiteral("/srv/out"), in, out},
+        {"a relative folder", QStringLiteral("hier"), QStringLiteral("/srv/out"),
+         working + wt::kSep + "hier" + wt::kSep, out},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -129,7 +129,13 @@ TEST_F(UnreadTablesTest, SaveIntoTheSourceFolderRefusesToReplaceAFileItsTableDid
          },
          "bunker.rst enthält 5000 Results, wurde aber nicht eingelesen: Sichern würde sie durch eine Tabelle "
          "ersetzen, die nicht aus dieser Datei stammt.\r\nBitte \"bunker.rst\" ankreuzen und \"Daten lesen\".\r\n"},
+    // Windows: the source folder spelt with its own separator (MinGW makes
+    // no symbolic links).
+#if defined(_WIN32)
+        {"results.txt poured out in another folder, the source folder spelt with \\", "in\\",
+#else
         {"results.txt poured out in another folder, through a link to the source folder", "link/",
+#endif
          [this] {
              WriteResults("other/results.txt", Numbered("other txt", 3));
              WriteResults("other/bunker.rst", Numbered("other bunker", 30));
@@ -149,7 +155,9 @@ TEST_F(UnreadTablesTest, SaveIntoTheSourceFolderRefusesToReplaceAFileItsTableDid
         std::filesystem::remove(Path("link"));
         std::filesystem::create_directory(Path("in"));
         std::filesystem::create_directory(Path("other"));
+#if !defined(_WIN32)
         std::filesystem::create_directory_symlink(Path("in"), Path("link"));
+#endif
         WriteResults("in/results.txt", Numbered("txt", 281));
         WriteResults("in/bunker.rst", Numbered("bunker", 5000));
         Form1->Settings.SourceDir = "other/";

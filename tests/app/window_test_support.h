@@ -4,11 +4,14 @@
 // fixture whose program is already started.
 #include <QString>
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/resource.h>
 
 #include <csignal>
+#endif
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -20,8 +23,10 @@
 #include <vector>
 
 #include "../support/test_files.h"
+#include "storage/fault_points.h"
 #include "Unit1.h"
 #include "app_fixture.h"
+#include "platform/platform.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/text.h"
 
@@ -125,6 +130,10 @@ inline std::string ListingBesideTheLock(const std::filesystem::path& folder)
     return out;
 }
 
+// The separator that the options window's OK adds to a folder: "\\" on
+// Windows, "/" elsewhere.
+inline const std::string kSep(1, kalvimo::platform::kSeparator);
+
 inline std::string Text(const QString& s) { return tk::S(s); }
 inline std::string Text(const tk::Label* l) { return tk::S(l->Caption()); }
 
@@ -223,6 +232,7 @@ inline ::testing::AssertionResult OneErrorBox(const tk::RecordingDialogs& boxes)
     return ::testing::AssertionSuccess();
 }
 
+#if !defined(_WIN32)
 // While it lives, no file of the process can grow beyond the given size: a
 // write past it fails (EFBIG) instead of raising SIGXFSZ. Provokes a write
 // that fails part-way, which folder rights cannot do for root.
@@ -250,6 +260,24 @@ private:
     void (*previous_)(int) = SIG_DFL;
     bool active_ = false;
 };
+#else
+// Windows has no file size limit of a process: there the disk is full
+// instead, from the first block written for a file whose path ends in name
+// on, for as long as this lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(const std::string& name)
+    {
+        kalvimo::SetFaultHook([name](const kalvimo::FaultPoint& p) {
+            return p.step == kalvimo::WriteStep::Write && p.path.ends_with(name) ? ENOSPC : 0;
+        });
+    }
+    ~FileSizeLimit() { kalvimo::SetFaultHook({}); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool Active() const { return true; }
+};
+#endif
 
 } // namespace wt
 

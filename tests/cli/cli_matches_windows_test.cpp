@@ -32,7 +32,10 @@ protected:
         o.duplicates = dups;
         o.designLength = 24;
         ASSERT_TRUE(fixtures::WriteResultFile(Path(name), o));
-        std::filesystem::copy_file(Path(name), Cli(name), std::filesystem::copy_options::overwrite_existing);
+        // Removed first: MinGW's copy_file fails on an existing file even
+        // when told to overwrite it.
+        std::filesystem::remove(Cli(name));
+        std::filesystem::copy_file(Path(name), Cli(name));
     }
 
     clitest::Run Cli(const std::vector<std::string>& args)

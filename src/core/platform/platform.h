@@ -112,6 +112,14 @@ int RenameOver(const std::string& from, const std::string& to);
 // A second name for a file (a hard link); to must not exist.
 int LinkFile(const std::string& from, const std::string& to);
 int RemoveFile(const std::string& path);
+
+// Whether the file at path can be replaced or removed now. Windows keeps a
+// file in place while another program holds it open without sharing
+// deletion (the client writing it, an editor), and while it is marked
+// read-only; POSIX replaces any file that its folder lets it, so there it is
+// always Replaceable. Nothing at path is Replaceable too.
+enum class Replacing { Replaceable, HeldOpen, ReadOnly };
+Replacing CanReplace(const std::string& path);
 // Opens an existing regular file for appending; a link is not followed and
 // nothing is created.
 int OpenForAppend(const std::string& path, FileHandle& handle);

@@ -205,6 +205,8 @@ int OpenForAppend(const std::string& path, FileHandle& handle)
     return error;
 }
 
+Replacing CanReplace(const std::string&) { return Replacing::Replaceable; }
+
 namespace {
 int FlockNow(FileHandle handle, int how)
 {

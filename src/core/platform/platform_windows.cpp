@@ -730,6 +730,27 @@ int RemoveFile(const std::string& path)
     return error;
 }
 
+Replacing CanReplace(const std::string& path)
+{
+    std::wstring wide;
+    if (!ToWide(path, wide))
+        return Replacing::Replaceable; // the write that follows reports the name
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return Replacing::Replaceable; // nothing there, or what the checks of the write report
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return Replacing::ReadOnly;
+    // Opening for deletion with every kind of sharing fails only where a
+    // handle already open refuses to share deletion.
+    const HANDLE h =
+        ::CreateFileW(wide.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return ::GetLastError() == ERROR_SHARING_VIOLATION ? Replacing::HeldOpen : Replacing::Replaceable;
+    ::CloseHandle(h);
+    return Replacing::Replaceable;
+}
+
 int OpenForAppend(const std::string& path, FileHandle& handle)
 {
     handle = kNoFile;

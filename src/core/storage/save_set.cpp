@@ -576,6 +576,14 @@ void SaveAsWhole(const std::vector<SaveItem>& items, Host* host, SeenFiles* seen
         e.old = platform::StatusOf(e.target);
     // The client may have written meanwhile; now the content counts too.
     checkUnchanged(true);
+    // Or opened a file without sharing its deletion (Windows): then it
+    // could not be replaced, and the save stops before anything is.
+    try {
+        for (const Entry& e : entries)
+            CheckReplaceable(e.shown, e.target);
+    } catch (const IoError& error) {
+        ThrowNothingSaved(error.what());
+    }
 
     SaveRecord record;
     std::set<std::string> otherFolders;

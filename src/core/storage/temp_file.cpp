@@ -133,6 +133,22 @@ void CheckWritableTarget(const std::string& shownPath, const std::string& target
                       FileKindText(status.kind));
     if (!status.exists && !platform::StatusOf(FolderForSystem(FolderOf(target))).directory)
         ThrowCannotWrite(shownPath, ENOENT);
+    CheckReplaceable(shownPath, target);
+}
+
+void CheckReplaceable(const std::string& shownPath, const std::string& target)
+{
+    switch (platform::CanReplace(target)) {
+    case platform::Replacing::Replaceable: return;
+    case platform::Replacing::HeldOpen:
+        throw IoError("Datei '" + shownPath +
+                      "' wird von einem anderen Programm offen gehalten (etwa dem Client oder einem Editor); bitte "
+                      "jenes Programm schließen und noch einmal sichern.");
+    case platform::Replacing::ReadOnly:
+        throw IoError("Datei '" + shownPath +
+                      "' ist schreibgeschützt und kann nicht ersetzt werden; bitte den Schreibschutz aufheben und "
+                      "noch einmal sichern.");
+    }
 }
 
 TempFile::TempFile(const std::string& target, const std::string& shownPath, bool hash)

@@ -45,6 +45,9 @@ std::string CannotWrite(const std::string& path, int error);
 // circle) or a missing one whose folder does not exist: throws as
 // ThrowCannotWrite.
 void CheckWritableTarget(const std::string& shownPath, const std::string& target);
+// Throws IoError, naming shownPath and what to do, when target cannot be
+// replaced now: held open by another program or read-only (Windows).
+void CheckReplaceable(const std::string& shownPath, const std::string& target);
 
 class TempFile : public ByteSink {
 public:
