@@ -97,19 +97,15 @@ int Dedupe(int argc, char** argv, int first)
     RankTable(s, s.DatTable, s.DatCount, SortKey::Points, &session.Host());
     FindDuplicates(s, DupKey::Points);
 
-    StringSink removed;
-    int64_t total = 0;
-    while (s.DupCount > 0) {
-        session.Host().Begin("Entferne Dups aus " + io.file + " (" + IntToStr(s.DupCount) + " übrig)");
-        total += RemoveDuplicatesRound(
-                     s, [&](const ResultTable& dups, int32_t m) { WriteResults(dups, m, removed, nullptr); },
-                     &session.Host())
-                     .removed;
-    }
-    // The removed results are appended to the dups file in the same save as
-    // the file left; a run that removed nothing leaves a dups file alone.
+    // Every round at once; the removed results wait in a table of their own
+    // (records only, their lines stay in the file's bytes) and are written
+    // straight from it into the dups file by the save.
+    session.Host().Begin("Entferne Dups aus " + io.file + " (" + IntToStr(s.DupCount) + " übrig)");
+    ResultTable removed(kDatCapacity);
+    const int64_t total = RemoveAllDuplicates(s, removed, &session.Host());
     const ResultsAppend dups(
-        dupPath, total, [&](ByteSink& sink) { sink.Write(removed.bytes.data(), removed.bytes.size()); },
+        dupPath, total,
+        [&](ByteSink& sink) { WriteResults(removed, static_cast<int32_t>(total), sink, &session.Host()); },
         &session.Seen(), &session.Host());
     std::vector<SaveItem> files{TableFile(io.out, s.DatTable, s.DatCount, &session.Host())};
     if (dups.Needed())

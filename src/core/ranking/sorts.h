@@ -31,6 +31,15 @@ void SortByPercent(ResultTable& table, int32_t count, Host* host, std::span<uint
 void SortByPoints(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion = {},
                   const Settled& settled = {});
 
+// SortByPoints(table, count, host, zeroed) for a table that was ranked by
+// points before the entries marked in zeroed (indexed 1..count, size > count)
+// were given 0 points: the same order, the same exchanges of zeroed and the
+// same host calls, in time linear in count. Returns false, with nothing
+// changed and no host called, when the table is not such a table (a marked
+// entry not worth 0, an unmarked entry below 0 or above the unmarked one
+// before it) or count exceeds its capacity; the caller then ranks it anew.
+bool SortByPointsAfterZeroing(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> zeroed);
+
 // The gauge value of pass i of count: i / count * 100 rounded, halves to even.
 int GaugeValue(int32_t i, int32_t count);
 
