@@ -129,7 +129,14 @@ int Top1k(int argc, char** argv, int first)
     session.Load(io.file, TableKind::Dat);
     if (s.DatCount < kTop1kCount)
         throw Failure(kTooFewForTop1kMessage);
-    session.Save({RankedFile(io.out, s, s.DatTable, s.DatCount, SortKey::Percent, kTop1kCount, &session.Host())},
+    // Only the 1000 best are written: the ranking stops once they are in place.
+    ResultTable& table = s.DatTable;
+    const int32_t count = s.DatCount;
+    Host* host = &session.Host();
+    session.Save({{io.out,
+                   [&s, &table, count, host](ByteSink& sink) {
+                       RankFirstAndWrite(s, table, count, SortKey::Percent, kTop1kCount, sink, host);
+                   }}},
                  "Sortiere " + io.file);
     return 0;
 }

@@ -165,7 +165,8 @@ private:
 };
 
 template <typename Order>
-void SelectionRank(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion, const Settled& settled)
+void SelectionRank(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion, const Settled& settled,
+                   int32_t lastPass)
 {
     using Key = typename Order::Key;
     if (count <= 1)
@@ -217,9 +218,10 @@ void SelectionRank(ResultTable& table, int32_t count, Host* host, std::span<uint
         }
     };
 
-    PassReport report(host, count);
+    // The gauge runs over the passes made: all count - 1, or the first ones.
+    PassReport report(host, lastPass == count - 1 ? count : lastPass + 1);
     try {
-        for (int32_t i = 1; i <= count - 1; ++i) {
+        for (int32_t i = 1; i <= lastPass; ++i) {
             report.Pass(i);
 
             // Position i leaves play; a later position takes the pass only
@@ -246,7 +248,7 @@ void SelectionRank(ResultTable& table, int32_t count, Host* host, std::span<uint
         throw;
     }
     exchange();
-    tell(count);
+    tell(lastPass == count - 1 ? count : lastPass);
 }
 
 } // namespace
@@ -263,12 +265,22 @@ int GaugeValue(int32_t i, int32_t count)
 
 void SortByPercent(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion, const Settled& settled)
 {
-    SelectionRank<PercentOrder>(table, count, host, companion, settled);
+    SelectionRank<PercentOrder>(table, count, host, companion, settled, count - 1);
 }
 
 void SortByPoints(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion, const Settled& settled)
 {
-    SelectionRank<PointsOrder>(table, count, host, companion, settled);
+    SelectionRank<PointsOrder>(table, count, host, companion, settled, count - 1);
+}
+
+void SortFirstByPercent(ResultTable& table, int32_t count, int32_t n, Host* host)
+{
+    SelectionRank<PercentOrder>(table, count, host, {}, {}, std::clamp(n, 0, std::max(count - 1, 0)));
+}
+
+void SortFirstByPoints(ResultTable& table, int32_t count, int32_t n, Host* host)
+{
+    SelectionRank<PointsOrder>(table, count, host, {}, {}, std::clamp(n, 0, std::max(count - 1, 0)));
 }
 
 bool SortByPointsAfterZeroing(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> zeroed)
