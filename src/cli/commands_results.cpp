@@ -60,6 +60,10 @@ int Stats(int argc, char** argv, int first)
     std::string lines;
     for (const std::string& path : args.words) {
         const TableRef t = session.Figures(path, TableFor(path));
+        if (t.count > t.table.Capacity())
+            session.Host().ShowMessage(path + " hat " + IntToStr(t.count) +
+                                       " Results; die Tabelle des Fensters fasst nur " + IntToStr(t.table.Capacity()) +
+                                       ".");
         lines += path + "\t" + IntToStr(t.count) + "\t" + FormatGeneral(t.best) + "\t" + FormatTenths(t.points) + "\n";
     }
     std::fputs(lines.c_str(), stdout);
