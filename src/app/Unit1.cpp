@@ -144,6 +144,52 @@ void TForm1::CreateControls()
     for (tk::Button* b : {Button2, Button4, Button5, Button7, Button8, Button9, Btn_genResults})
         b->setEnabled(false);
     Button3->raise();
+    CreateToolTips();
+}
+
+void TForm1::CreateToolTips()
+{
+    // "Daten lesen", "Daten sichern" and the three rows name their folders;
+    // ShowFolders sets them.
+    Button6->setToolTip(QStringLiteral("Verkleinert alle Fenster von Kalvimo."));
+    Button3->setToolTip(QStringLiteral("Beendet Kalvimo und schreibt die Einstellungen nach mervo.rc; "
+                                       "nicht gesicherte Änderungen werden vorher erfragt."));
+    Btn_Options->setToolTip(
+        QStringLiteral("Öffnet die Optionen: Ordner, Erscheinungsbild, Farben und Fenster-Position."));
+    Btn_Help->setToolTip(QStringLiteral("Zeigt den Hinweis zur Hilfe; jeder Knopf und jedes Feld erklärt sich, "
+                                        "wenn die Maus darauf ruht."));
+    Button4->setToolTip(QStringLiteral("Sortiert die angekreuzten Tabellen nach Muon-%, das beste zuerst, "
+                                       "und zählt dabei die doppelten Results in results.dat."));
+    Button5->setToolTip(QStringLiteral("Sortiert die angekreuzten Tabellen nach Punkten, die meisten zuerst, "
+                                       "und zählt dabei die doppelten Results in results.dat."));
+    Button2->setToolTip(QStringLiteral("Nimmt bis zu 250 doppelte Results aus results.dat und hängt sie an "
+                                       "results.dup im Arbeitsordner an."));
+    Button7->setToolTip(QStringLiteral("Schreibt die 1000 besten Results von results.dat nach Muon-% "
+                                       "in top1k.dat im Arbeitsordner."));
+    Edit1->setToolTip(QStringLiteral("Die Zielgröße der nächsten Upload-Menge in Mpts, mit höchstens einer "
+                                     "Nachkommastelle."));
+    Btn_genResults->setToolTip(QStringLiteral("Schüttet results.txt in den Bunker und nimmt eine neue Upload-Menge "
+                                              "der Zielgröße als results.txt heraus; geschrieben wird erst mit "
+                                              "„Daten sichern“."));
+    Button9->setToolTip(QStringLiteral("Öffnet den Rechner, der die eigenen Summen mit der Statistik-Seite abgleicht "
+                                       "und die nächste results.txt bemisst."));
+
+    struct RowTips {
+        const char* file;
+        tk::Label *count, *best, *points, *percentMark, *pointsMark;
+    };
+    for (const RowTips& r : {RowTips{"results.dat", Label9, Label10, Label11, Label2, Label3},
+                             RowTips{"results.txt", Label13, Label14, Label15, Label4, Label24},
+                             RowTips{"bunker.rst", Label17, Label18, Label19, Label25, Label26}}) {
+        const QString file = QString::fromUtf8(r.file);
+        r.count->setToolTip(QStringLiteral("Die Zahl der Results in %1.").arg(file));
+        r.best->setToolTip(QStringLiteral("Das beste Muon-% in %1.").arg(file));
+        r.points->setToolTip(QStringLiteral("Die Punkte aller Results in %1, in Mpts.").arg(file));
+        r.percentMark->setToolTip(QStringLiteral("%1 ist nach Muon-% sortiert.").arg(file));
+        r.pointsMark->setToolTip(QStringLiteral("%1 ist nach Punkten sortiert.").arg(file));
+    }
+    Label12->setToolTip(QStringLiteral("Die doppelten Results in results.dat, gezählt beim Sortieren; "
+                                       "„Löschen“ nimmt sie heraus."));
 }
 
 void TForm1::WireHandlers()

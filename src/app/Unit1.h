@@ -48,7 +48,8 @@ public:
     void ApplyLook(const WindowLook& look);
     ShownFigureTexts ShownFigures() const;
     // "Daten lesen" and "Daten sichern" name the source and destination
-    // folder in effect in their tooltips; after the folders changed.
+    // folder in effect in their tooltips, the rows their files' full paths
+    // there; after the folders changed.
     void ShowFolders();
     // The target field "Mpts" of the upload set.
     QString TargetText() const;
@@ -152,6 +153,8 @@ private:
     struct Row;
     Row RowAt(int index);
     void CreateControls();
+    // The tooltips that do not name a folder.
+    void CreateToolTips();
     void WireHandlers();
     // Runs a command, whose CommandGuard sets the buttons when it ends.
     // A close asked for meanwhile waits for the command's end and then goes

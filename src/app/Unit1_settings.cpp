@@ -44,10 +44,24 @@ QString TForm1::FolderInEffect(const std::string& folder)
     return folder.empty() ? QDir::toNativeSeparators(QDir::currentPath()) : tk::Q(folder);
 }
 
+namespace {
+// The full path of a result file in a folder of the settings (the working
+// folder when empty), as the user reads it.
+QString FullPath(const std::string& folder, const QString& file)
+{
+    return QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(tk::Q(folder) + file)));
+}
+} // namespace
+
 void TForm1::ShowFolders()
 {
     Button1->setToolTip(QStringLiteral("Liest aus %1").arg(FolderInEffect(Settings.SourceDir)));
     Button8->setToolTip(QStringLiteral("Sichert nach %1").arg(FolderInEffect(Settings.DestDir)));
+    for (int index = RowDat; index <= RowBunker; ++index) {
+        const Row row = RowAt(index);
+        row.box->setToolTip(QStringLiteral("Angekreuzt: „Daten lesen“ liest %1,\n„Daten sichern“ schreibt %2.")
+                                .arg(FullPath(Settings.SourceDir, row.file), FullPath(Settings.DestDir, row.file)));
+    }
 }
 
 void TForm1::ApplyStartupStyle() { ApplyLook(LookOf(StartupStyleStep(Settings))); }

@@ -3,6 +3,7 @@
 #include "Unit2.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 
 #include "Unit1.h"
@@ -58,10 +59,14 @@ void TForm2::CreateControls()
     Button3 = bar.close;
 
     GroupBox1 = new tk::GroupBox(this, 8, 40, 409, 65, QStringLiteral("Resultsverzeichnisse"));
+    // Each folder field ends where its "…" button begins, the button where
+    // the field used to end.
     Label1 = new tk::Label(GroupBox1, 8, 23, QStringLiteral("Quelle"));
-    Edit1 = new tk::Edit(GroupBox1, 48, 16, 353, 21, QStringLiteral("Edit1"));
+    Edit1 = new tk::Edit(GroupBox1, 48, 16, 329, 21, QStringLiteral("Edit1"));
+    Button1 = new tk::Button(GroupBox1, 380, 16, 21, 20, QStringLiteral("…"));
     Label3 = new tk::Label(GroupBox1, 8, 44, QStringLiteral("Ziel"));
-    Edit2 = new tk::Edit(GroupBox1, 48, 36, 353, 21, QStringLiteral("Edit2"));
+    Edit2 = new tk::Edit(GroupBox1, 48, 36, 329, 21, QStringLiteral("Edit2"));
+    Button2 = new tk::Button(GroupBox1, 380, 37, 21, 20, QStringLiteral("…"));
 
     RadioGroup1 = new tk::RadioGroup(
         this, 8, 112, 153, 89, QStringLiteral("Erscheinungsbild"),
@@ -87,6 +92,33 @@ void TForm2::CreateControls()
     BitBtn1 = new tk::BitBtn(this, 376, 256, 41, 17, QStringLiteral("OK"), tk::BitBtn::Glyph::Ok);
     SetCancelButton(BitBtn2);
     SetDefaultButton(BitBtn1);
+    CreateToolTips();
+}
+
+void TForm2::CreateToolTips()
+{
+    Button6->setToolTip(QStringLiteral("Verkleinern geht nur im Hauptfenster."));
+    Button3->setToolTip(QStringLiteral("Schließt die Optionen, ohne Ordner und Erscheinungsbild zu übernehmen."));
+    Edit1->setToolTip(QStringLiteral("Der Quellordner, aus dem „Daten lesen“ die Result-Dateien liest."));
+    Edit2->setToolTip(QStringLiteral("Der Zielordner, in den „Daten sichern“ die Result-Dateien schreibt."));
+    Button1->setToolTip(QStringLiteral("Wählt den Quellordner in einem Ordnerdialog."));
+    Button2->setToolTip(QStringLiteral("Wählt den Zielordner in einem Ordnerdialog."));
+    RadioGroup1->Item(0)->setToolTip(
+        QStringLiteral("Grau, mit dem Rahmen und der Titelleiste des Systems, ohne eigenes X und _."));
+    RadioGroup1->Item(1)->setToolTip(QStringLiteral("Rosa Leisten auf Flieder, ohne Rahmen, mit eigenem X und _."));
+    RadioGroup1->Item(2)->setToolTip(QStringLiteral("Wie Standard 2, in den beiden Farben der Farbauswahl."));
+    Panel1->setToolTip(QStringLiteral("Die Leistenfarbe von „Selbstdefiniert“."));
+    Panel3->setToolTip(QStringLiteral("Die Hintergrundfarbe von „Selbstdefiniert“."));
+    Edit5->setToolTip(QStringLiteral("Die Leistenfarbe als Zahl, dezimal oder hexadezimal mit $ davor."));
+    Edit6->setToolTip(QStringLiteral("Die Hintergrundfarbe als Zahl, dezimal oder hexadezimal mit $ davor."));
+    SpeedButton1->setToolTip(QStringLiteral("Wählt die Leistenfarbe im Farbdialog und stellt „Selbstdefiniert“ ein."));
+    SpeedButton2->setToolTip(
+        QStringLiteral("Wählt die Hintergrundfarbe im Farbdialog und stellt „Selbstdefiniert“ ein."));
+    Edit3->setToolTip(QStringLiteral("Der linke Rand des Hauptfensters in Pixeln; OK setzt das Fenster dorthin."));
+    Edit4->setToolTip(QStringLiteral("Der obere Rand des Hauptfensters in Pixeln; OK setzt das Fenster dorthin."));
+    BitBtn2->setToolTip(QStringLiteral("Schließt die Optionen und lässt Ordner und Erscheinungsbild, wie sie waren."));
+    BitBtn1->setToolTip(QStringLiteral("Übernimmt Ordner, Erscheinungsbild und Fenster-Position; "
+                                       "beim Beenden kommen sie nach mervo.rc."));
 }
 
 void TForm2::WireHandlers()
@@ -96,6 +128,8 @@ void TForm2::WireHandlers()
     Button3->OnClick = [this] { Button3Click(); };
     SpeedButton1->OnClick = [this] { SpeedButton1Click(); };
     SpeedButton2->OnClick = [this] { SpeedButton2Click(); };
+    Button1->OnClick = [this] { Button1Click(); };
+    Button2->OnClick = [this] { Button2Click(); };
     Edit3->OnKeyPress = [this](tk::KeyChar& key) { Edit3KeyPress(key); };
     Edit4->OnKeyPress = [this](tk::KeyChar& key) { Edit4KeyPress(key); };
     Edit5->OnKeyPress = [this](tk::KeyChar& key) { Edit5KeyPress(key); };
@@ -153,6 +187,11 @@ void TForm2::ShowMainPosition()
 
 void TForm2::BitBtn1Click()
 {
+    // A folder that is not there is taken over only when the user says so;
+    // "Nein" leaves everything as it was, with the window open.
+    if (!MayKeepFolder(Edit1, QStringLiteral("Quellordner")) || !MayKeepFolder(Edit2, QStringLiteral("Zielordner")))
+        return;
+
     const int choice = RadioGroup1->ItemIndex();
     if (const std::optional<StyleRow> row = StyleRowFor(choice, Panel1->Color(), Panel3->Color())) {
         const WindowLook look = LookOf(*row);
@@ -221,6 +260,33 @@ void TForm2::PickColorInto(tk::Panel* swatch, tk::Edit* number)
     number->SetText(WholeText(*picked));
     SetStyleChoice(kLastStyle);
 }
+
+bool TForm2::MayKeepFolder(tk::Edit* field, const QString& which)
+{
+    // The folder as OK sets it, with its separator.
+    if (QFileInfo(field->Text() + QDir::separator()).isDir())
+        return true;
+    if (tk::Application::Boxes().Ask(
+            this, QStringLiteral("Den %1 %2 gibt es nicht.\r\nTrotzdem übernehmen?").arg(which, field->Text()),
+            tk::Application::Title()))
+        return true;
+    field->setFocus();
+    return false;
+}
+
+void TForm2::PickFolderInto(tk::Edit* field, const QString& caption, const std::string& inEffect)
+{
+    // The chooser opens on the folder the field names when it is there, else
+    // on the folder in effect; closed without a choice, it changes nothing.
+    const QString typed = field->Text();
+    const QString start = QFileInfo(typed).isDir() ? typed : FolderFieldText(inEffect);
+    if (const std::optional<QString> picked = tk::Application::Boxes().PickFolder(this, caption, start))
+        field->SetText(*picked);
+}
+
+void TForm2::Button1Click() { PickFolderInto(Edit1, QStringLiteral("Quellordner wählen"), main_.Settings.SourceDir); }
+
+void TForm2::Button2Click() { PickFolderInto(Edit2, QStringLiteral("Zielordner wählen"), main_.Settings.DestDir); }
 
 void TForm2::SpeedButton1Click() { PickColorInto(Panel1, Edit5); }
 void TForm2::SpeedButton2Click() { PickColorInto(Panel3, Edit6); }

@@ -39,6 +39,8 @@ public:
     void Button3Click();      // X
     void SpeedButton1Click(); // panel colour
     void SpeedButton2Click(); // background colour
+    void Button1Click();      // "…" of the source folder
+    void Button2Click();      // "…" of the destination folder
     void Edit3KeyPress(tk::KeyChar& key);
     void Edit4KeyPress(tk::KeyChar& key);
     void Edit5KeyPress(tk::KeyChar& key);
@@ -55,6 +57,7 @@ public:
     tk::GroupBox* GroupBox1;
     tk::Label *Label1, *Label3;
     tk::Edit *Edit1, *Edit2;
+    tk::Button *Button1, *Button2; // "…": the folder chooser of Edit1 and Edit2
     tk::RadioGroup* RadioGroup1;
     tk::GroupBox* GroupBox3;
     tk::Panel* Panel1;
@@ -70,12 +73,18 @@ public:
 
 private:
     void CreateControls();
+    void CreateToolTips();
     void WireHandlers();
     // Sets the style choice from a style number: above 2 chooses the last
     // entry, below 0 none.
     void SetStyleChoice(int32_t styleIndex);
     // The colour dialog for one swatch and its number field.
     void PickColorInto(tk::Panel* swatch, tk::Edit* number);
+    // The folder chooser for one folder field; inEffect is the settings' folder.
+    void PickFolderInto(tk::Edit* field, const QString& caption, const std::string& inEffect);
+    // OK's question for a folder field whose folder is not there (which:
+    // "Quellordner" or "Zielordner"); true to go on.
+    bool MayKeepFolder(tk::Edit* field, const QString& which);
 
     TForm1& main_;
 };

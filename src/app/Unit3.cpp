@@ -125,6 +125,40 @@ void TForm3::CreateControls()
     BitBtn1 = new tk::BitBtn(this, 376, 256, 41, 17, QStringLiteral("OK"), tk::BitBtn::Glyph::Ok);
     SetDefaultButton(BitBtn1);
     SetCancelButton(BitBtn2);
+    CreateToolTips();
+}
+
+void TForm3::CreateToolTips()
+{
+    Button6->setToolTip(QStringLiteral("Verkleinern geht nur im Hauptfenster."));
+    Button3->setToolTip(QStringLiteral("Schließt den Rechner, ohne die Zahlen zu übernehmen."));
+    Label16->setToolTip(QStringLiteral("Gl. I: die Zahl der Results in results.dat."));
+    Label17->setToolTip(QStringLiteral("Gl. I: die Punkte von results.dat in Mpts."));
+    Label18->setToolTip(QStringLiteral("Gl. II: die Zahl der Results in results.txt und bunker.rst zusammen."));
+    Label19->setToolTip(QStringLiteral("Gl. II: die Punkte von results.txt und bunker.rst zusammen, in Mpts."));
+    Edit1->setToolTip(QStringLiteral("Gl. III: Results aus anderen Quellen, die die Statistik-Seite mitzählt; "
+                                     "„-“ kehrt das Vorzeichen um."));
+    Edit2->setToolTip(QStringLiteral("Gl. III: Punkte aus anderen Quellen in Mpts, die die Statistik-Seite mitzählt; "
+                                     "„-“ kehrt das Vorzeichen um."));
+    Label20->setToolTip(QStringLiteral("Gl. IV: die Zahl der Results von Gl. I weniger Gl. II."));
+    Label21->setToolTip(QStringLiteral("Gl. IV: die Punkte von Gl. I weniger Gl. II, in Mpts."));
+    Label22->setToolTip(QStringLiteral("Gl. V: die Zahl der Results von Gl. III und IV zusammen."));
+    Label23->setToolTip(QStringLiteral("Gl. V: die Punkte von Gl. III und IV zusammen, in Mpts."));
+    Edit3->setToolTip(QStringLiteral("Gl. VI: die Zahl der Results, die die Statistik-Seite (Velastro) gutschreibt."));
+    Edit4->setToolTip(QStringLiteral("Gl. VI: die Punkte in Mpts, die die Statistik-Seite (Velastro) gutschreibt."));
+    Label24->setToolTip(QStringLiteral("Gl. VII: die Zahl der Results von Gl. V weniger Gl. VI; 0, wenn alle Daten "
+                                       "vollständig sind."));
+    Label25->setToolTip(QStringLiteral("Gl. VII: die Punkte von Gl. V weniger Gl. VI; 0, wenn alle Daten "
+                                       "vollständig sind."));
+    Edit5->setToolTip(QStringLiteral("Die Punkte, die die Statistik-Seite nach dem nächsten Hochladen zeigen soll; "
+                                     "die Größe der results.txt folgt."));
+    Edit6->setToolTip(QStringLiteral("Die Größe der nächsten results.txt in Mpts; OK gibt sie dem Hauptfenster als "
+                                     "Zielgröße."));
+    CheckBox1->setToolTip(QStringLiteral("Angekreuzt zählt das Beenden die Results und Punkte von results.txt "
+                                         "zu Gl. VI hinzu und schreibt sie nach mervo.rc."));
+    BitBtn2->setToolTip(QStringLiteral("Schließt den Rechner, ohne die Zahlen zu übernehmen."));
+    BitBtn1->setToolTip(QStringLiteral("Übernimmt Gl. III und VI und gibt die Größe der results.txt dem Hauptfenster "
+                                       "als Zielgröße."));
 }
 
 void TForm3::WireHandlers()

@@ -53,6 +53,7 @@ public:
 
 private:
     void CreateControls();
+    void CreateToolTips();
     void WireHandlers();
     // The sign key of the row III fields: "-" in front, or the first
     // character off when the value is negative.

@@ -3,10 +3,14 @@
 #include <QSessionManager>
 
 #include "program.h"
+#include "startup.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    if (const std::optional<int> status = AnswerBeforeStart(argc, argv))
+        return *status;
+    const std::unique_ptr<QApplication> started = StartApplication(argc, argv);
+    QApplication& app = *started;
     app.setQuitOnLastWindowClosed(false);
     InitializeApplication();
     int lock = -1; // held until the program ends

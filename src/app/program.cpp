@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include <QDir>
+#include <QGuiApplication>
 
 #include "platform/platform.h"
 #include "toolkit/application.h"
@@ -25,6 +26,9 @@ void InitializeApplication()
 {
     kalvimo::platform::IgnoreFileSizeSignal();
     tk::Application::Initialize(QStringLiteral("Kalvimo"));
+    // The desktop entry's name: a dock shows the windows with its menu entry
+    // and icon (on X11 the entry names the windows' class, "Kalvimo").
+    QGuiApplication::setDesktopFileName(QStringLiteral(KALVIMO_APP_ID));
 }
 
 namespace {

@@ -19,7 +19,7 @@ struct Program {
 
 // Sets up the process and the application object: a write past the
 // file-size limit fails like any other write instead of ending the program;
-// title "Kalvimo", fonts, style.
+// title "Kalvimo", fonts, style, the desktop entry's name.
 void InitializeApplication();
 
 // The name of the lock file in the working folder, the one kalvimo-cli

@@ -1,14 +1,15 @@
 // kalvimo-cli: the work of Kalvimo's commands on result files, without windows.
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "args.h"
 #include "commands.h"
 #include "errors.h"
+#include "platform/platform.h"
 #include "terminal_host.h"
 
 namespace {
@@ -68,10 +69,17 @@ int Run(int argc, char** argv)
 int main(int argc, char** argv)
 {
     // A file size limit makes a write fail with a message instead of ending the program.
-    std::signal(SIGXFSZ, SIG_IGN);
+    kalvimo::platform::IgnoreFileSizeSignal();
+    // Output bytes as they are (UTF-8, LF line ends), arguments in UTF-8.
+    kalvimo::platform::UseBinaryStandardStreams();
+    std::vector<std::string> arguments = kalvimo::platform::ProgramArguments(argc, argv);
+    std::vector<char*> words;
+    for (std::string& a : arguments)
+        words.push_back(a.data());
+    words.push_back(nullptr);
     int status = 0;
     try {
-        status = Run(argc, argv);
+        status = Run(static_cast<int>(arguments.size()), words.data());
     } catch (const cli::UsageError& e) {
         return Fail(std::string(e.what()) + " (kalvimo-cli --help zeigt die Aufrufe)", kUsageStatus);
     } catch (const cli::Failure& e) {

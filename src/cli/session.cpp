@@ -16,20 +16,23 @@ namespace {
 std::string FullPath(const std::string& path)
 {
     std::error_code ignored;
-    const std::filesystem::path full = std::filesystem::weakly_canonical(path, ignored);
-    return full.empty() ? path : full.string();
+    const std::filesystem::path full = std::filesystem::weakly_canonical(kalvimo::platform::PathOf(path), ignored);
+    return full.empty() ? path : kalvimo::platform::Utf8Of(full);
 }
 
-std::string BaseName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+std::string BaseName(const std::string& path)
+{
+    return kalvimo::platform::Utf8Of(kalvimo::platform::PathOf(path).filename());
+}
 
 // The full path of the folder a file is in ("." for a bare name); empty
 // when that folder does not exist.
 std::string FolderOfFile(const std::string& path)
 {
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const std::filesystem::path folder = kalvimo::platform::PathOf(path).parent_path();
     std::error_code ec;
     const std::filesystem::path full = std::filesystem::canonical(folder.empty() ? "." : folder, ec);
-    return ec ? std::string() : full.string();
+    return ec ? std::string() : kalvimo::platform::Utf8Of(full);
 }
 
 // How long a writing command waits for another Kalvimo in one of its folders.
@@ -127,7 +130,7 @@ TableRef Session::Load(const std::string& path, TableKind kind, bool missingIsEm
     seen_.RememberBeforeRead(path);
     readCounts_[static_cast<size_t>(kind)] = 0;
     std::error_code ignored;
-    if (!missingIsEmpty || std::filesystem::exists(path, ignored)) {
+    if (!missingIsEmpty || std::filesystem::exists(kalvimo::platform::PathOf(path), ignored)) {
         // Straight into the file's table: the windows read into WorkTable and
         // move the entries over, which ends with the same table.
         const kalvimo::ReadOutcome read = Read(path, t, kalvimo::ReadResultFile);
@@ -187,7 +190,8 @@ void Session::RecoverFolderOf(const std::string& path)
     const std::string full = FolderOfFile(path);
     if (!guarded_.count(full) || !recovered_.insert(full).second)
         return;
-    const std::string message = kalvimo::RecoverInterruptedSave(std::filesystem::path(path).parent_path().string());
+    const std::string message =
+        kalvimo::RecoverInterruptedSave(kalvimo::platform::Utf8Of(kalvimo::platform::PathOf(path).parent_path()));
     if (!message.empty())
         host_.ShowMessage(message);
 }

@@ -1,8 +1,8 @@
 #include "terminal_host.h"
 
-#include <unistd.h>
-
 #include <cstdio>
+
+#include "platform/platform.h"
 
 namespace cli {
 
@@ -30,7 +30,9 @@ std::string OneLine(const std::string& text)
     return out;
 }
 
-TerminalHost::TerminalHost() : terminal_(::isatty(STDERR_FILENO) == 1), started_(std::chrono::steady_clock::now()) {}
+TerminalHost::TerminalHost()
+    : terminal_(kalvimo::platform::StandardErrorIsTerminal()), started_(std::chrono::steady_clock::now())
+{}
 
 TerminalHost::~TerminalHost() { End(); }
 

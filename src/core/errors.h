@@ -55,14 +55,10 @@ public:
 };
 
 // A fault of the program, not of the user's data: "Interner Fehler: " and the
-// technical detail. It is also a std::out_of_range, which the index checks
-// have always raised; the dispatcher takes it as an Error first.
-class InternalError : public Error, public std::out_of_range {
+// technical detail (an index outside a table).
+class InternalError : public Error {
 public:
-    explicit InternalError(const std::string& detail)
-        : Error(ErrorKind::Internal, "Interner Fehler: " + detail), std::out_of_range("Interner Fehler: " + detail)
-    {}
-    const char* what() const noexcept override { return Error::what(); }
+    explicit InternalError(const std::string& detail) : Error(ErrorKind::Internal, "Interner Fehler: " + detail) {}
 };
 
 // Text from a file as it goes into a message: control characters and NUL

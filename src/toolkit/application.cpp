@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFont>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QTranslator>
 #include <QWidget>
 
@@ -31,6 +34,46 @@ void InstallGermanTranslation()
         QCoreApplication::installTranslator(&translator);
 }
 
+// A tooltip's lines at most about this many characters long.
+constexpr int kToolTipLineLength = 64;
+
+// The text with a line break at the last space before each line grows
+// longer than kToolTipLineLength; a word longer than that (a path) stays whole.
+QString WrappedAtSpaces(const QString& text)
+{
+    QStringList out;
+    for (const QString& given : text.split(QLatin1Char('\n'))) {
+        QString line;
+        for (const QString& word : given.split(QLatin1Char(' '))) {
+            if (!line.isEmpty() && line.size() + 1 + word.size() > kToolTipLineLength) {
+                out << line;
+                line.clear();
+            }
+            line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+        }
+        out << line;
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+// Shows every plain tooltip in lines of a readable length: Qt puts plain
+// text on one line, however long. The widgets keep their tooltips as set.
+class WrappedToolTips : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ToolTip || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        const QString tip = widget->toolTip();
+        if (tip.isEmpty() || Qt::mightBeRichText(tip))
+            return false;
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), WrappedAtSpaces(tip), widget, QRect(),
+                           widget->toolTipDuration());
+        return true;
+    }
+};
+
 // The program's icon: every picture in the resource folder ":/icon", one per size.
 void InstallIcon()
 {
@@ -53,6 +96,8 @@ void Application::Initialize(const QString& title)
     InstallFonts();
     InstallGermanTranslation();
     InstallIcon();
+    static WrappedToolTips wrapped;
+    qApp->installEventFilter(&wrapped);
     g_sinceProcessed.start();
 }
 

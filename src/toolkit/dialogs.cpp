@@ -3,8 +3,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QSpinBox>
 
@@ -33,14 +36,39 @@ QMessageBox::Icon ToQt(MsgIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// A box or dialog that takes its place as it is shown, in the size it is
+// shown in: a message box lays out its text anew then, and a long line comes
+// out narrower than the box's first size. Centred over its window, or on
+// the screen when it has none; set before the window is mapped, so that it
+// also holds where no window manager places windows.
+template <class Box>
+class Centred : public Box {
+public:
+    template <class... Args>
+    explicit Centred(QWidget* over, Args&&... args) : Box(std::forward<Args>(args)...), over_(over)
+    {}
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        Box::showEvent(event);
+        const QSize size = this->size();
+        if (over_) {
+            this->move(CentredOver(over_, size));
+        } else if (const QScreen* screen = this->screen()) {
+            const QRect area = screen->availableGeometry();
+            this->move(area.center() - QPoint(size.width() / 2, size.height() / 2) + QPoint(1, 1));
+        }
+    }
+
+private:
+    QPointer<QWidget> over_;
+};
+
 void RunBox(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon)
 {
     QWidget* over = BoxOwner(owner);
-    QMessageBox box(ToQt(icon), caption, text, QMessageBox::Ok, over);
-    if (over) {
-        box.adjustSize();
-        box.move(CentredOver(over, box.size()));
-    }
+    Centred<QMessageBox> box(over, ToQt(icon), caption, text, QMessageBox::Ok, over);
     box.exec();
 }
 
@@ -130,7 +158,8 @@ QPoint CentredOver(const QWidget* window, const QSize& size)
 
 std::unique_ptr<QColorDialog> NewColorDialog(QWidget* owner, int32_t current)
 {
-    auto dialog = std::make_unique<QColorDialog>(FromWinColor(current), owner);
+    std::unique_ptr<QColorDialog> dialog =
+        std::make_unique<Centred<QColorDialog>>(BoxOwner(owner), FromWinColor(current), owner);
     // Qt's own dialog, the same everywhere and in the program's language.
     dialog->setOption(QColorDialog::DontUseNativeDialog);
     const QList<QSpinBox*> fields = dialog->findChildren<QSpinBox*>();
@@ -146,6 +175,21 @@ std::unique_ptr<QColorDialog> NewColorDialog(QWidget* owner, int32_t current)
     // The fields in the order the dialog makes them: hue, saturation, value.
     if (field && bar && fields.size() >= 3)
         new ColorPickerKeys(dialog.get(), field, bar, fields.at(0), fields.at(1), fields.at(2));
+    return dialog;
+}
+
+std::unique_ptr<QFileDialog> NewFolderDialog(QWidget* owner, const QString& caption, const QString& start)
+{
+    // A folder that is not there opens the nearest folder above it that is.
+    QString folder = QDir::cleanPath(QDir(start).absolutePath());
+    while (!QFileInfo(folder).isDir() && !QDir(folder).isRoot())
+        folder = QFileInfo(folder).path();
+    std::unique_ptr<QFileDialog> dialog =
+        std::make_unique<Centred<QFileDialog>>(BoxOwner(owner), owner, caption, folder);
+    // Qt's own dialog, the same everywhere and in the program's language.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
     return dialog;
 }
 
@@ -166,10 +210,6 @@ void QtDialogs::ShowErrorReport(const QString& message)
 std::optional<int32_t> QtDialogs::PickColor(QWidget* owner, int32_t current)
 {
     const std::unique_ptr<QColorDialog> dialog = NewColorDialog(owner, current);
-    if (QWidget* over = BoxOwner(owner)) {
-        dialog->adjustSize();
-        dialog->move(CentredOver(over, dialog->size()));
-    }
     if (dialog->exec() != QDialog::Accepted)
         return std::nullopt;
     return ToWinColor(dialog->currentColor());
@@ -178,16 +218,20 @@ std::optional<int32_t> QtDialogs::PickColor(QWidget* owner, int32_t current)
 bool QtDialogs::Ask(QWidget* owner, const QString& text, const QString& caption)
 {
     QWidget* over = BoxOwner(owner);
-    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, over);
+    Centred<QMessageBox> box(over, QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, over);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Ja"));
     box.button(QMessageBox::No)->setText(QStringLiteral("Nein"));
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
-    if (over) {
-        box.adjustSize();
-        box.move(CentredOver(over, box.size()));
-    }
     return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> QtDialogs::PickFolder(QWidget* owner, const QString& caption, const QString& start)
+{
+    const std::unique_ptr<QFileDialog> dialog = NewFolderDialog(owner, caption, start);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return std::nullopt;
+    return QDir::toNativeSeparators(dialog->selectedFiles().front());
 }
 
 void RecordingDialogs::RunAction()
@@ -239,6 +283,19 @@ bool RecordingDialogs::Ask(QWidget* owner, const QString& text, const QString& c
     }
     questions.push_back({text, caption, owner, answer});
     return answer;
+}
+
+std::optional<QString> RecordingDialogs::PickFolder(QWidget* owner, const QString& caption, const QString& start)
+{
+    entries.push_back({Kind::FolderPick, QString(), caption, MsgIcon::None, owner});
+    folderRequests.push_back({caption, start, owner});
+    if (folders_.empty())
+        return std::nullopt;
+    const QueuedFolder answer = folders_.front();
+    folders_.pop_front();
+    if (!answer.picked)
+        return std::nullopt;
+    return answer.folder;
 }
 
 } // namespace tk

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QColorDialog;
+class QFileDialog;
 
 namespace tk {
 
@@ -31,6 +32,9 @@ public:
     // A question with the buttons "Ja" and "Nein"; true for "Ja". "Nein" is
     // the default button and Escape answers it.
     virtual bool Ask(QWidget* owner, const QString& text, const QString& caption) = 0;
+    // The folder chooser with its caption, opened on the folder start; the
+    // folder picked, or nothing when it was closed without a choice.
+    virtual std::optional<QString> PickFolder(QWidget* owner, const QString& caption, const QString& start) = 0;
 };
 
 // How many error boxes (error icon or general error report) have been shown
@@ -44,8 +48,12 @@ QWidget* BoxOwner(QWidget* owner);
 // Where a box of this size stands centred over the window, kept on its screen.
 QPoint CentredOver(const QWidget* window, const QSize& size);
 // The colour chooser opened on `current`: Qt's own, every control reachable
-// with Tab.
+// with Tab, centred over the owner's window as it is shown.
 std::unique_ptr<QColorDialog> NewColorDialog(QWidget* owner, int32_t current);
+// The folder chooser opened on start, or on the nearest folder above it
+// that is there: Qt's own, in the program's language, showing folders only,
+// centred over the owner's window as it is shown.
+std::unique_ptr<QFileDialog> NewFolderDialog(QWidget* owner, const QString& caption, const QString& start);
 
 // Real boxes on the screen, centred over their window.
 class QtDialogs : public Dialogs {
@@ -55,12 +63,14 @@ public:
     void ShowErrorReport(const QString& message) override;
     std::optional<int32_t> PickColor(QWidget* owner, int32_t current) override;
     bool Ask(QWidget* owner, const QString& text, const QString& caption) override;
+    std::optional<QString> PickFolder(QWidget* owner, const QString& caption, const QString& start) override;
 };
 
-// Records every box and answers colour requests from a queue; opens nothing.
+// Records every box and answers colour and folder requests from a queue;
+// opens nothing.
 class RecordingDialogs : public Dialogs {
 public:
-    enum class Kind { Message, Box, ErrorReport, ColorPick };
+    enum class Kind { Message, Box, ErrorReport, ColorPick, FolderPick };
     struct Entry {
         Kind kind;
         QString text;
@@ -74,6 +84,7 @@ public:
     void ShowErrorReport(const QString& message) override;
     std::optional<int32_t> PickColor(QWidget* owner, int32_t current) override;
     bool Ask(QWidget* owner, const QString& text, const QString& caption) override;
+    std::optional<QString> PickFolder(QWidget* owner, const QString& caption, const QString& start) override;
 
     // The next questions are answered with these, in order (true: "Ja").
     // With nothing queued a question is answered "Ja", so that a step that
@@ -91,6 +102,19 @@ public:
     // The next colour requests are answered with these, in order; an empty
     // optional means the chooser was cancelled. With nothing queued, cancelled.
     void QueueColor(std::optional<int32_t> answer) { colors_.push_back(answer); }
+    // The next folder requests are answered with these, in order; an empty
+    // optional means the chooser was cancelled. With nothing queued, cancelled.
+    void QueueFolder(const std::optional<QString>& answer)
+    {
+        folders_.push_back({answer.has_value(), answer.value_or(QString())});
+    }
+    struct FolderRequest {
+        QString caption;
+        QString start; // the folder the chooser opened on
+        QWidget* owner = nullptr;
+    };
+    std::vector<FolderRequest> folderRequests;
+
     // Runs while a box is "open", as a person would act while it waits.
     void OnNextBox(std::function<void()> action) { actions_.push_back(std::move(action)); }
 
@@ -100,12 +124,18 @@ public:
     {
         entries.clear();
         colorRequests.clear();
+        folderRequests.clear();
         questions.clear();
     }
 
 private:
     void RunAction();
     std::deque<std::optional<int32_t>> colors_;
+    struct QueuedFolder {
+        bool picked;
+        QString folder;
+    };
+    std::deque<QueuedFolder> folders_;
     std::deque<std::function<void()>> actions_;
     std::deque<bool> answers_;
 };

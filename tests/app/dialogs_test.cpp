@@ -1,11 +1,14 @@
 // The real boxes: they stand centred over the window that shows them, a
-// question answers "Nein" unless "Ja" is chosen, and the colour chooser speaks German, opens on the colour asked for and can be
-// worked with the keyboard.
+// question answers "Nein" unless "Ja" is chosen, the folder chooser and the
+// colour chooser speak German, open on the folder or colour asked for, and
+// the colour chooser can be worked with the keyboard.
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -74,6 +77,32 @@ TEST_F(DialogsTest, BoxesStandCentredOverTheirWindow)
     Form1->Hide();
 }
 
+TEST_F(DialogsTest, BoxesWithLongTextsStandCentredOverTheirWindowInTheSizeTheyAreShownIn)
+{
+    // A box lays out its text again as it is shown; a long line comes out
+    // narrower than its first size, and a box placed by that size stood off
+    // to the left, at the screen's left edge when the line was long enough.
+    const QString path = QStringLiteral("/home/teilnehmer/Muon-Projekt/Rechner im Keller/Ergebnisse vom Dezember");
+    const QString longLine =
+        QStringLiteral("Datei '%1/bunker.rst' kann nicht geschrieben werden: Ist ein Verzeichnis.\r\n"
+                       "Es wurde nichts gesichert, alle Dateien sind unverändert.")
+            .arg(path);
+    Form1->move(300, 200);
+    Form1->Show();
+    QApplication::setActiveWindow(Form1);
+    const std::function<void()> boxes[] = {
+        [&] { real.ShowMessage(longLine); },
+        [&] { real.ShowErrorReport(longLine); },
+        [&] { real.MessageBox(Form1, longLine, QStringLiteral("Fehler"), tk::MsgIcon::Error); },
+        [&] { real.Ask(Form1, longLine + QStringLiteral("\r\nTrotzdem?"), QStringLiteral("Kalvimo")); },
+    };
+    for (size_t k = 0; k < std::size(boxes); ++k) {
+        SCOPED_TRACE(k);
+        ExpectCentredOver(WhereTheBoxStands(boxes[k]), Form1);
+    }
+    Form1->Hide();
+}
+
 // The real question: "Ja" and "Nein", with "Nein" the default button, so
 // that Enter answers "Nein" as Escape does; it stands over its window.
 TEST_F(DialogsTest, AQuestionHasNeinAsItsDefaultAndEnterAndEscapeAnswerIt)
@@ -112,6 +141,40 @@ TEST_F(DialogsTest, AQuestionHasNeinAsItsDefaultAndEnterAndEscapeAnswerIt)
         ExpectCentredOver(where, Form1);
     }
     Form1->Hide();
+}
+
+TEST_F(DialogsTest, FolderChooserIsGermanShowsFoldersOnlyAndOpensOnTheFolderAsked)
+{
+    const QString start = Dir();
+    const std::unique_ptr<QFileDialog> dialog = tk::NewFolderDialog(Form2, QStringLiteral("Quellordner wählen"), start);
+    EXPECT_EQ(tk::S(dialog->windowTitle()), "Quellordner wählen");
+    EXPECT_EQ(tk::S(dialog->directory().absolutePath()), tk::S(QDir(start).absolutePath()));
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+    EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
+    EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    std::set<std::string> buttons;
+    for (const QAbstractButton* b : dialog->findChild<QDialogButtonBox*>()->buttons())
+        buttons.insert(tk::S(b->text()));
+    EXPECT_EQ(buttons, (std::set<std::string>{"&Auswählen", "Abbrechen"}));
+    std::set<std::string> labels;
+    for (const QLabel* l : dialog->findChildren<QLabel*>())
+        labels.insert(tk::S(l->text()));
+    EXPECT_TRUE(labels.count("Verzeichnis:")) << "the name field's label is not German";
+
+    // A folder that is not there opens the nearest one above it that is.
+    const QString above = start + QStringLiteral("/da");
+    ASSERT_TRUE(QDir().mkpath(above));
+    const std::unique_ptr<QFileDialog> missing =
+        tk::NewFolderDialog(Form2, QStringLiteral("Zielordner wählen"), above + QStringLiteral("/weg/auch weg"));
+    EXPECT_EQ(tk::S(missing->directory().absolutePath()), tk::S(QDir(above).absolutePath()));
+
+    // Shown, it stands centred over its window.
+    Form2->Open();
+    Form2->move(200, 150);
+    dialog->show();
+    ExpectCentredOver(dialog->frameGeometry(), Form2);
+    dialog->hide();
+    Form2->Hide();
 }
 
 TEST_F(DialogsTest, ColourChooserIsGermanOpensOnTheColourAndEveryControlTakesTab)

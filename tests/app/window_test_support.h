@@ -204,7 +204,8 @@ inline std::string Describe(const tk::RecordingDialogs& boxes)
         const char* kind = e.kind == tk::RecordingDialogs::Kind::Message       ? "Message"
                            : e.kind == tk::RecordingDialogs::Kind::Box         ? "Box"
                            : e.kind == tk::RecordingDialogs::Kind::ErrorReport ? "ErrorReport"
-                                                                               : "ColorPick";
+                           : e.kind == tk::RecordingDialogs::Kind::ColorPick   ? "ColorPick"
+                                                                               : "FolderPick";
         out += std::string("[") + kind + " '" + tk::S(e.caption) + "': " + tk::S(e.text) + "]";
     }
     return out;

@@ -2,12 +2,15 @@
 // non-zero status (2 for a wrong call), and leaves every file of the folder
 // as it was, with no temporary file beside them. Also what dedupe leaves in
 // its dups file, its help and its version.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +21,7 @@
 
 #include "cli_fixture.h"
 #include "cli_run.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -31,86 +35,90 @@ TEST_F(CliTest, RefusalsChangeNoFileAndLeaveNoTemporaryFile)
         int status;
         const char* message; // part of the one line on standard error
     };
-    const Case cases[] = {
-        {"missing file", {"rank", "--by", "points", "missing.dat", "-o", "results.dat"}, 1, "missing.dat"},
-        {"missing file among several", {"stats", "results.dat", "missing.dat"}, 1, "missing.dat"},
-        {"malformed score line",
-         {"rank", "--by", "percent", "bad.dat", "-o", "results.dat"},
-         1,
-         "Ungültige Punktezeile in bad.dat, Result 2"},
-        {"malformed score line, dedupe",
-         {"dedupe", "bad.dat", "-o", "bad.dat", "--dups", "results.dup"},
-         1,
-         "Ungültige Punktezeile in bad.dat, Result 2"},
-        {"score line that does not convert",
-         {"stats", "nonumber.dat"},
-         1,
-         "nonumber.dat, Result 2: 'no,score ' ist kein gültiger Gleitkommawert"},
-        {"fewer than 1000",
-         {"top1k", "results.dat", "-o", "top1k.dat"},
-         1,
-         "Die results.dat enthält weniger als 1000 Results. Wie soll ich damit eine Top1k-Datei erstellen???"},
-        {"too little in the bunker",
-         {"upload", "--txt", "results.txt", "--bunker", "small.rst", "--target", "5000"},
-         1,
-         "Zu wenig Daten im Bunker"},
-        {"target above the bunker's points",
-         {"upload", "--txt", "results.txt", "--bunker", "bunker.rst", "--target", "999999"},
-         1,
-         "Zu wenig Daten im Bunker"},
-        {"target beyond the range of tenths",
-         {"upload", "--txt", "results.txt", "--bunker", "bunker.rst", "--target", "214748364,8"},
-         1,
-         "Das Ziel '214748364,8' Mpts ist zu groß."},
-        {"empty target",
-         {"upload", "--txt", "results.txt", "--bunker", "bunker.rst", "--target", ""},
-         1,
-         "'' ist kein gültiger Gleitkommawert"},
-        {"negative target", {"upload", "--txt", "results.txt", "--bunker", "bunker.rst", "--target", "-5"}, 2, "'-5'"},
-        {"target with two digits behind the comma",
-         {"upload", "--txt", "results.txt", "--bunker", "bunker.rst", "--target", "500,25"},
-         2,
-         "'500,25'"},
-        {"target that is no number",
-         {"upload", "--txt", "results.txt", "--bunker", "bunker.rst", "--target", "abc"},
-         2,
-         "'abc'"},
-        {"no command", {}, 2, "kein Befehl"},
-        {"unknown command", {"sort", "results.dat"}, 2, "'sort'"},
-        {"unknown key", {"rank", "--by", "name", "results.dat", "-o", "x"}, 2, "'name'"},
-        {"no output", {"rank", "--by", "points", "results.dat"}, 2, "-o"},
-        {"unknown option", {"top1k", "results.dat", "-o", "x", "--fast"}, 2, "--fast"},
-        {"option without its value", {"top1k", "results.dat", "-o"}, 2, "-o"},
-        {"two files", {"top1k", "results.dat", "results.txt", "-o", "x"}, 2, "eine Datei"},
-        {"top1k over its own file", {"top1k", "results.dat", "-o", "./results.dat"}, 2, "OUT muss eine andere Datei"},
-        {"dups over the output",
-         {"dedupe", "results.dat", "-o", "results.dat", "--dups", "./results.dat"},
-         2,
-         "DUPFILE"},
-        {"results.txt as the bunker",
-         {"upload", "--txt", "results.txt", "--bunker", "results.txt", "--target", "5"},
-         2,
-         "TXTFILE"},
-        {"results.txt too big for its table",
-         {"rank", "--by", "points", "big/results.txt", "-o", "results.dat"},
-         1,
-         "results.txt enthält 100001 Results, Platz ist nur für 100000."},
-        {"output folder missing",
-         {"rank", "--by", "points", "results.dat", "-o", "nowhere/results.dat"},
-         1,
-         "nowhere/results.dat"},
-        {"half a result at the end of the file replaced",
-         {"dedupe", "half.dat", "-o", "half.dat", "--dups", "half.dup"},
-         1,
-         "Die Datei 'half.dat' endet mit einem halben Result: Zeile 5 ist eine Designzeile ohne Punktezeile"},
-        {"output a link to a character device",
-         {"rank", "--by", "points", "results.dat", "-o", "to-device"},
-         1,
-         "nur gewöhnliche Dateien werden ersetzt, dies ist ein zeichenorientiertes Gerät"},
-        {"output a FIFO",
-         {"rank", "--by", "percent", "results.dat", "-o", "fifo"},
-         1,
-         "nur gewöhnliche Dateien werden ersetzt, dies ist eine benannte Pipe (FIFO)"},
+    const Case cases[] =
+    { {"missing file", {"rank", "--by", "points", "missing.dat", "-o", "results.dat"}, 1, "missing.dat"},
+      {"missing file among several", {"stats", "results.dat", "missing.dat"}, 1, "missing.dat"},
+      {"malformed score line",
+       {"rank", "--by", "percent", "bad.dat", "-o", "results.dat"},
+       1,
+       "Ungültige Punktezeile in bad.dat, Result 2"},
+      {"malformed score line, dedupe",
+       {"dedupe", "bad.dat", "-o", "bad.dat", "--dups", "results.dup"},
+       1,
+       "Ungültige Punktezeile in bad.dat, Result 2"},
+      {"score line that does not convert",
+       {"stats", "nonumber.dat"},
+       1,
+       "nonumber.dat, Result 2: 'no,score ' ist kein gültiger Gleitkommawert"},
+      {"fewer than 1000",
+       {"top1k", "results.dat", "-o", "top1k.dat"},
+       1,
+       "Die results.dat enthält weniger als 1000 Results. Wie soll ich damit eine Top1k-Datei erstellen???"},
+      {"too little in the bunker",
+       {"upload", "--txt", "results.txt", "--bunker", "small.rst", "--target", "5000"},
+       1,
+       "Zu wenig Daten im Bunker"},
+      {"target above the bunker's points",
+       {"upload", "--txt", "results.txt", "--bunker", "bunker.rst", "--target", "999999"},
+       1,
+       "Zu wenig Daten im Bunker"},
+      {"target beyond the range of tenths",
+       {"upload", "--txt", "results.txt", "--bunker", "bunker.rst", "--target", "214748364,8"},
+       1,
+       "Das Ziel '214748364,8' Mpts ist zu groß."},
+      {"empty target",
+       {"upload", "--txt", "results.txt", "--bunker", "bunker.rst", "--target", ""},
+       1,
+       "'' ist kein gültiger Gleitkommawert"},
+      {"negative target", {"upload", "--txt", "results.txt", "--bunker", "bunker.rst", "--target", "-5"}, 2, "'-5'"},
+      {"target with two digits behind the comma",
+       {"upload", "--txt", "results.txt", "--bunker", "bunker.rst", "--target", "500,25"},
+       2,
+       "'500,25'"},
+      {"target that is no number",
+       {"upload", "--txt", "results.txt", "--bunker", "bunker.rst", "--target", "abc"},
+       2,
+       "'abc'"},
+      {"no command", {}, 2, "kein Befehl"},
+      {"unknown command", {"sort", "results.dat"}, 2, "'sort'"},
+      {"unknown key", {"rank", "--by", "name", "results.dat", "-o", "x"}, 2, "'name'"},
+      {"no output", {"rank", "--by", "points", "results.dat"}, 2, "-o"},
+      {"unknown option", {"top1k", "results.dat", "-o", "x", "--fast"}, 2, "--fast"},
+      {"option without its value", {"top1k", "results.dat", "-o"}, 2, "-o"},
+      {"two files", {"top1k", "results.dat", "results.txt", "-o", "x"}, 2, "eine Datei"},
+      {"top1k over its own file", {"top1k", "results.dat", "-o", "./results.dat"}, 2, "OUT muss eine andere Datei"},
+      {"dups over the output", {"dedupe", "results.dat", "-o", "results.dat", "--dups", "./results.dat"}, 2, "DUPFILE"},
+      {"results.txt as the bunker",
+       {"upload", "--txt", "results.txt", "--bunker", "results.txt", "--target", "5"},
+       2,
+       "TXTFILE"},
+      {"results.txt too big for its table",
+       {"rank", "--by", "points", "big/results.txt", "-o", "results.dat"},
+       1,
+       "results.txt enthält 100001 Results, Platz ist nur für 100000."},
+      {"output folder missing",
+       {"rank", "--by", "points", "results.dat", "-o", "nowhere/results.dat"},
+       1,
+       "nowhere/results.dat"},
+      {"half a result at the end of the file replaced",
+       {"dedupe", "half.dat", "-o", "half.dat", "--dups", "half.dup"},
+       1,
+       "Die Datei 'half.dat' endet mit einem halben Result: Zeile 5 ist eine Designzeile ohne Punktezeile"},
+#if defined(_WIN32)
+      {"output the device NUL",
+       {"rank", "--by", "points", "results.dat", "-o", "NUL"},
+       1,
+       "nur gewöhnliche Dateien werden ersetzt, dies ist ein zeichenorientiertes Gerät"},
+#else
+      {"output a link to a character device",
+       {"rank", "--by", "points", "results.dat", "-o", "to-device"},
+       1,
+       "nur gewöhnliche Dateien werden ersetzt, dies ist ein zeichenorientiertes Gerät"},
+      {"output a FIFO",
+       {"rank", "--by", "percent", "results.dat", "-o", "fifo"},
+       1,
+       "nur gewöhnliche Dateien werden ersetzt, dies ist eine benannte Pipe (FIFO)"},
+#endif
     };
     Generate("results.dat", 999, 1);
     Generate("results.txt", 30, 2);
@@ -121,9 +129,11 @@ TEST_F(CliTest, RefusalsChangeNoFileAndLeaveNoTemporaryFile)
     std::filesystem::create_directory(Path("big"));
     Generate("big/results.txt", 100001, 5);
     Write("half.dat", "d1\r\n12.000000 (1.0 Mpts)\r\nd2\r\n12.500000 (1.0 Mpts)\r\nd3\r\n");
+#if !defined(_WIN32) // device nodes, links and FIFOs in a folder are POSIX's
     ASSERT_EQ(::mknod(Path("device").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << "the tests run as root";
     std::filesystem::create_symlink("device", Path("to-device"));
     ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+#endif
     const auto before = clitest::Snapshot(folder_);
     const auto bigBefore = clitest::Snapshot(Path("big"));
     for (const Case& c : cases) {
@@ -160,41 +170,67 @@ TEST_F(CliTest, ACraftedRecordActsOnNothing)
 }
 
 // A file the run read is not replaced once it has changed on disk: the
-// client may have appended results meanwhile.
+// client may have appended results meanwhile. kalvimo-cli is stopped while it
+// writes the new results.dat (its temporary stands beside the file), the
+// client appends, and kalvimo-cli goes on: the save refuses, or takes the
+// append over; the appended result is never lost.
 TEST_F(CliTest, FileChangedSinceItWasReadIsNotReplaced)
 {
-    // A file that takes a while to rank, and a second process that appends
-    // to it while kalvimo-cli works; tried with a later append when the
-    // append came before the read or after the save.
+#if defined(_WIN32)
+    GTEST_SKIP() << "the appender is a child process made with fork(); on Windows a writer that holds results.dat "
+                    "open without delete sharing keeps the save from replacing it";
+#else
     const std::string appended = "late\r\n12.000000 (1.0 Mpts)\r\n";
-    for (const useconds_t delay : {150000u, 60000u, 300000u, 20000u, 600000u}) {
-        SCOPED_TRACE(delay);
+    const auto writing = [&] {
+        for (const auto& e : std::filesystem::directory_iterator(folder_))
+            if (e.path().filename().string().rfind(".results.dat.kalvimo-", 0) == 0)
+                return true;
+        return false;
+    };
+    bool appendedWhileWriting = false;
+    for (int attempt = 0; attempt < 10 && !appendedWhileWriting; ++attempt) {
+        SCOPED_TRACE(attempt);
         std::filesystem::remove(Path("results.dup"));
         Generate("results.dat", 240000, 7, 2500); // ten removal rounds
         const std::string original = clitest::ReadFile(Path("results.dat"));
-        const pid_t child = fork();
-        if (child == 0) {
-            usleep(delay);
-            FILE* f = std::fopen(Path("results.dat").c_str(), "ab");
-            if (f) {
-                std::fwrite(appended.data(), 1, appended.size(), f);
-                std::fclose(f);
+        const clitest::Started cli =
+            clitest::StartCli(folder_, {"dedupe", "results.dat", "-o", "results.dat", "--dups", "results.dup"});
+        for (siginfo_t info{}; !appendedWhileWriting;) {
+            info.si_pid = 0;
+            if (waitid(P_PID, static_cast<id_t>(cli.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0)
+                break; // ended before it was caught writing: tried again
+            if (writing()) {
+                ::kill(cli.pid, SIGSTOP);
+                if (writing()) {
+                    FILE* f = std::fopen(Path("results.dat").c_str(), "ab");
+                    ASSERT_NE(f, nullptr);
+                    std::fwrite(appended.data(), 1, appended.size(), f);
+                    std::fclose(f);
+                    appendedWhileWriting = true;
+                }
+                ::kill(cli.pid, SIGCONT);
             }
-            _exit(0);
+            usleep(100);
         }
-        const clitest::Run run = Run({"dedupe", "results.dat", "-o", "results.dat", "--dups", "results.dup"});
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (run.status == 0)
+        const clitest::Run run = clitest::FinishCli(cli);
+        if (!appendedWhileWriting)
             continue;
-        EXPECT_EQ(run.status, 1);
-        EXPECT_NE(run.err.find("results.dat' wurde geändert"), std::string::npos) << run.err;
-        EXPECT_EQ(clitest::ReadFile(Path("results.dat")), original + appended);
-        EXPECT_FALSE(std::filesystem::exists(Path("results.dup")));
-        EXPECT_EQ(clitest::Snapshot(folder_).size(), 1u);
-        return;
+        const std::string now = clitest::ReadFile(Path("results.dat"));
+        if (run.status == 1) {
+            EXPECT_NE(run.err.find("results.dat' wurde geändert"), std::string::npos) << run.err;
+            EXPECT_EQ(now, original + appended);
+            EXPECT_FALSE(std::filesystem::exists(Path("results.dup")));
+            EXPECT_EQ(clitest::Snapshot(folder_).size(), 1u);
+        } else {
+            // Stopped after the check: the append went to the old file and is
+            // taken over, or to the new one.
+            EXPECT_EQ(run.status, 0) << run.err;
+            ASSERT_GE(now.size(), appended.size());
+            EXPECT_EQ(now.substr(now.size() - appended.size()), appended) << run.err;
+        }
     }
-    GTEST_SKIP() << "the file never changed while kalvimo-cli worked";
+    EXPECT_TRUE(appendedWhileWriting) << "kalvimo-cli was never caught writing results.dat";
+#endif
 }
 
 // An output file this run did not read is replaced only when every result
@@ -305,6 +341,9 @@ TEST_F(CliTest, SuccessPrintsOnlyItsResultAndNoProgressWhenNotOnATerminal)
 // line naming its step, cleared again before the program ends.
 TEST_F(CliTest, ProgressLineOnATerminal)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the terminal is a POSIX pseudo-terminal; Windows' consoles need a pseudo console of their own";
+#else
     Generate("results.dat", 100000, 9);
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
@@ -336,6 +375,7 @@ TEST_F(CliTest, ProgressLineOnATerminal)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_NE(shown.find("\r\033[KLese results.dat"), std::string::npos) << shown;
     EXPECT_EQ(shown.size() >= 4 ? shown.substr(shown.size() - 4) : shown, "\r\033[K") << shown;
+#endif
 }
 
 // dedupe appends what it removes to the dups file: a nightly run never drops
@@ -401,17 +441,16 @@ TEST_F(CliTest, DedupeThatRemovesNothingLeavesTheDupsFileAlone)
     // more, and not even written anew.
     const std::string held = "old\r\n12.000000 (1.0 Mpts)";
     Write("results.dup", held);
-    struct stat before {};
-    ASSERT_EQ(stat(Path("results.dup").c_str(), &before), 0);
+    const kalvimo::platform::FileStatus before = kalvimo::platform::StatusOf(Path("results.dup"));
+    ASSERT_TRUE(before.exists);
     const clitest::Run run = Run(dedupe);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "0\n");
     EXPECT_EQ(clitest::ReadFile(Path("results.dup")), held);
-    struct stat after {};
-    ASSERT_EQ(stat(Path("results.dup").c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
-    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    const kalvimo::platform::FileStatus after = kalvimo::platform::StatusOf(Path("results.dup"));
+    ASSERT_TRUE(after.exists);
+    EXPECT_EQ(after.inode, before.inode);
+    EXPECT_EQ(after.mtimeNs, before.mtimeNs);
 }
 
 // Only a regular file is appended to: anything else at the dups path is
@@ -424,9 +463,11 @@ TEST_F(CliTest, DedupeRefusesADupsPathThatIsNoRegularFile)
         const char* kind; // the end of the reader's message
     };
     const Case cases[] = {
+#if !defined(_WIN32) // FIFOs and links to devices are POSIX's
         {"FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "eine benannte Pipe (FIFO)"},
         {"device behind a link", [](const std::string& p) { std::filesystem::create_symlink("/dev/null", p); },
          "ein zeichenorientiertes Gerät"},
+#endif
         {"folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "ein Ordner"},
     };
     for (const Case& c : cases) {

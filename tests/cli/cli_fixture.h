@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,20 @@ class CliTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+#if defined(_WIN32)
+        // No mkdtemp on Windows: a random name, made only when it is free.
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && root_.empty(); ++attempt) {
+            const auto candidate = std::filesystem::temp_directory_path() / ("kalvimo-cli-" + std::to_string(random()));
+            if (std::filesystem::create_directory(candidate))
+                root_ = candidate.string();
+        }
+        ASSERT_FALSE(root_.empty());
+#else
         std::string pattern = (std::filesystem::temp_directory_path() / "kalvimo-cli-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root_ = pattern;
+#endif
         folder_ = root_ + "/work";
         std::filesystem::create_directory(folder_);
     }

@@ -3,11 +3,13 @@
 // seconds for another Kalvimo there and then refuses with every file as it
 // was; stats takes no lock and leaves an interrupted save alone. Beside a
 // save, neither stats nor a second writing run breaks it or loses a result.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +20,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cli_fixture.h"
@@ -31,6 +34,43 @@ using Clock = std::chrono::steady_clock;
 
 const char* const kBusy = "arbeitet gerade ein anderes Kalvimo (Fenster oder kalvimo-cli) im Ordner";
 
+#if defined(_WIN32)
+// Holds a folder's lock, as a window or another kalvimo-cli there would,
+// until it goes out of scope or, with releaseAfter (microseconds), until
+// that time has passed. Windows' locks belong to the handle: the test
+// program holds it itself, and kalvimo-cli, a process of its own, meets it.
+class LockHolder {
+public:
+    explicit LockHolder(const std::string& folder, unsigned releaseAfter = 0)
+    {
+        taken_ = kalvimo::platform::LockFolder(folder, handle_) == kalvimo::platform::LockOutcome::Taken;
+        if (taken_ && releaseAfter > 0)
+            releaser_ = std::thread([this, releaseAfter] {
+                std::this_thread::sleep_for(std::chrono::microseconds(releaseAfter));
+                Release();
+            });
+    }
+    ~LockHolder()
+    {
+        if (releaser_.joinable())
+            releaser_.join();
+        Release();
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+    bool Taken() const { return taken_; }
+
+private:
+    void Release()
+    {
+        if (handle_ >= 0)
+            kalvimo::platform::UnlockFile(std::exchange(handle_, -1));
+    }
+    int handle_ = -1;
+    bool taken_ = false;
+    std::thread releaser_;
+};
+#else
 // A child process that holds a folder's lock, as a window or another
 // kalvimo-cli there would, until it is killed or, with releaseAfter, until
 // that time has passed.
@@ -74,6 +114,7 @@ private:
     pid_t pid_ = -1;
     bool taken_ = false;
 };
+#endif
 
 std::string Canonical(const std::string& folder) { return std::filesystem::canonical(folder).string(); }
 
@@ -97,6 +138,7 @@ std::vector<std::string> ResultsOf(const std::vector<std::string>& paths)
     return results;
 }
 
+#if !defined(_WIN32)
 // kalvimo-cli with standard error on a terminal; what the terminal showed.
 clitest::Run RunOnTerminal(const std::string& folder, const std::vector<std::string>& args)
 {
@@ -129,6 +171,7 @@ clitest::Run RunOnTerminal(const std::string& folder, const std::vector<std::str
     close(master);
     return run;
 }
+#endif
 
 class CliLockTest : public CliTest {
 protected:
@@ -197,14 +240,24 @@ TEST_F(CliLockTest, AWritingCommandGoesAheadWhenTheLockIsReleasedInTime)
     GenerateFiles();
     const std::string waiting =
         "kalvimo-cli: Warte auf das andere Kalvimo (Fenster oder kalvimo-cli) im Ordner '" + Canonical(folder_) + "' …";
+#if defined(_WIN32)
+    // A POSIX pseudo-terminal shows the line on a terminal; Windows' consoles
+    // need a pseudo console of their own.
+    for (const bool terminal : {false}) {
+#else
     for (const bool terminal : {false, true}) {
+#endif
         SCOPED_TRACE(terminal ? "on a terminal" : "not on a terminal");
         std::filesystem::remove(Path("results.dup"));
         const LockHolder holder(folder_, 1000000);
         ASSERT_TRUE(holder.Taken());
         const std::vector<std::string> args = {"dedupe", "results.dat", "-o", "results.dat", "--dups", "results.dup"};
         const auto start = Clock::now();
+#if defined(_WIN32)
+        const clitest::Run run = Run(args);
+#else
         const clitest::Run run = terminal ? RunOnTerminal(folder_, args) : Run(args);
+#endif
         EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(900));
         EXPECT_EQ(run.status, 0) << run.err;
         if (terminal)
@@ -248,6 +301,9 @@ TEST_F(CliLockTest, StatsBesideAnInterruptedSaveSaysSoAndLeavesItAlone)
 // root's, whose /tmp/kalvimo-<uid> is a link and so not used.
 TEST_F(CliLockTest, AFolderWithoutAnyLockIsNamedInALineAndTheWorkGoesOn)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "becomes another user with setuid() in a child process made with fork()";
+#else
     if (geteuid() != 0)
         GTEST_SKIP() << "acting as another user needs root";
     // A range of its own for each test program: tests that run side by side
@@ -293,6 +349,7 @@ TEST_F(CliLockTest, AFolderWithoutAnyLockIsNamedInALineAndTheWorkGoesOn)
     EXPECT_FALSE(std::filesystem::exists(Path("kalvimo.lock")));
     EXPECT_EQ(testfiles::Listing(linked), "") << "nothing made through the link";
     std::filesystem::remove(own);
+#endif
 }
 
 // dedupe and upload, each with stats and a second writing command started

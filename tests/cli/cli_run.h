@@ -1,9 +1,13 @@
 #pragma once
 // Runs the built kalvimo-cli in a folder and collects its exit status and
 // output; reads a folder's files byte for byte to see that nothing changed.
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +17,7 @@
 #include <vector>
 
 #include "../support/test_files.h"
+#include "platform/platform.h"
 
 namespace clitest {
 
@@ -24,6 +29,97 @@ struct Run {
 
 inline std::string ReadFile(const std::string& path) { return testfiles::ReadAll(path); }
 
+#if defined(_WIN32)
+// On Windows kalvimo-cli.exe is built beside the test program.
+inline std::wstring ProgramBesideThis()
+{
+    wchar_t self[MAX_PATH];
+    const DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path(self, n);
+    return path.substr(0, path.find_last_of(L"\\/") + 1) + std::filesystem::path(KALVIMO_CLI).wstring();
+}
+
+// One word of a command line, quoted as CommandLineToArgvW reads it back.
+inline std::wstring Quoted(const std::wstring& word)
+{
+    if (!word.empty() && word.find_first_of(L" \t\"") == std::wstring::npos)
+        return word;
+    std::wstring out = L"\"";
+    size_t slashes = 0;
+    for (wchar_t c : word) {
+        if (c == L'\\') {
+            ++slashes;
+            continue;
+        }
+        out.append(c == L'"' ? 2 * slashes + 1 : slashes, L'\\');
+        slashes = 0;
+        out += c;
+    }
+    out.append(2 * slashes, L'\\');
+    return out + L"\"";
+}
+
+// A kalvimo-cli started and not yet waited for; its output goes to files
+// beside folder, named after tag.
+struct Started {
+    HANDLE process = nullptr;
+    std::string outPath, errPath;
+};
+
+// Starts kalvimo-cli ARGS... with folder as its working folder; stdin is empty.
+inline Started StartCli(const std::string& folder, const std::vector<std::string>& args, const std::string& tag = "cli")
+{
+    Started started{nullptr, folder + "/../" + tag + "-stdout", folder + "/../" + tag + "-stderr"};
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const auto open = [&](const std::string& path, DWORD access, DWORD disposition) {
+        return ::CreateFileW(kalvimo::platform::PathOf(path).wstring().c_str(), access,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit, disposition,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    const HANDLE in = open("NUL", GENERIC_READ, OPEN_EXISTING);
+    const HANDLE out = open(started.outPath, GENERIC_WRITE, CREATE_ALWAYS);
+    const HANDLE err = open(started.errPath, GENERIC_WRITE, CREATE_ALWAYS);
+    const std::wstring program = ProgramBesideThis();
+    std::wstring line = Quoted(program);
+    for (const std::string& a : args)
+        line += L" " + Quoted(kalvimo::platform::PathOf(a).wstring());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION info{};
+    const std::wstring cwd = kalvimo::platform::PathOf(folder).wstring();
+    if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
+        ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, cwd.c_str(), &startup,
+                         &info)) {
+        ::CloseHandle(info.hThread);
+        started.process = info.hProcess;
+    }
+    for (HANDLE h : {in, out, err})
+        if (h != INVALID_HANDLE_VALUE)
+            ::CloseHandle(h);
+    return started;
+}
+
+// Waits for a started kalvimo-cli; its status and output.
+inline Run FinishCli(const Started& started)
+{
+    Run run;
+    DWORD code = 0;
+    if (started.process && ::WaitForSingleObject(started.process, INFINITE) == WAIT_OBJECT_0 &&
+        ::GetExitCodeProcess(started.process, &code))
+        run.status = static_cast<int>(code);
+    if (started.process)
+        ::CloseHandle(started.process);
+    run.out = ReadFile(started.outPath);
+    run.err = ReadFile(started.errPath);
+    std::filesystem::remove(started.outPath);
+    std::filesystem::remove(started.errPath);
+    return run;
+}
+#else
 // A kalvimo-cli started and not yet waited for; its output goes to files
 // beside folder, named after tag.
 struct Started {
@@ -71,6 +167,7 @@ inline Run FinishCli(const Started& started)
     std::filesystem::remove(started.errPath);
     return run;
 }
+#endif
 
 // kalvimo-cli ARGS... with folder as its working folder, to its end.
 inline Run RunCli(const std::string& folder, const std::vector<std::string>& args)

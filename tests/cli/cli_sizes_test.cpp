@@ -2,9 +2,11 @@
 // many results the table holds; every other command refuses them with the
 // message of the table's capacity, without holding the file in memory.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <map>
@@ -26,6 +28,7 @@ protected:
     // the memory the test holds then.
     void GenerateLong(const std::string& name, int64_t count, uint64_t seed)
     {
+#if !defined(_WIN32)
         const pid_t child = fork();
         if (child == 0) {
             fixtures::Options o;
@@ -37,6 +40,13 @@ protected:
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+#else
+        fixtures::Options o;
+        o.seed = seed;
+        o.count = count;
+        o.designLength = 600;
+        ASSERT_TRUE(fixtures::WriteResultFile(Path(name), o));
+#endif
     }
     // The first lines of a file and the rest, into two files.
     void Split(const std::string& from, size_t lines, const std::string& head, const std::string& tail)
@@ -115,6 +125,9 @@ TEST_F(CliSizesTest, StatsGivesTheFiguresOfAFileBeyondItsTable)
 // read it whole before it counted its results would need more.
 TEST_F(CliSizesTest, CommandsRefuseAFileBeyondTheirTableBeforeHoldingIt)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the peak memory of one child process comes from wait4(), which is POSIX's";
+#else
     GenerateLong("results.txt", 100001, 5);
     Generate("bunker.rst", 10, 6);
     const auto size = static_cast<long>(std::filesystem::file_size(Path("results.txt")));
@@ -138,6 +151,7 @@ TEST_F(CliSizesTest, CommandsRefuseAFileBeyondTheirTableBeforeHoldingIt)
         EXPECT_LT(usage.ru_maxrss * 1024L, size / 2); // ru_maxrss is in KiB
         EXPECT_EQ(Digest(), before);
     }
+#endif
 }
 
 } // namespace

@@ -98,9 +98,11 @@ TEST(ResultsAppend, RefusesAnythingButARegularFileBeforeWriting)
         const char* kind;
     };
     const Case cases[] = {
+#if !defined(_WIN32) // FIFOs and links to devices are POSIX's
         {"FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "eine benannte Pipe (FIFO)"},
         {"device behind a link", [](const std::string& p) { std::filesystem::create_symlink("/dev/null", p); },
          "ein zeichenorientiertes Gerät"},
+#endif
         {"folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "ein Ordner"},
     };
     for (const Case& c : cases) {

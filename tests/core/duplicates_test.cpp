@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "errors.h"
 #include "ranking/duplicates.h"
 #include "ranking/sorts.h"
 
@@ -201,7 +202,7 @@ TEST_F(DupScan, RefusesACountBeyondTheCapacity)
 {
     Load({R("d1", "s", 1, 1), R("d2", "s", 1, 1)});
     Store().DatCount = kDatCapacity + 1;
-    EXPECT_THROW(FindDuplicates(Store(), DupKey::Points), std::out_of_range);
+    EXPECT_THROW(FindDuplicates(Store(), DupKey::Points), InternalError);
     EXPECT_EQ(Store().DupCount, 77);
 }
 

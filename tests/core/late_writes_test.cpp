@@ -4,10 +4,12 @@
 // the user is told. A file whose read ended with half a result is not
 // replaced at all.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -38,10 +40,17 @@ struct Messages : Host {
 
 void Append(const std::string& path, const std::string& bytes)
 {
+#if defined(_WIN32)
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    ASSERT_NE(f, nullptr) << path;
+    EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::fclose(f);
+#else
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
     ASSERT_GE(fd, 0) << path;
     ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     ::close(fd);
+#endif
 }
 
 const std::string kOld = "a\r\n1.000000 (0.1 Mpts)\r\nb\r\n2.000000 (0.2 Mpts)\r\n";
@@ -109,6 +118,7 @@ TEST(LateWrites, WhatTheClientWroteAfterTheCheckIsKept)
     }
 }
 
+#if !defined(_WIN32)
 // The results an appender wrote, one id a result, taken from all the bytes.
 std::set<int> AppendedIds(const std::string& bytes)
 {
@@ -122,8 +132,14 @@ std::set<int> AppendedIds(const std::string& bytes)
 
 // An appender, as the client is, against 1000 saves that rewrite the file
 // they read: every result it appended is in results.dat or kept beside it.
+#endif
+
 TEST(LateWrites, AnAppenderRacingAThousandSavesLosesNothing)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the appender is a child process from fork(); on Windows a writer that holds results.dat open "
+                    "without delete sharing keeps the save from replacing it";
+#else
     TempDir dir;
     const std::string path = dir.Write("results.dat", kOld);
     const std::string log = dir.Path("appended.log");
@@ -183,6 +199,7 @@ TEST(LateWrites, AnAppenderRacingAThousandSavesLosesNothing)
     EXPECT_EQ(saved + refused, 1000);
     EXPECT_GT(logged.size(), 100u);
     EXPECT_EQ(lost, 0);
+#endif
 }
 
 TEST(LoneLastLine, AFileThatEndsWithHalfAResultIsNotReplaced)

@@ -2,12 +2,14 @@
 // file-size signal and the lock that keeps one copy per working folder.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -37,12 +39,22 @@ class ProcessTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+#if defined(_WIN32)
+        const auto dir = std::filesystem::temp_directory_path() /
+                         ("kalvimo-process-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        ASSERT_TRUE(std::filesystem::create_directory(dir));
+        dir_ = dir.string();
+#else
         char pattern[] = "/tmp/kalvimo-process-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
+#endif
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
+#if !defined(_WIN32)
     // Runs body in a child process; its wait status.
     static int InChild(int (*body)(const std::string&), const std::string& arg)
     {
@@ -54,8 +66,22 @@ protected:
         return status;
     }
 
+#endif
+
     std::string dir_;
 };
+
+#if defined(_WIN32)
+TEST_F(ProcessTest, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProcess)
+{
+    GTEST_SKIP() << "Windows has no file size limit of a process and no signal for it";
+}
+
+TEST_F(ProcessTest, TheLockKeepsOutOtherProcessesUntilItsHolderEndsHoweverItEnds)
+{
+    GTEST_SKIP() << "the child processes come from fork(); the lock between two handles is tested below";
+}
+#else
 
 // A write past the file-size limit: with the signal at its default the
 // process is ended; once ignored, the write fails with EFBIG and the process
@@ -93,6 +119,8 @@ TEST_F(ProcessTest, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProcess)
     EXPECT_EQ(WEXITSTATUS(ignored), 0);
 }
 
+#endif
+
 int TryLock(const std::string& path)
 {
     int handle = -1;
@@ -105,6 +133,7 @@ int TryLock(const std::string& path)
     return 3;
 }
 
+#if !defined(_WIN32)
 TEST_F(ProcessTest, TheLockKeepsOutOtherProcessesUntilItsHolderEndsHoweverItEnds)
 {
     const std::string path = dir_ + "/kalvimo.lock";
@@ -148,6 +177,27 @@ TEST_F(ProcessTest, TheLockKeepsOutOtherProcessesUntilItsHolderEndsHoweverItEnds
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+#endif
+
+// A lock belongs to the handle that took it: a second one, in this process
+// too, finds it held until the first lets it go.
+TEST_F(ProcessTest, TheLockKeepsOutASecondHandleUntilItIsReleased)
+{
+    const std::string path = dir_ + "/kalvimo.lock";
+    int first = -1;
+    ASSERT_EQ(LockFile(path, first), LockOutcome::Taken);
+    int second = -1;
+    EXPECT_EQ(LockFile(path, second), LockOutcome::Held);
+    EXPECT_EQ(second, -1);
+    int other = -1;
+    EXPECT_EQ(LockFile(dir_ + "/kalvimo-other.lock", other), LockOutcome::Taken) << "another file's lock is free";
+    UnlockFile(other);
+    UnlockFile(first);
+    ASSERT_EQ(LockFile(path, second), LockOutcome::Taken);
+    UnlockFile(second);
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
 TEST_F(ProcessTest, AFolderWhereNoLockFileCanBeMadeIsNotLocked)
 {
     EXPECT_EQ(TryLock(dir_ + "/missing/kalvimo.lock"), 2);
@@ -155,6 +205,60 @@ TEST_F(ProcessTest, AFolderWhereNoLockFileCanBeMadeIsNotLocked)
 
 // --- The folder lock
 
+#if defined(_WIN32)
+// In one process: a folder's lock keeps out a second handle until it is
+// released; a folder that cannot hold kalvimo.lock (a folder stands there)
+// is locked in the user's runtime folder, on a file named by its identity.
+TEST_F(ProcessTest, TheFolderLockKeepsOutASecondHandleAndMovesToTheRuntimeFolderWhereTheFolderCannotHoldIt)
+{
+    const std::string runtime = RuntimeLockFolder();
+    ASSERT_FALSE(runtime.empty());
+    EXPECT_TRUE(std::filesystem::is_directory(runtime));
+
+    int first = -1, second = -1;
+    ASSERT_EQ(LockFolder(dir_, first), LockOutcome::Taken);
+    EXPECT_TRUE(NameExists(dir_ + "\\kalvimo.lock"));
+    EXPECT_EQ(LockFolder(dir_ + "/", second), LockOutcome::Held);
+    UnlockFile(first);
+    ASSERT_EQ(LockFolder(dir_, second), LockOutcome::Taken);
+    UnlockFile(second);
+
+    const std::string blocked = dir_ + "\\blocked";
+    std::filesystem::create_directories(blocked + "\\kalvimo.lock");
+    ASSERT_EQ(LockFolder(blocked, first), LockOutcome::TakenInRuntimeFolder);
+    const FileStatus folder = StatusOf(blocked);
+    const std::string there =
+        runtime + "\\kalvimo-" + std::to_string(folder.device) + "-" + std::to_string(folder.inode) + ".lock";
+    EXPECT_TRUE(NameExists(there)) << there;
+    EXPECT_EQ(LockFolder(blocked, second), LockOutcome::Held);
+    UnlockFile(first);
+    EXPECT_TRUE(std::filesystem::is_directory(blocked + "\\kalvimo.lock"));
+    std::filesystem::remove(there);
+
+    EXPECT_EQ(LockFolder(dir_ + "\\missing", first), LockOutcome::NoLock);
+    EXPECT_FALSE(NameExists(dir_ + "\\missing"));
+}
+
+TEST_F(ProcessTest, TheFolderLockNeverFollowsALinkAndMovesToTheRuntimeFolderWhereTheFolderCannotHoldIt)
+{
+    GTEST_SKIP() << "lays links, a FIFO and a read-only folder of POSIX's, and locks from child processes";
+}
+
+TEST_F(ProcessTest, TheRuntimeFolderIsTheUsersOwnAndClosedToOthers)
+{
+    GTEST_SKIP() << "XDG_RUNTIME_DIR and /tmp/kalvimo-UID are POSIX's: Windows takes the user's local application data";
+}
+
+TEST_F(ProcessTest, AsAnotherUserTheLockOfAReadOnlyFolderGoesToItsOwnFolderInTmp)
+{
+    GTEST_SKIP() << "changes to another user with setuid()";
+}
+
+TEST_F(ProcessTest, TheBoundedWaitTakesALockReleasedInTimeAndGivesUpAfterIt)
+{
+    GTEST_SKIP() << "the holder is a child process made with fork()";
+}
+#else
 // Runs body in a child process; its exit status, -1 when it did not exit.
 int StatusInChild(const std::function<int()>& body)
 {
@@ -467,6 +571,8 @@ TEST_F(ProcessTest, TheBoundedWaitTakesALockReleasedInTimeAndGivesUpAfterIt)
     close(ready[0]);
     close(ready[1]);
 }
+
+#endif
 
 } // namespace
 } // namespace kalvimo::platform

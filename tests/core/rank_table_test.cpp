@@ -72,7 +72,7 @@ TEST_F(RankTableTest, NothingHappensForOneResultOrACountBeyondTheCapacity)
     Fill({1, 2});
     ProgressHost host;
     RankTable(*s, s->TxtTable, 1, SortKey::Points, &host);
-    EXPECT_THROW(RankTable(*s, s->TxtTable, kTxtCapacity + 1, SortKey::Points, &host), std::out_of_range);
+    EXPECT_THROW(RankTable(*s, s->TxtTable, kTxtCapacity + 1, SortKey::Points, &host), InternalError);
     EXPECT_EQ(Designs(s->TxtTable, 1, 2), (std::vector<std::string>{"t1", "t2"}));
     EXPECT_TRUE(host.shown.empty());
 }

@@ -3,11 +3,14 @@
 // messages, odd line counts, and the direct parse of the usual score fields.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <string_view>
@@ -29,21 +32,29 @@ using testing::TempDir;
 TEST(ReaderFiles, OnlyRegularFilesAreReadAndOthersAreRefusedAtOnce)
 {
     TempDir dir;
+    struct Case {
+        std::string path;
+        std::string kind;
+    };
+#if defined(_WIN32)
+    // No FIFOs in folders on Windows; its devices have reserved names.
+    const Case cases[] = {
+        {"NUL", "ein zeichenorientiertes Gerät"},
+        {dir.Root().string(), "ein Ordner"},
+    };
+#else
     const std::string fifo = dir.Path("results.txt");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string toZero = dir.Path("bunker.rst");
     ASSERT_EQ(::symlink("/dev/zero", toZero.c_str()), 0);
     const std::string toFifo = dir.Path("results.dat");
     ASSERT_EQ(::symlink(fifo.c_str(), toFifo.c_str()), 0);
-    struct Case {
-        std::string path;
-        std::string kind;
-    };
     const Case cases[] = {
         {fifo, "eine benannte Pipe (FIFO)"},       {toFifo, "eine benannte Pipe (FIFO)"},
         {toZero, "ein zeichenorientiertes Gerät"}, {"/dev/null", "ein zeichenorientiertes Gerät"},
         {dir.Root().string(), "ein Ordner"},
     };
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         const std::string expected = "Datei '" + c.path +
@@ -115,7 +126,7 @@ TEST(ReaderFiles, ALargeFileReadInPartsGivesEveryByteAndStopsWhereItEnds)
     }
     for (const size_t fileSize : {bytes.size(), size_t{20} << 20, size_t{7}}) {
         SCOPED_TRACE(fileSize);
-        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(fileSize)), 0);
+        std::filesystem::resize_file(path, fileSize);
         const platform::OpenedFile opened = platform::OpenRegularForReading(path);
         ASSERT_GE(opened.handle, 0);
         std::string into(bytes.size() + 5000, '-');
@@ -126,7 +137,7 @@ TEST(ReaderFiles, ALargeFileReadInPartsGivesEveryByteAndStopsWhereItEnds)
         EXPECT_EQ(into.find_first_not_of('-', fileSize), std::string::npos);
         char more = 0;
         EXPECT_EQ(platform::ReadBytes(opened.handle, &more, 1, &error), 0);
-        EXPECT_EQ(::close(opened.handle), 0);
+        EXPECT_EQ(platform::CloseFile(opened.handle), 0);
     }
 }
 

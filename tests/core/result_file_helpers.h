@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,23 @@ class TempDir {
 public:
     TempDir()
     {
+#if defined(_WIN32)
+        // No mkdtemp on Windows: a random name, made only when it is free.
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const auto candidate =
+                std::filesystem::temp_directory_path() / ("kalvimo-test-" + std::to_string(random()));
+            if (std::filesystem::create_directory(candidate))
+                path_ = candidate;
+        }
+        if (path_.empty())
+            ADD_FAILURE() << "no temporary folder";
+#else
         std::string tmpl = (std::filesystem::temp_directory_path() / "kalvimo-test-XXXXXX").string();
         if (!mkdtemp(tmpl.data()))
             ADD_FAILURE() << "mkdtemp failed";
         path_ = tmpl;
+#endif
     }
     ~TempDir()
     {

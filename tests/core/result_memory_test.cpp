@@ -67,8 +67,16 @@ TEST(ResultTable, AnIndexOutsideIsAnInternalErrorInGerman)
                       "Interner Fehler: Eintrag " + std::to_string(k) + " liegt außerhalb der Tabelle (1 bis 8)");
         }
     }
-    EXPECT_THROW((void)table[9], std::out_of_range);
+    EXPECT_THROW((void)table[9], InternalError);
     EXPECT_THROW(table.Entries(9), InternalError);
+    // One family: what catches any standard exception catches it too, once.
+    try {
+        (void)table[9];
+    } catch (const std::exception& e) {
+        EXPECT_NE(dynamic_cast<const InternalError*>(&e), nullptr);
+    } catch (...) {
+        ADD_FAILURE() << "not a std::exception";
+    }
 }
 
 class TableMemory : public ::testing::Test {

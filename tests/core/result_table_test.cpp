@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "errors.h"
 #include "results/result_table.h"
 
 namespace kalvimo {
@@ -20,9 +21,9 @@ TEST(ResultTable, CopiesLeaveEntriesAboveTheCountAlone)
     store->WorkTable[1].DesignLine = "keep";
     CopyToWorkTable(*store, store->DatTable, 0);
     EXPECT_EQ(store->WorkTable[1].DesignLine, "keep");
-    EXPECT_THROW(CopyFromWorkTable(*store, store->TxtTable, kTxtCapacity + 1), std::out_of_range);
-    EXPECT_THROW(store->DatTable[0], std::out_of_range);
-    EXPECT_THROW(store->DatTable[kDatCapacity + 1], std::out_of_range);
+    EXPECT_THROW(CopyFromWorkTable(*store, store->TxtTable, kTxtCapacity + 1), InternalError);
+    EXPECT_THROW(store->DatTable[0], InternalError);
+    EXPECT_THROW(store->DatTable[kDatCapacity + 1], InternalError);
 }
 
 } // namespace
@@ -48,7 +49,7 @@ TEST(ResultTable, KeepUnmarkedKeepsTheOrderAndDropsExactlyTheMarked)
     EXPECT_EQ(table[7].DesignLine, "beyond");
     EXPECT_DOUBLE_EQ(GreatestPercent(table, 4), 6.0);
     EXPECT_EQ(KeepUnmarked(table, 0, {}), 0);
-    EXPECT_THROW(KeepUnmarked(table, 6, std::vector<uint8_t>(6, 0)), std::out_of_range);
+    EXPECT_THROW(KeepUnmarked(table, 6, std::vector<uint8_t>(6, 0)), InternalError);
 }
 
 TEST(ResultTable, GreatestPercentIsZeroWithoutPositiveEntries)

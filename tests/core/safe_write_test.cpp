@@ -34,18 +34,27 @@ TEST(WriteFileSafely, ReplacesTheFileWholeAndKeepsItsPermissions)
     TempDir dir;
     const std::string path = dir.Write("results.dat", "old\r\n");
     std::filesystem::permissions(path, std::filesystem::perms(0640));
+#if defined(_WIN32)
+    // Windows keeps only the read-only attribute in the permission bits (and
+    // a read-only file is not replaced): they stay as they were.
+    const unsigned kept = platform::StatusOf(path).mode;
+#else
+    const unsigned kept = 0640u;
+#endif
     WriteFileSafely(path, [](ByteSink& s) { Produce(s, "new a\r\nnew b\r\n"); });
     EXPECT_EQ(ReadAll(path), "new a\r\nnew b\r\n");
-    EXPECT_EQ(platform::StatusOf(path).mode, 0640u);
+    EXPECT_EQ(platform::StatusOf(path).mode, kept);
     EXPECT_EQ(testing::Listing(dir.Root()), "results.dat");
 
     // A new file, and a symbolic link whose target is written.
     WriteFileSafely(dir.Path("top1k.dat"), [](ByteSink& s) { Produce(s, "x\r\n"); });
     EXPECT_EQ(ReadAll(dir.Path("top1k.dat")), "x\r\n");
+#if !defined(_WIN32) // the C++ library on Windows makes no symbolic links
     std::filesystem::create_symlink("results.dat", dir.Path("link.dat"));
     WriteFileSafely(dir.Path("link.dat"), [](ByteSink& s) { Produce(s, "via link\r\n"); });
     EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("link.dat")));
     EXPECT_EQ(ReadAll(path), "via link\r\n");
+#endif
 }
 
 TEST(WriteFileSafely, AnyFailureLeavesTheOldFileAndNoTemporary)

@@ -3,8 +3,10 @@
 // file, in its folder or elsewhere: it is left alone with its files, the user
 // is told, and no save goes into that folder while it lies there.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <functional>
@@ -26,10 +28,10 @@ using testing::TempDir;
 // device:inode:size:time of a file, as a record names it.
 std::string Identity(const std::string& path)
 {
-    struct stat st {};
-    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
-           std::to_string(static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+    const platform::FileStatus st = platform::StatusOf(path);
+    EXPECT_TRUE(st.exists) << path;
+    return std::to_string(st.device) + ":" + std::to_string(st.inode) + ":" + std::to_string(st.size) + ":" +
+           std::to_string(st.mtimeNs);
 }
 
 // What the two folders hold, name by name with the bytes of each file.
@@ -61,6 +63,15 @@ struct Case {
 
 void Record(const TempDir& dest, const std::string& text) { dest.Write(kSaveRecordName, text); }
 
+// A path as a second-version record holds it: each backslash (Windows' separator) escaped.
+std::string Field(const std::string& path)
+{
+    std::string out;
+    for (char c : path)
+        out += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return out;
+}
+
 const Case kCases[] = {
     {"an absolute path outside",
      [](const TempDir& d, const TempDir& e) {
@@ -81,7 +92,9 @@ const Case kCases[] = {
      },
      "Ziel außerhalb der Regeln"},
     {"an absolute target with a name that is no temporary of it",
-     [](const TempDir& d, const TempDir& e) { Record(d, "kalvimo save 2\nput\t" + e.Path("other") + "\tsecret\t-\n"); },
+     [](const TempDir& d, const TempDir& e) {
+         Record(d, "kalvimo save 2\nput\t" + Field(e.Path("other")) + "\tsecret\t-\n");
+     },
      "keine Datei, die Kalvimo"},
     {"a put from a temporary of another target",
      [](const TempDir& d, const TempDir&) {
@@ -97,7 +110,8 @@ const Case kCases[] = {
     {"a delete of a file elsewhere, its identity taken with stat",
      [](const TempDir& d, const TempDir& e) {
          e.Write("results.dat", "theirs\r\n");
-         Record(d, "kalvimo save 2\ndelete\t" + e.Path("results.dat") + "\t" + Identity(e.Path("results.dat")) + "\n");
+         Record(d, "kalvimo save 2\ndelete\t" + Field(e.Path("results.dat")) + "\t" + Identity(e.Path("results.dat")) +
+                       "\n");
      },
      "außerhalb ihres Ordners"},
     {"a second name elsewhere",
@@ -124,6 +138,7 @@ const Case kCases[] = {
     {"an unknown escape",
      [](const TempDir& d, const TempDir&) { Record(d, "kalvimo save 2\nput\tresults\\q.dat\t.x.kalvimo-abcdef\t-\n"); },
      "unbekannte Zeichen"},
+#if !defined(_WIN32) // links, FIFOs and POSIX owners and permissions
     {"a symbolic link",
      [](const TempDir& d, const TempDir& e) {
          e.Write("record", "kalvimo save 2\nput\tresults.dat\t.results.dat.kalvimo-abcdef\t-\n");
@@ -136,8 +151,10 @@ const Case kCases[] = {
      "symbolische Verknüpfung"},
     {"a FIFO", [](const TempDir& d, const TempDir&) { ASSERT_EQ(::mkfifo(d.Path(kSaveRecordName).c_str(), 0600), 0); },
      "benannte Pipe (FIFO)"},
+#endif
     {"a folder", [](const TempDir& d, const TempDir&) { std::filesystem::create_directory(d.Path(kSaveRecordName)); },
      "ein Ordner"},
+#if !defined(_WIN32)
     {"writable by others",
      [](const TempDir& d, const TempDir&) {
          d.Write(".results.dat.kalvimo-abcdef", "new\r\n");
@@ -152,6 +169,7 @@ const Case kCases[] = {
          ASSERT_EQ(::chown(d.Path(kSaveRecordName).c_str(), 65534, 65534), 0) << "the tests run as root";
      },
      "einem anderen Benutzer"},
+#endif
     {"too large",
      [](const TempDir& d, const TempDir&) { Record(d, "kalvimo save 2\n" + std::string(300 * 1024, 'x') + "\n"); },
      "zu groß"},
@@ -193,11 +211,20 @@ TEST(SaveRecord, ACraftedOrBrokenRecordIsLeftAloneWithEveryFile)
 TEST(SaveRecord, WhatASaveWritesReadsBackEvenWithTabsAndLineEndsInPaths)
 {
     SaveRecord record;
+#if defined(_WIN32)
+    // "\\" separates here (and is escaped in the record like any other).
+    record.entries = {
+        {RecordEntry::Kind::Put, "C:\\a\tb\\c\nd/x y\r.dat", ".x y\r.dat.kalvimo-abc123", "1:2:3:-4"},
+        {RecordEntry::Kind::Backup, "C:\\a\tb\\c\nd/x y\r.dat", ".x y\r.dat.kalvimo-XYZ789", ""},
+        {RecordEntry::Kind::Delete, "bunker.rst", "", "-"},
+    };
+#else
     record.entries = {
         {RecordEntry::Kind::Put, "/a\tb/c\nd/x\\y\r.dat", ".x\\y\r.dat.kalvimo-abc123", "1:2:3:-4"},
         {RecordEntry::Kind::Backup, "/a\tb/c\nd/x\\y\r.dat", ".x\\y\r.dat.kalvimo-XYZ789", ""},
         {RecordEntry::Kind::Delete, "bunker.rst", "", "-"},
     };
+#endif
     const std::string text = FormatSaveRecord(record);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
     SaveRecord back;
@@ -219,10 +246,10 @@ TEST(SaveRecord, AFirstVersionRecordIsFinished)
     TempDir dir;
     dir.Write("results.dat", "old\r\n1.000000 (1.0 Mpts)\r\n");
     dir.Write(".results.dat.kalvimo-abc123", "new\r\n2.000000 (2.0 Mpts)\r\n");
-    ASSERT_EQ(::link(dir.Path("results.dat").c_str(), dir.Path(".results.dat.kalvimo-XYZ789").c_str()), 0);
+    std::filesystem::create_hard_link(dir.Path("results.dat"), dir.Path(".results.dat.kalvimo-XYZ789"));
     dir.Write(kSaveRecordName, "kalvimo save 1\nput\t.results.dat.kalvimo-abc123\tresults.dat\t" +
                                    Identity(dir.Path("results.dat")) + "\nbackup\t.results.dat.kalvimo-XYZ789\n");
-    ::chmod(dir.Path(kSaveRecordName).c_str(), 0600);
+    std::filesystem::permissions(dir.Path(kSaveRecordName), std::filesystem::perms(0600));
     const std::string message = RecoverInterruptedSave(dir.Root().string());
     EXPECT_NE(message.find("Jetzt gesichert: results.dat."), std::string::npos) << message;
     EXPECT_EQ(ReadAll(dir.Path("results.dat")), "new\r\n2.000000 (2.0 Mpts)\r\n");

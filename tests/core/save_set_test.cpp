@@ -4,7 +4,9 @@
 // record lists), and the recovery then gives exactly the state before or
 // exactly the state after.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -140,12 +142,14 @@ std::set<std::string> SortedWords(const std::string& text)
     return out;
 }
 
+#if !defined(_WIN32)
 // Runs the save in a child process that ends itself at the nth fault point;
 // true when the child got that far (false: the save finished before it).
 bool SaveKilledAt(const std::vector<SaveItem>& items, int n)
 {
     return testing::SaveKilledWhere(items, [count = 0, n](const FaultPoint&) mutable { return ++count == n; });
 }
+#endif
 
 TEST(SaveAsWhole, PutsEveryFileInPlaceAndLeavesNothingElse)
 {
@@ -284,6 +288,9 @@ TEST(SaveAsWhole, ARenameThatFailsWithoutAWayBackIsFinishedByTheNextStart)
 // The save killed at every fault point in turn, in a child process.
 TEST(SaveAsWhole, KilledAtAnyMomentNoResultIsLostAndTheNextStartRepairs)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the save is killed in a child process made with fork()";
+#else
     int total = 0;
     for (const Scenario& s : kScenarios) {
         SCOPED_TRACE(s.name);
@@ -330,10 +337,14 @@ TEST(SaveAsWhole, KilledAtAnyMomentNoResultIsLostAndTheNextStartRepairs)
         total += points;
     }
     EXPECT_GE(total, 30);
+#endif
 }
 
 TEST(RecoverInterruptedSave, AFileChangedMeanwhileIsNotReplaced)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the save is killed in a child process made with fork()";
+#else
     TempDir dir;
     const Scenario& s = kScenarios[0];
     Lay(dir, s.before);
@@ -356,12 +367,16 @@ TEST(RecoverInterruptedSave, AFileChangedMeanwhileIsNotReplaced)
     EXPECT_EQ(ReadAll(dir.Path("results.txt.gesichert-2")), s.after.at("results.txt"));
     EXPECT_EQ(ReadAll(dir.Path("bunker.rst")), s.after.at("bunker.rst"));
     EXPECT_EQ(ReadAll(dir.Path("results.dat")), s.after.at("results.dat"));
+#endif
 }
 
 // A save into a folder where an interrupted one left its record finishes
 // that one first and says so, then saves.
 TEST(SaveAsWhole, FinishesAnEarlierInterruptedSaveFirst)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the earlier save is killed in a child process made with fork()";
+#else
     struct Messages : Host {
         void ShowMessage(const std::string& text) override { shown.push_back(text); }
         std::vector<std::string> shown;
@@ -384,6 +399,7 @@ TEST(SaveAsWhole, FinishesAnEarlierInterruptedSaveFirst)
     expected["results.dat"] = later;
     EXPECT_EQ(Current(dir), expected);
     EXPECT_EQ(testing::Listing(dir.Root()), "bunker.rst results.dat results.txt");
+#endif
 }
 
 TEST(RecoverInterruptedSave, StaleTemporariesWithoutARecordAreRemoved)

@@ -3,11 +3,13 @@
 // link's target are found again; folders that cannot be flushed are reported;
 // a recovery that cannot finish keeps what it needs for the next try.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -30,6 +32,18 @@ using testing::TempDir;
 
 const std::string kNew = "new\r\n2.000000 (2.0 Mpts)\r\n";
 
+#if defined(_WIN32)
+// Links, FIFOs, sockets and devices in a folder, and child processes from
+// fork(), are POSIX's; these tests lay them.
+TEST(SaveTargets, OnlyARegularFileOrAMissingNameInAFolderIsWritten)
+{
+    GTEST_SKIP() << "lays links, FIFOs, a socket and a device node";
+}
+TEST(SaveTargets, TemporariesBesideALinksTargetAreFoundAgain)
+{
+    GTEST_SKIP() << "follows a symbolic link and kills the save in a child process made with fork()";
+}
+#else
 SaveItem NewBytesTo(const std::string& path)
 {
     return {path, [](ByteSink& sink) { sink.Write(kNew.data(), kNew.size()); }};
@@ -184,6 +198,8 @@ TEST(SaveTargets, TemporariesBesideALinksTargetAreFoundAgain)
     EXPECT_EQ(KindAt(dest.Path("results.dat")), "link");
 }
 
+#endif
+
 TEST(SaveTargets, TheCleanupSparesTheTemporariesOfARunningSave)
 {
     TempDir dir;
@@ -203,6 +219,16 @@ TEST(SaveTargets, TheCleanupSparesTheTemporariesOfARunningSave)
     EXPECT_EQ(testing::Listing(dir.Root()), "results.dat");
 }
 
+#if defined(_WIN32)
+TEST(SaveTargets, AFolderThatCannotBeFlushedIsReported)
+{
+    GTEST_SKIP() << "Windows flushes no folders, and the test reaches the other folder through a symbolic link";
+}
+TEST(SaveTargets, ARecoveryThatCannotRenameKeepsTheRecordAndTheTemporary)
+{
+    GTEST_SKIP() << "the save is killed in a child process made with fork()";
+}
+#else
 TEST(SaveTargets, AFolderThatCannotBeFlushedIsReported)
 {
     TempDir dest, other;
@@ -264,6 +290,7 @@ TEST(SaveTargets, ARecoveryThatCannotRenameKeepsTheRecordAndTheTemporary)
     EXPECT_EQ(ReadAll(dir.Path("results.dat")), kNew);
     EXPECT_EQ(testing::Listing(dir.Root()), "results.dat");
 }
+#endif
 
 } // namespace
 } // namespace kalvimo

@@ -1,5 +1,8 @@
 // What a run saw at a path, compared with what is there now.
 #include <gtest/gtest.h>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include <filesystem>
 #include <algorithm>
@@ -32,9 +35,22 @@ TEST(SeenFiles, TellsEveryKindOfChangeFromNone)
         {"deleted", true, [](const std::string& p) { std::filesystem::remove(p); }, true},
         {"same size and time, other bytes", true,
          [](const std::string& p) {
+#if defined(_WIN32)
+             // The C++ library sets whole seconds only on Windows: the time
+             // is put back through the system, to the last tick.
+             const HANDLE h = ::CreateFileA(p.c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, 0, nullptr);
+             FILETIME time{};
+             ASSERT_TRUE(::GetFileTime(h, nullptr, nullptr, &time));
+             std::ofstream(p, std::ios::trunc | std::ios::binary) << "Xld bytes\r\n";
+             ASSERT_TRUE(::SetFileTime(h, nullptr, nullptr, &time));
+             ::CloseHandle(h);
+#else
              const auto time = std::filesystem::last_write_time(p);
              std::ofstream(p, std::ios::trunc) << "Xld bytes\r\n";
              std::filesystem::last_write_time(p, time);
+#endif
          },
          true},
         {"replaced by a copy of itself", true,

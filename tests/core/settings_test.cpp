@@ -654,18 +654,32 @@ TEST_F(SettingsFile, AFolderValueThatNamesAFolderGetsItsSeparator)
     std::filesystem::create_directory(dir_ / "in");
     std::ofstream(dir_ / "plain") << "a file";
     const std::string folder = dir_.string() + "/";
+#if defined(_WIN32)
+    // A relative path exists only on the working folder's drive.
+    struct Back {
+        std::filesystem::path to;
+        ~Back() { std::filesystem::current_path(to); }
+    } back{std::filesystem::current_path()};
+    std::filesystem::current_path(dir_);
+#endif
     std::error_code ec;
     const std::string relative = std::filesystem::relative(dir_ / "dest", std::filesystem::current_path(), ec).string();
     ASSERT_FALSE(ec);
+    ASSERT_FALSE(relative.empty());
     ASSERT_NE(relative.front(), '/');
     struct Case {
         std::string value;
         std::string held;
     };
     const Case cases[] = {
-        {folder + "dest", folder + "dest/"},  {relative, relative + "/"},
-        {folder + "dest/", folder + "dest/"}, {folder + "missing", folder + "missing"},
-        {folder + "plain", folder + "plain"}, {"", ""},
+        // The separator appended is the system's ("\" on Windows); one
+        // already there stays as it is.
+        {folder + "dest", folder + "dest" + kFolderSeparator},
+        {relative, relative + kFolderSeparator},
+        {folder + "dest/", folder + "dest/"},
+        {folder + "missing", folder + "missing"},
+        {folder + "plain", folder + "plain"},
+        {"", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -679,7 +693,7 @@ TEST_F(SettingsFile, AFolderValueThatNamesAFolderGetsItsSeparator)
             Write(Join(lines));
             const SettingsReadResult r = ReadSettingsFile(path_);
             EXPECT_EQ(r.Outcome, convertFails ? SettingsOutcome::ConvertFailed : SettingsOutcome::Loaded);
-            EXPECT_EQ(r.Values.SourceDir, folder + "in/");
+            EXPECT_EQ(r.Values.SourceDir, folder + "in" + kFolderSeparator);
             EXPECT_EQ(r.Values.DestDir, c.held);
             // The bytes alone say nothing about folders on this machine.
             EXPECT_EQ(ParseSettings(Join(lines)).Values.DestDir, c.value);

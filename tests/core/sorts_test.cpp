@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "errors.h"
 #include "ranking/sorts.h"
 
 namespace kalvimo {
@@ -201,9 +202,9 @@ TEST(SortEdges, RefusesCountsBeyondCapacityAndShortCompanions)
         for (int k = 1; k <= 4; ++k)
             table[k] = Numbered(k, k, k);
         RecordingHost host;
-        EXPECT_THROW(Rank(key, table, 5, &host), std::out_of_range);
+        EXPECT_THROW(Rank(key, table, 5, &host), InternalError);
         std::vector<uint8_t> shortCompanion(4);
-        EXPECT_THROW(Rank(key, table, 4, &host, shortCompanion), std::out_of_range);
+        EXPECT_THROW(Rank(key, table, 4, &host, shortCompanion), InternalError);
         EXPECT_EQ(table[1].DesignLine, "r1");
         EXPECT_EQ(table[4].DesignLine, "r4");
         EXPECT_TRUE(host.log.empty());

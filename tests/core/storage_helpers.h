@@ -2,8 +2,10 @@
 // Helpers of the safe writing tests: files read back byte for byte, folder
 // listings, and a fault hook that fails one chosen step.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -38,6 +40,7 @@ public:
     FailStep& operator=(const FailStep&) = delete;
 };
 
+#if !defined(_WIN32)
 // Runs the save in a child process that ends itself at the first fault point
 // where killAt says so; true when it ended there, false when the save
 // finished before (a save that fails instead is a test failure).
@@ -64,5 +67,6 @@ inline bool SaveKilledWhere(const std::vector<SaveItem>& items, const std::funct
     EXPECT_TRUE(WEXITSTATUS(status) == kKilledHere || WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
     return WIFEXITED(status) && WEXITSTATUS(status) == kKilledHere;
 }
+#endif
 
 } // namespace kalvimo::testing

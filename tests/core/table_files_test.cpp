@@ -32,13 +32,19 @@ TEST(TableFiles, HoldsTheFileOfTheLatestReadAndEveryFileWrittenSince)
 {
     TempDir dir;
     std::filesystem::create_directory(dir.Path("in"));
+#if defined(_WIN32)
+    // The C++ library makes no links on Windows; "\\" spells the path there too.
+    const std::string other = dir.Path("in\\bunker.rst");
+#else
     std::filesystem::create_directory_symlink(dir.Path("in"), dir.Path("link"));
+    const std::string other = dir.Path("link/bunker.rst");
+#endif
     const std::string in = dir.Path("in/bunker.rst"), out = dir.Path("out/bunker.rst");
     TableFiles files;
     EXPECT_FALSE(files.Holds(in));
     files.Read(in);
     // The same path however it is spelt, existing or not.
-    for (const std::string& same : {in, dir.Path("in/../in/bunker.rst"), dir.Path("link/bunker.rst")})
+    for (const std::string& same : {in, dir.Path("in/../in/bunker.rst"), other})
         EXPECT_TRUE(files.Holds(same)) << same;
     EXPECT_FALSE(files.Holds(dir.Path("in/results.txt")));
     files.Add(out);
@@ -56,7 +62,12 @@ TEST(SameFolder, ComparesTheFoldersNotTheirSpelling)
     TempDir dir;
     std::filesystem::create_directory(dir.Path("in"));
     std::filesystem::create_directory(dir.Path("out"));
+#if defined(_WIN32)
+    const std::string link = "in\\"; // no links from the C++ library on Windows; the other separator
+#else
     std::filesystem::create_directory_symlink(dir.Path("in"), dir.Path("link"));
+    const std::string link = "link/";
+#endif
     const std::string root = dir.Root().string() + "/";
     struct Case {
         std::string a, b;
@@ -67,7 +78,7 @@ TEST(SameFolder, ComparesTheFoldersNotTheirSpelling)
         {"", "", true},
         {root + "in/", root + "in/", true},
         {root + "in/", root + "in/../in/", true},
-        {root + "in/", root + "link/", true},
+        {root + "in/", root + link, true},
         {root + "in/", root + "out/", false},
         {root + "in/", root + "in", false}, // a prefix without a slash names the folder above
         {root + "missing/", root + "missing/./", true},
@@ -123,8 +134,10 @@ TEST(CheckReplacedFiles, DecidesByFolderByWhatTheTableReadOrWroteAndByWhatIsHeld
          ReplaceVerdict::Go, ""},
         {"source folder, never seen, a folder in its place", SaveInto::SourceFolder, ReadElsewhere, "<folder>", false,
          ReplaceVerdict::Go, ""},
+#if !defined(_WIN32) // FIFOs in folders are POSIX's
         {"source folder, never seen, a FIFO in its place", SaveInto::SourceFolder, ReadElsewhere, "<fifo>", false,
          ReplaceVerdict::Go, ""},
+#endif
         {"other folder, read from it", SaveInto::OtherFolder, ReadFromIt, twoNotHeld, false, ReplaceVerdict::Go, ""},
         {"other folder, never seen, all held", SaveInto::OtherFolder, ReadElsewhere, allHeld, false, ReplaceVerdict::Go,
          ""},
@@ -168,8 +181,10 @@ TEST(CheckReplacedFiles, DecidesByFolderByWhatTheTableReadOrWroteAndByWhatIsHeld
         const std::string path = dir.Path("results.dat");
         if (c.onDisk == "<folder>")
             std::filesystem::create_directory(path);
+#if !defined(_WIN32)
         else if (c.onDisk == "<fifo>")
             ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+#endif
         else if (c.onDisk != "<none>")
             dir.Write("results.dat", c.onDisk);
         TableFiles files;

@@ -65,7 +65,7 @@ TEST(WriteResults, BeyondTheCapacityWritesNothing)
 {
     ResultTable table(2);
     BlockSink sink;
-    EXPECT_THROW(WriteResults(table, 3, sink, nullptr), std::out_of_range);
+    EXPECT_THROW(WriteResults(table, 3, sink, nullptr), InternalError);
     EXPECT_TRUE(sink.blocks.empty());
 }
 

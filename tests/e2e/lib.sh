@@ -8,6 +8,9 @@
 #
 # Positions given to click/press are in the client area of the main window
 # (its top left corner is 0,0), as the window is laid out.
+#
+# No window manager runs unless a test starts one with start_window_manager:
+# the program places its windows and boxes alone, as on a bare X server.
 
 set -u
 set -o pipefail
@@ -111,7 +114,7 @@ e2e_cleanup() {
 e2e_begin() {
     E2E_NAME="$1"
     local tool
-    for tool in Xvfb xdotool xdpyinfo import convert awk sort cmp realpath timeout; do
+    for tool in Xvfb xdotool xdpyinfo xprop import convert awk sort cmp realpath timeout; do
         command -v "$tool" >/dev/null 2>&1 || fail "the tool '$tool' is not installed (./dev installs what the tests need)"
     done
     [ -x "$KALVIMO" ] || fail "no program at $KALVIMO"
@@ -159,6 +162,20 @@ start_xvfb() {
 }
 
 xdpyinfo_quiet() { xdpyinfo >/dev/null 2>&1; }
+
+# window_manager_running: a window manager manages the screen (it names
+# itself on the root window).
+window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+
+# start_window_manager: starts openbox on the test's X server and waits until
+# it manages the screen; it ends with the X server (WM_PID).
+WM_PID=
+start_window_manager() {
+    command -v openbox >/dev/null 2>&1 || fail "the tool 'openbox' is not installed (./dev installs what the tests need)"
+    "${E2E_TIED[@]}" openbox >"$E2E_TMP/openbox.log" 2>&1 &
+    WM_PID=$!
+    wait_until 10 "the window manager" window_manager_running
+}
 
 # wait_until SECONDS DESCRIPTION COMMAND...: polls the command every 0.1 s
 # until it succeeds; fails the test when the time is up.
@@ -368,6 +385,17 @@ colour_pixels() {
 pixel_color() {
     local x=$((ORIGIN_X + $2)) y=$((ORIGIN_Y + $3))
     convert "$1" -crop "1x1+$x+$y" +repage -depth 8 -format '#%[hex:p{0,0}]' info: | cut -c1-7
+}
+
+# centred_over BOX WINDOW: the window BOX stands centred over WINDOW, within
+# two pixels either way (half a pixel of rounding, a box's odd size).
+centred_over() {
+    local bx by bw bh wx wy ww wh
+    read -r bx by bw bh <<<"$(window_geometry "$1")" || return 1
+    read -r wx wy ww wh <<<"$(window_geometry "$2")" || return 1
+    local dx=$(((2 * bx + bw) - (2 * wx + ww))) dy=$(((2 * by + bh) - (2 * wy + wh)))
+    e2e_log "box $bx,$by ${bw}x$bh over window $wx,$wy ${ww}x$wh: centres $((dx / 2)),$((dy / 2)) apart"
+    [ "${dx#-}" -le 4 ] && [ "${dy#-}" -le 4 ]
 }
 
 # visible_window NAME: the id of a visible window whose name is exactly NAME.

@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # "X" closes the program; closing writes mervo.rc with the values the run
 # started with. No mervo.rc exists at the start, so those are the defaults.
+# The main window's class is the one the desktop entry names, so that a dock
+# shows it with the menu entry's icon.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$@"
 e2e_begin close
+DESKTOP_ENTRY="$(dirname "${BASH_SOURCE[0]}")/../../packaging/org.kalvimo.Kalvimo.desktop"
 
 start_kalvimo
 read -r x y w h <<<"$(window_geometry "$MAIN_WIN")"
 e2e_log "main window at $x,$y, client $w x $h"
 expect_eq "main window position without mervo.rc" "$x,$y" "187,96"
 expect_eq "main window client size" "${w}x$h" "425x281"
+
+wm_class=$(xprop -id "$MAIN_WIN" WM_CLASS 2>/dev/null | sed -n 's/^WM_CLASS(STRING) = //p')
+expect_eq "the main window's class" "$wm_class" '"kalvimo", "Kalvimo"'
+expect_eq "the class the desktop entry names" "$(sed -n 's/^StartupWMClass=//p' "$DESKTOP_ENTRY")" Kalvimo
 
 screenshot kalvimo-close
 press 408 0 17 17 # "X"

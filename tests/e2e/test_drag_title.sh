@@ -4,7 +4,6 @@
 # mouse); the exit writes the place where it was left.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$@"
 e2e_begin drag_title
-command -v openbox >/dev/null 2>&1 || fail "the tool 'openbox' is not installed (./dev installs what the tests need)"
 
 # drag_title DX DY: drags the title panel from a point between its labels.
 drag_title() {
@@ -33,9 +32,7 @@ close_by_x
 expect_eq "position written at exit" "$(rc_position)" "287,156"
 
 rm -f "$WORK_DIR/mervo.rc"
-openbox >"$E2E_TMP/openbox.log" 2>&1 &
-WM_PID=$!
-wait_until 10 "the window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
+start_window_manager
 start_kalvimo
 expect_eq "main window under the window manager" "$ORIGIN_X,$ORIGIN_Y" "187,96"
 drag_title 120 80

@@ -2,14 +2,58 @@
 // The operating system, in one place: every call that differs between
 // systems sits behind these functions, so that a port touches only the
 // platform source beside this header. Results are plain values; a failing
-// call returns the system's error number (0 when it worked).
+// call returns the system's error number (0 when it worked): an errno value
+// (ENOSPC, EEXIST, EWOULDBLOCK, ...) wherever the system's own error has one,
+// so that the rest of the program compares errno values only.
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+// The C library on Windows has no numbers for these two; the values are
+// those that Windows Sockets gives the same errors.
+#if defined(_WIN32) && !defined(EDQUOT)
+#define EDQUOT 10069
+#endif
+#if defined(_WIN32) && !defined(ESTALE)
+#define ESTALE 10070
+#endif
+
 namespace kalvimo::platform {
+
+// --- Paths
+//
+// Paths are UTF-8 throughout the program; the platform source turns them
+// into what the system takes (wide strings on Windows) at every call.
+
+#if defined(_WIN32)
+// Windows takes "\" and "/" alike; the program writes "\".
+constexpr char kSeparator = '\\';
+constexpr bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+// ":" marks a drive or a stream of a file: it never stands inside a name.
+constexpr bool BreaksName(char c) { return IsSeparator(c) || c == ':'; }
+#else
+constexpr char kSeparator = '/';
+constexpr bool IsSeparator(char c) { return c == '/'; }
+constexpr bool BreaksName(char c) { return c == '/'; }
+#endif
+
+// How many bytes at the start of path are its root: "/" on POSIX; on Windows
+// "C:\" or "C:" (the working folder of drive C), "\\server\share\",
+// "\\?\C:\" or a lone "\" (the root of the working drive); 0 for a relative
+// path. Either separator counts on Windows.
+size_t RootLength(const std::string& path);
+// Whether path names the same place from any working folder: "/..." on
+// POSIX, "C:\..." or "\\server\share\..." on Windows.
+bool IsAbsolute(const std::string& path);
+// A UTF-8 path as std::filesystem takes it, and back. On Windows a narrow
+// string would be read in the ANSI code page, so every path goes through
+// these two.
+std::filesystem::path PathOf(const std::string& path);
+std::string Utf8Of(const std::filesystem::path& path);
 
 // --- Files
 
@@ -97,6 +141,17 @@ std::string SystemErrorText(int error);
 // error number like any other failed write, instead of the signal that ends
 // the process by default.
 void IgnoreFileSizeSignal();
+
+// The program's arguments in UTF-8. Windows hands main() its arguments in
+// the ANSI code page, which cannot hold every name: there they come from the
+// wide command line instead. Elsewhere argv as it is.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+// Standard output and standard error take UTF-8 bytes and pass them on as
+// they are: on Windows no CR is put before LF and the console shows UTF-8.
+void UseBinaryStandardStreams();
+// Whether standard error goes to a terminal (a console) rather than to a
+// file or a pipe.
+bool StandardErrorIsTerminal();
 
 enum class LockOutcome {
     Taken,                // this process now holds the lock

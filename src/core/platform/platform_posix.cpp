@@ -19,8 +19,19 @@
 #include <vector>
 
 #include "parallel.h"
+#include "platform/error_texts.h"
 
 namespace kalvimo::platform {
+
+// --- Paths
+
+size_t RootLength(const std::string& path) { return !path.empty() && path[0] == '/' ? 1 : 0; }
+
+bool IsAbsolute(const std::string& path) { return RootLength(path) > 0; }
+
+std::filesystem::path PathOf(const std::string& path) { return path; }
+
+std::string Utf8Of(const std::filesystem::path& path) { return path.string(); }
 
 // --- Files
 
@@ -242,42 +253,20 @@ int FolderNames(const std::string& folder, std::vector<std::string>& names)
 
 std::string SystemErrorText(int error)
 {
-    switch (error) {
-    case ENOSPC: return "Kein Speicherplatz mehr auf dem Gerät";
-    case EACCES: return "Keine Berechtigung";
-    case EPERM: return "Die Operation ist nicht erlaubt";
-    case ENOENT: return "Datei oder Verzeichnis nicht gefunden";
-    case EISDIR: return "Ist ein Verzeichnis";
-    case ENOTDIR: return "Ist kein Verzeichnis";
-    case EROFS: return "Das Dateisystem ist nur lesbar";
-    case EFBIG: return "Datei zu groß";
-    case EDQUOT: return "Speicherplatzkontingent überschritten";
-    case EEXIST: return "Die Datei existiert bereits";
-    case EIO: return "Eingabe-/Ausgabefehler";
-    case EMFILE: return "Zu viele offene Dateien";
-    case ENFILE: return "Zu viele offene Dateien im System";
-    case ENAMETOOLONG: return "Dateiname zu lang";
-    case ELOOP: return "Zu viele Ebenen symbolischer Verknüpfungen";
-    case EBUSY: return "Gerät oder Ressource belegt";
-    case ETXTBSY: return "Programmdatei belegt";
-    case EXDEV: return "Ungültige Verknüpfung über Gerätegrenzen hinweg";
-    case ENOTEMPTY: return "Verzeichnis nicht leer";
-    case EINVAL: return "Ungültiges Argument";
-    case ENOMEM: return "Nicht genügend Hauptspeicher verfügbar";
-    case EAGAIN: return "Ressource vorübergehend nicht verfügbar";
-    case EINTR: return "Unterbrochener Systemaufruf";
-    case ENXIO: return "Kein solches Gerät oder keine solche Adresse";
-    case ENODEV: return "Kein passendes Gerät gefunden";
-    case ETIMEDOUT: return "Die Wartezeit für die Verbindung ist abgelaufen";
-    case ESTALE: return "Veraltete Dateizugriffsnummer (file handle)";
-    case EOPNOTSUPP: return "Die Operation wird nicht unterstützt";
-    }
+    if (const char* text = ErrnoText(error))
+        return text;
     return "Systemfehler " + std::to_string(error);
 }
 
 // --- Process: signals and locks
 
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) { return {argv, argv + argc}; }
+
+void UseBinaryStandardStreams() {}
+
+bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 namespace {
 

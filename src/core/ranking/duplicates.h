@@ -14,7 +14,7 @@ enum class DupKey { Percent = 1, Points = 2 };
 // (1-based, first 250 found, in the order found); DupList is not cleared.
 // An entry is recorded when it is the next entry, within the run of equal keys
 // that starts at some i, whose ScoreLine equals that of entry i.
-// Linear in the length of a run of equal keys. Throws InternalError (also a std::out_of_range) when
+// Linear in the length of a run of equal keys. Throws InternalError when
 // DatCount exceeds the table's capacity.
 void FindDuplicates(ResultStore& store, DupKey mode);
 

@@ -18,7 +18,7 @@ enum class SortKey { Percent, Points };
 // host (may be null) receives the sort's progress and message processing.
 // companion (optional, indexed 1..count, size > count) is exchanged along with
 // the entries, so marks set on entries before the ranking follow them.
-// Throws InternalError (also a std::out_of_range) when count exceeds either table's capacity (nothing
+// Throws InternalError when count exceeds either table's capacity (nothing
 // moved); when the sort throws, the table gets back its entries in the order
 // the sort had reached.
 void RankTable(ResultStore& store, ResultTable& table, int32_t count, SortKey key, Host* host,

@@ -23,7 +23,7 @@ namespace kalvimo {
 // settled (optional) is called with p whenever records 1..p have reached
 // their final places, with p rising and last with count; the sort does not
 // touch those records again, so they can be written out while it goes on.
-// Throws InternalError (also a std::out_of_range) when count exceeds the table's capacity or a
+// Throws InternalError when count exceeds the table's capacity or a
 // companion is given that is too short; the table is then left unchanged.
 using Settled = std::function<void(int32_t)>;
 void SortByPercent(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion = {},

@@ -56,7 +56,8 @@ const std::array<const char*, 11> kKeys = {
 std::string WithFolderSeparator(const std::string& folder)
 {
     std::error_code ec;
-    if (folder.empty() || folder.back() == kFolderSeparator || !std::filesystem::is_directory(folder, ec))
+    if (folder.empty() || platform::IsSeparator(folder.back()) ||
+        !std::filesystem::is_directory(platform::PathOf(folder), ec))
         return folder;
     return folder + kFolderSeparator;
 }
@@ -101,7 +102,7 @@ SettingsReadResult ParseSettings(std::string_view bytes)
 SettingsReadResult ReadSettingsFile(const std::string& path)
 {
     std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
+    const auto status = std::filesystem::status(platform::PathOf(path), ec);
     if (status.type() == std::filesystem::file_type::not_found) {
         SettingsReadResult result;
         result.Outcome = SettingsOutcome::Missing;
@@ -114,7 +115,7 @@ SettingsReadResult ReadSettingsFile(const std::string& path)
     SettingsReadResult result = ParseSettings(std::string_view(bytes.data.get(), bytes.size));
     if (result.Outcome == SettingsOutcome::TooShort) {
         std::error_code removeError;
-        std::filesystem::remove(path, removeError);
+        std::filesystem::remove(platform::PathOf(path), removeError);
     }
     result.Values.SourceDir = WithFolderSeparator(result.Values.SourceDir);
     result.Values.DestDir = WithFolderSeparator(result.Values.DestDir);

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/platform.h"
+
 namespace kalvimo {
 
 // The separator that ends a folder value, so that a file name can follow
-// it directly. A port to a system with another separator changes only this.
-constexpr char kFolderSeparator = '/';
+// it directly: the system's own ("\" on Windows, which takes "/" as well).
+constexpr char kFolderSeparator = platform::kSeparator;
 
 constexpr int32_t kDefaultStyleIndex = 1;
 constexpr int32_t kDefaultPanelColor = 12615935;      // red 255, green 128, blue 192

@@ -1,5 +1,6 @@
 #include "storage/save_record.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "storage/temp_file.h"
@@ -65,8 +66,8 @@ std::vector<std::string_view> Fields(std::string_view line)
 
 bool IsBareName(const std::string& name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
+    return !name.empty() && name != "." && name != ".." &&
+           std::none_of(name.begin(), name.end(), platform::BreaksName) && name.find('\0') == std::string::npos;
 }
 
 // A bare name, or an absolute path without "." and ".." parts or doubled separators.
@@ -74,14 +75,14 @@ bool IsRecordTarget(const std::string& target)
 {
     if (IsBareName(target))
         return true;
-    if (!IsAbsolutePath(target) || target.find('\0') != std::string::npos || target.back() == '/')
+    if (!IsAbsolutePath(target) || target.find('\0') != std::string::npos || platform::IsSeparator(target.back()))
         return false;
-    for (size_t start = 1; start <= target.size();) {
-        size_t end = target.find('/', start);
-        if (end == std::string::npos)
-            end = target.size();
+    for (size_t start = platform::RootLength(target); start <= target.size();) {
+        size_t end = start;
+        while (end < target.size() && !platform::IsSeparator(target[end]))
+            ++end;
         const std::string_view part(target.data() + start, end - start);
-        if (part.empty() || part == "." || part == "..")
+        if (part.empty() || part == "." || part == ".." || std::any_of(part.begin(), part.end(), platform::BreaksName))
             return false;
         start = end + 1;
     }

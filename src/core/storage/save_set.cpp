@@ -340,7 +340,7 @@ bool RemoveStaleTemporaries(const std::string& dir)
             removed = true;
     };
     std::error_code ec;
-    const auto here = std::filesystem::weakly_canonical(FolderForSystem(dir), ec);
+    const auto here = std::filesystem::weakly_canonical(platform::PathOf(FolderForSystem(dir)), ec);
     for (const std::string& name : names) {
         if (IsTemporaryName(name)) {
             removeIfStale(dir + name);
@@ -350,7 +350,7 @@ bool RemoveStaleTemporaries(const std::string& dir)
             continue;
         const std::string target = WriteTarget(dir + name);
         const std::string folder = FolderOf(target);
-        if (std::filesystem::weakly_canonical(FolderForSystem(folder), ec) == here)
+        if (std::filesystem::weakly_canonical(platform::PathOf(FolderForSystem(folder)), ec) == here)
             continue;
         std::vector<std::string> there;
         if (platform::FolderNames(FolderForSystem(folder), there) != 0)
@@ -509,7 +509,7 @@ Recovery Recover(const std::string& dir)
 
 std::string AsFolder(const std::string& folder)
 {
-    return folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    return folder.empty() || platform::IsSeparator(folder.back()) ? folder : folder + platform::kSeparator;
 }
 
 } // namespace

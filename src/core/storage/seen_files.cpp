@@ -24,9 +24,9 @@ std::string SeenFiles::Key(const std::string& path)
     // Made absolute first: a relative path whose file does not exist would
     // otherwise stay relative, and differ from the same path once it exists.
     std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, ec).lexically_normal();
+    const std::filesystem::path absolute = std::filesystem::absolute(platform::PathOf(path), ec).lexically_normal();
     const std::filesystem::path key = std::filesystem::weakly_canonical(absolute, ec);
-    return ec ? absolute.string() : key.string();
+    return platform::Utf8Of(ec ? absolute : key);
 }
 
 void SeenFiles::Remember(const std::string& path, bool hashed, uint64_t hash, const platform::FileStatus& now)

@@ -23,19 +23,19 @@ const char* const kNothingSaved = "Es wurde nichts gesichert, alle Dateien sind 
 std::string Key(const std::string& path)
 {
     std::error_code ec;
-    std::filesystem::path absolute = std::filesystem::absolute(path, ec).lexically_normal();
+    std::filesystem::path absolute = std::filesystem::absolute(platform::PathOf(path), ec).lexically_normal();
     if (absolute.filename().empty() && absolute.has_relative_path())
         absolute = absolute.parent_path(); // a folder ending in a separator ("in/." made "in/")
     const std::filesystem::path key = std::filesystem::weakly_canonical(absolute, ec);
-    return ec ? absolute.string() : key.string();
+    return platform::Utf8Of(ec ? absolute : key);
 }
 
-std::string FileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+std::string FileName(const std::string& path) { return platform::Utf8Of(platform::PathOf(path).filename()); }
 
 // The folder a prefix of the settings puts a file into.
 std::string FolderOf(const std::string& prefix)
 {
-    const std::string folder = std::filesystem::path(prefix + "x").parent_path().string();
+    const std::string folder = platform::Utf8Of(platform::PathOf(prefix + "x").parent_path());
     return folder.empty() ? "." : folder;
 }
 

@@ -1,5 +1,6 @@
 #include "storage/temp_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -34,17 +35,21 @@ bool SameFile(const std::string& path, platform::FileHandle handle)
 }
 } // namespace
 
-std::string FolderOf(const std::string& path)
+namespace {
+// Where the name at the end of path begins: after its last separator, and
+// never inside its root ("C:results.dat" -> 2).
+size_t NameStart(const std::string& path)
 {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    size_t start = path.size();
+    while (start > 0 && !platform::IsSeparator(path[start - 1]))
+        --start;
+    return std::max(start, platform::RootLength(path));
 }
+} // namespace
 
-std::string NameOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string FolderOf(const std::string& path) { return path.substr(0, NameStart(path)); }
+
+std::string NameOf(const std::string& path) { return path.substr(NameStart(path)); }
 
 std::string FolderForSystem(const std::string& folder) { return folder.empty() ? std::string(".") : folder; }
 
@@ -80,25 +85,26 @@ std::string WriteTarget(const std::string& path)
     // stays. A link whose target is missing names that missing place, so the
     // write fails there instead of replacing the link with a file.
     std::error_code ec;
-    std::filesystem::path at = path;
+    std::filesystem::path at = platform::PathOf(path);
     for (int depth = 0; depth < 40 && std::filesystem::is_symlink(at, ec); ++depth) {
         const std::filesystem::path next = std::filesystem::read_symlink(at, ec);
         if (ec)
             break;
         at = next.is_absolute() ? next : at.parent_path() / next;
     }
-    return at.string();
+    return platform::Utf8Of(at);
 }
 
-bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+bool IsAbsolutePath(const std::string& path) { return platform::IsAbsolute(path); }
 
 std::string AbsolutePath(const std::string& path)
 {
     std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::weakly_canonical(FolderForSystem(FolderOf(path)), ec);
+    const std::filesystem::path folder =
+        std::filesystem::weakly_canonical(platform::PathOf(FolderForSystem(FolderOf(path))), ec);
     if (ec)
-        return std::filesystem::absolute(path, ec).lexically_normal().string();
-    return (folder / NameOf(path)).string();
+        return platform::Utf8Of(std::filesystem::absolute(platform::PathOf(path), ec).lexically_normal());
+    return platform::Utf8Of(folder / platform::PathOf(NameOf(path)));
 }
 
 std::string CannotWrite(const std::string& path, int error)
