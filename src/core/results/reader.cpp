@@ -742,22 +742,22 @@ int64_t CountFileLines(const std::string& path)
     return c.lines;
 }
 
-// A file with more results than room is refused, with the messages of
+// A file with more results than capacity is refused, with the messages of
 // ReadLines, before its bytes are taken into memory: its lines are counted
 // first, as the read meets them, whenever its size leaves room for more
 // lines than the table takes results for.
-void RefuseBeyondRoom(const std::string& path, const std::string& fileName, int32_t room, Host* host)
+void RefuseBeyondCapacity(const std::string& path, const std::string& fileName, int32_t capacity, Host* host)
 {
     const platform::FileStatus status = platform::StatusOf(path);
-    if (status.size / 2 <= static_cast<uint64_t>(room))
+    if (status.size / 2 <= static_cast<uint64_t>(capacity))
         return; // every line takes a byte at least
     const int64_t lines = CountFileLines(path);
-    if (lines / 2 <= room)
+    if (lines / 2 <= capacity)
         return;
     if (lines > kLineWarningLimit)
         host->ShowMessage(kTooManyLinesMessage);
     throw CapacityError(fileName + " enthält " + std::to_string(lines / 2) + " Results, Platz ist nur für " +
-                        std::to_string(room) + ".");
+                        std::to_string(capacity) + ".");
 }
 
 // Opens the file at path and reads it with ReadLines (the options as there).
@@ -769,7 +769,7 @@ ReadOutcome ReadFile(const std::string& path, ResultTable& work, int32_t maxResu
         host = &noHost;
     const std::string fileName = FileName(path);
     if (!figuresOnly)
-        RefuseBeyondRoom(path, fileName, std::clamp(maxResults, 0, work.Capacity()), host);
+        RefuseBeyondCapacity(path, fileName, std::clamp(maxResults, 0, work.Capacity()), host);
     const FileBlock file(path);
     return ReadLines(file, fileName, work, maxResults, count, pointsSum, best, host, target, direct, figuresOnly);
 }
