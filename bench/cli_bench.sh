@@ -104,11 +104,9 @@ for rep in $(seq "$REPS"); do
       { echo "cli_bench: $(basename "$dups") and its file do not hold the results of $(basename "$in")" >&2; ls -l "$DIR" >&2; exit 1; }
   done
   if [ -n "$BEFORE" ]; then
-    for f in ranked ranked-percent ranked-fresh top1k half equal; do
-      for ext in dat out dup; do
-        [ ! -e "$DIR/$f.$ext" ] || cmp -s "$DIR/$f.$ext" "$DIR/$f.before.$ext" ||
-          { echo "cli_bench: $f.$ext differs from the one of KALVIMO_CLI_BEFORE" >&2; exit 1; }
-      done
+    for f in ranked.dat ranked-percent.dat ranked-fresh.dat top1k.dat half.out half.dup equal.out equal.dup; do
+      cmp -s "$DIR/$f" "$DIR/${f%.*}.before.${f##*.}" ||
+        { echo "cli_bench: $f differs from the one of KALVIMO_CLI_BEFORE" >&2; exit 1; }
     done
   fi
   rm -f "$DIR"/ranked*.dat "$DIR"/top1k*.dat "$DIR/sorted.dat" "$DIR/copy.dat" "$DIR/flushed.dat" "$DIR"/*.out \
