@@ -91,9 +91,15 @@ command_of() {
 for rep in $(seq "$REPS"); do
   # The order turns by one each repetition, so that what one command leaves
   # behind (freed memory, pages to write) falls on every other alike.
-  for k in "${!RUNS[@]}"; do
-    name="${RUNS[$(( (k + rep) % ${#RUNS[@]} ))]}"
-    run "$name" "$(command_of "$name")"
+  # A command and its KALVIMO_CLI_BEFORE twin run one after the other, each
+  # first every other repetition.
+  for k in "${!NAMES[@]}"; do
+    name="${NAMES[$(( (k + rep) % ${#NAMES[@]} ))]}"
+    pair=("$name")
+    if [ -n "$BEFORE" ] && [[ " ${OURS[*]} " == *" $name "* ]]; then
+      if (( rep % 2 )); then pair=("$name" "$name.before"); else pair=("$name.before" "$name"); fi
+    fi
+    for one in "${pair[@]}"; do run "$one" "$(command_of "$one")"; done
   done
   [ "$(stat -c %s "$DIR/ranked.dat")" = "$BYTES" ] || { echo "cli_bench: ranked file has the wrong size" >&2; exit 1; }
   for dups in "$DIR"/*.dup; do
