@@ -30,6 +30,7 @@ for path in usr/bin/kalvimo usr/bin/kalvimo-cli \
     usr/share/icons/hicolor/scalable/apps/kalvimo.svg \
     usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/kalvimo.png \
     usr/share/man/man1/kalvimo.1.gz usr/share/man/man1/kalvimo-cli.1.gz \
+    usr/share/bash-completion/completions/kalvimo-cli \
     usr/share/doc/kalvimo/copyright usr/share/doc/kalvimo/changelog.Debian.gz; do
     [ -f "$root/$path" ] || fail "the package has no /$path"
 done

@@ -36,6 +36,7 @@ std::string TargetText(std::string text)
 int Upload(int argc, char** argv, int first)
 {
     const Args args = ParseArgs(argc, argv, first, {"--txt", "--bunker", "--target"});
+    RefuseStandardStreams(args, "upload");
     if (!args.words.empty())
         throw UsageError("unerwartete Angabe '" + args.words[0] + "'");
     const std::string& txtPath = args.Required("--txt");

@@ -89,6 +89,7 @@ int Rank(int argc, char** argv, int first)
 int Dedupe(int argc, char** argv, int first)
 {
     const Args args = ParseArgs(argc, argv, first, {"-o", "--dups"});
+    RefuseStandardStreams(args, "dedupe");
     const InOut io = OneFileAndOut(args);
     const std::string& dupPath = args.Required("--dups");
     if (SameFile(dupPath, io.out) || SameFile(dupPath, io.file))
@@ -124,7 +125,7 @@ int Top1k(int argc, char** argv, int first)
     const Args args = ParseArgs(argc, argv, first, {"-o"});
     const InOut io = OneFileAndOut(args);
     // The 1000 best over the file itself would leave the others in no file.
-    if (SameFile(io.file, io.out))
+    if (io.file != kStandardStream && SameFile(io.file, io.out))
         throw UsageError(
             "OUT muss eine andere Datei sein als FILE (sie hielte sonst nur noch die 1000 besten Results)");
     Session session;

@@ -1,8 +1,12 @@
 #include "session.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
+#include <random>
 #include <utility>
+#include <vector>
 
 #include "args.h"
 #include "errors.h"
@@ -38,7 +42,62 @@ std::string FolderOfFile(const std::string& path)
 // How long a writing command waits for another Kalvimo in one of its folders.
 constexpr int kLockWaitMilliseconds = 5000;
 
+// Standard output as a sink; a failed write is an error of the command.
+class StandardOutputSink : public kalvimo::ByteSink {
+public:
+    void Write(const char* data, size_t size) override
+    {
+        if (std::fwrite(data, 1, size, stdout) != size)
+            throw kalvimo::IoError("Die Ausgabe kann nicht geschrieben werden.");
+    }
+};
+
 } // namespace
+
+void RefuseStandardStreams(const Args& args, const char* command)
+{
+    bool standard = std::find(args.words.begin(), args.words.end(), kStandardStream) != args.words.end();
+    for (const auto& [option, value] : args.values)
+        standard = standard || value == kStandardStream;
+    if (standard)
+        throw UsageError(std::string("'-' (Standardein- oder -ausgabe) geht bei ") + command +
+                         " nicht: der Befehl schreibt seine Dateien an ihren Platz zurück");
+}
+
+std::string Session::Readable(const std::string& path)
+{
+    if (path != kStandardStream)
+        return path;
+    if (!stdinCopy_.empty())
+        return stdinCopy_;
+    // Read whole into a private file first: the reader takes regular files only.
+    namespace platform = kalvimo::platform;
+    platform::FileHandle handle = platform::kNoFile;
+    std::random_device random;
+    std::string copy;
+    for (int attempt = 0; attempt < 100 && handle == platform::kNoFile; ++attempt) {
+        copy = platform::Utf8Of(std::filesystem::temp_directory_path() /
+                                ("kalvimo-cli-stdin-" + std::to_string(random()) + std::to_string(random())));
+        if (const int error = platform::CreateNewFile(copy, 0600, handle); error != 0 && error != EEXIST)
+            throw kalvimo::IoError("Die Standardeingabe kann nicht gelesen werden: " +
+                                   platform::SystemErrorText(error));
+    }
+    if (handle == platform::kNoFile)
+        throw kalvimo::IoError("Die Standardeingabe kann nicht gelesen werden.");
+    stdinCopy_ = copy;
+    std::vector<char> buffer(size_t{1} << 18);
+    for (size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), stdin)) > 0;)
+        if (const int error = platform::WriteAll(handle, buffer.data(), got)) {
+            platform::CloseFile(handle);
+            throw kalvimo::IoError("Die Standardeingabe kann nicht kopiert werden: " +
+                                   platform::SystemErrorText(error));
+        }
+    const bool failed = std::ferror(stdin) != 0;
+    platform::CloseFile(handle);
+    if (failed)
+        throw kalvimo::IoError("Die Standardeingabe kann nicht gelesen werden.");
+    return stdinCopy_;
+}
 
 TableKind TableFor(const std::string& path)
 {
@@ -56,6 +115,8 @@ Session::Session() : store_(std::make_unique<kalvimo::ResultStore>()) {}
 
 Session::~Session()
 {
+    if (!stdinCopy_.empty())
+        (void)kalvimo::platform::RemoveFile(stdinCopy_);
     for (const int lock : locks_)
         kalvimo::platform::UnlockFile(lock);
     // Still reachable through this pointer when the program ends.
@@ -84,6 +145,8 @@ void Session::LockFoldersOf(const std::vector<std::string>& paths)
     std::vector<Folder> folders;
     for (const std::string& path : paths)
         for (const std::string& file : {path, FullPath(path)}) {
+            if (path == kStandardStream)
+                break; // standard input or output: no folder
             // A folder that does not exist holds nothing to guard; one that is
             // named twice (or through a second mount) is locked once.
             const std::string full = FolderOfFile(file);
@@ -123,9 +186,11 @@ void Session::LockFoldersOf(const std::vector<std::string>& paths)
     }
 }
 
-TableRef Session::Load(const std::string& path, TableKind kind, bool missingIsEmpty)
+TableRef Session::Load(const std::string& given, TableKind kind, bool missingIsEmpty)
 {
-    RecoverFolderOf(path);
+    const std::string path = Readable(given);
+    if (given != kStandardStream)
+        RecoverFolderOf(path);
     const TableRef t = Emptied(kind);
     seen_.RememberBeforeRead(path);
     readCounts_[static_cast<size_t>(kind)] = 0;
@@ -144,9 +209,11 @@ TableRef Session::Load(const std::string& path, TableKind kind, bool missingIsEm
     return t;
 }
 
-TableRef Session::Figures(const std::string& path, TableKind kind)
+TableRef Session::Figures(const std::string& given, TableKind kind)
 {
-    NoteInterruptedSave(path);
+    const std::string path = Readable(given);
+    if (given != kStandardStream)
+        NoteInterruptedSave(path);
     const TableRef t = Emptied(kind);
     // The figures of a file of any size: stats keeps no results.
     Read(path, t,
@@ -173,8 +240,15 @@ kalvimo::ReadOutcome Session::Read(const std::string& path, const TableRef& t, R
     try {
         outcome = read(path, t.table, t.table.Capacity(), t.count, t.points, t.best, &host_);
     } catch (const kalvimo::Error& e) {
-        // Every message of a read says which file it is about.
-        const std::string text = e.what();
+        // Every message of a read says which file it is about; standard
+        // input is named "-", not by the copy it is read from.
+        std::string text = e.what();
+        if (!stdinCopy_.empty() && path == stdinCopy_) {
+            for (const std::string& name : {stdinCopy_, BaseName(stdinCopy_)})
+                for (size_t at; (at = text.find(name)) != std::string::npos;)
+                    text.replace(at, name.size(), kStandardStream);
+            throw kalvimo::Error(e.Kind(), text.find(kStandardStream) == std::string::npos ? "-: " + text : text);
+        }
         if (text.find(BaseName(path)) != std::string::npos)
             throw;
         throw kalvimo::Error(e.Kind(), path + ": " + text);
@@ -210,6 +284,14 @@ void Session::NoteInterruptedSave(const std::string& path)
 void Session::Save(const std::vector<kalvimo::SaveItem>& files, const std::string& step,
                    const std::vector<std::string>& own)
 {
+    // "-o -": the results go to standard output, nothing is replaced.
+    if (files.size() == 1 && files.front().path == kStandardStream) {
+        host_.Begin(step.empty() ? "Schreibe die Standardausgabe" : step);
+        StandardOutputSink out;
+        files.front().produce(out);
+        host_.End();
+        return;
+    }
     for (const kalvimo::SaveItem& f : files)
         RecoverFolderOf(f.path);
     host_.Begin(step.empty() ? "Schreibe " + files.front().path : step);

@@ -29,6 +29,14 @@ struct TableRef {
     int32_t& points;
 };
 
+// "-" for a file: standard input to read, or standard output to write.
+inline constexpr const char* kStandardStream = "-";
+
+struct Args;
+// Refuses "-" anywhere in the call of a command that writes its files back
+// in place (UsageError).
+void RefuseStandardStreams(const Args& args, const char* command);
+
 class Session {
 public:
     Session();
@@ -78,6 +86,11 @@ public:
               const std::vector<std::string>& own = {});
 
 private:
+    // The file to read for path: for "-" a private copy of standard input,
+    // made once and removed when the session ends.
+    std::string Readable(const std::string& path);
+    std::string stdinCopy_;
+
     std::unique_ptr<kalvimo::ResultStore> store_;
     TerminalHost host_;
     // Finishes an interrupted save in path's folder, once per folder, when

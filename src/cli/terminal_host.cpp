@@ -3,13 +3,28 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "results/reader.h"
 
 namespace cli {
 
 namespace {
 constexpr auto kQuietFor = std::chrono::seconds(1);
 constexpr auto kRedrawEvery = std::chrono::milliseconds(200);
+bool quietRun = false;
+
+// What the window's two-line warning about a large file means here.
+std::string ForTheCommandLine(const std::string& text, const std::string& step)
+{
+    if (text != kalvimo::kTooManyLinesMessage)
+        return OneLine(text);
+    const std::string file = step.rfind("Lese ", 0) == 0 ? step.substr(5) : std::string("die Datei");
+    return "Warnung: " + file +
+           " hat mehr als 250000 Results; das Fenster warnt dann mit \"results.dat ist zu groß\", kalvimo-cli "
+           "arbeitet weiter.";
+}
 } // namespace
+
+void TerminalHost::SetQuiet(bool quiet) { quietRun = quiet; }
 
 std::string OneLine(const std::string& text)
 {
@@ -67,14 +82,16 @@ void TerminalHost::SetProgress(int percent)
 
 void TerminalHost::ShowMessage(const std::string& text)
 {
+    if (quietRun)
+        return;
     End();
-    std::fprintf(stderr, "kalvimo-cli: %s\n", OneLine(text).c_str());
+    std::fprintf(stderr, "kalvimo-cli: %s\n", ForTheCommandLine(text, step_).c_str());
 }
 
 void TerminalHost::Show()
 {
     const auto now = std::chrono::steady_clock::now();
-    if (now - started_ < kQuietFor || (shown_ && now - lastShown_ < kRedrawEvery))
+    if (quietRun || now - started_ < kQuietFor || (shown_ && now - lastShown_ < kRedrawEvery))
         return;
     lastShown_ = now;
     shown_ = true;

@@ -24,6 +24,9 @@ public:
     // watching are shown there alone.
     bool OnTerminal() const { return terminal_; }
 
+    // -q: no progress line and no warnings (errors are not the host's).
+    static void SetQuiet(bool quiet);
+
     void ProcessMessages() override;
     void ShowMessage(const std::string& text) override;
     void SetProgress(int percent) override;

@@ -345,36 +345,45 @@ TEST_F(CliTest, ProgressLineOnATerminal)
     GTEST_SKIP() << "the terminal is a POSIX pseudo-terminal; Windows' consoles need a pseudo console of their own";
 #else
     Generate("results.dat", 100000, 9);
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const std::string slave = ptsname(master);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int tty = open(slave.c_str(), O_RDWR);
-        const int null = open("/dev/null", O_WRONLY);
-        if (tty < 0 || null < 0 || chdir(folder_.c_str()) != 0 || dup2(tty, 2) < 0 || dup2(null, 1) < 0)
+    // What kalvimo-cli stats results.dat (400 times) shows on a terminal.
+    const auto onTerminal = [&](const std::vector<std::string>& options) {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        EXPECT_GE(master, 0);
+        EXPECT_EQ(grantpt(master), 0);
+        EXPECT_EQ(unlockpt(master), 0);
+        const std::string slave = ptsname(master);
+        const pid_t child = fork();
+        if (child == 0) {
+            const int tty = open(slave.c_str(), O_RDWR);
+            const int null = open("/dev/null", O_WRONLY);
+            if (tty < 0 || null < 0 || chdir(folder_.c_str()) != 0 || dup2(tty, 2) < 0 || dup2(null, 1) < 0)
+                _exit(127);
+            std::vector<std::string> words = {KALVIMO_CLI};
+            words.insert(words.end(), options.begin(), options.end());
+            words.push_back("stats");
+            words.insert(words.end(), 400, "results.dat");
+            std::vector<char*> argv;
+            for (std::string& w : words)
+                argv.push_back(w.data());
+            argv.push_back(nullptr);
+            execv(KALVIMO_CLI, argv.data());
             _exit(127);
-        std::vector<std::string> words = {KALVIMO_CLI, "stats"};
-        words.insert(words.end(), 400, "results.dat");
-        std::vector<char*> argv;
-        for (std::string& w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        execv(KALVIMO_CLI, argv.data());
-        _exit(127);
-    }
-    std::string shown;
-    char buf[4096];
-    for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;)
-        shown.append(buf, static_cast<size_t>(n));
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    close(master);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        std::string shown;
+        char buf[4096];
+        for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;)
+            shown.append(buf, static_cast<size_t>(n));
+        int status = 0;
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+        close(master);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return shown;
+    };
+    const std::string shown = onTerminal({});
     EXPECT_NE(shown.find("\r\033[KLese results.dat"), std::string::npos) << shown;
     EXPECT_EQ(shown.size() >= 4 ? shown.substr(shown.size() - 4) : shown, "\r\033[K") << shown;
+    // -q, for a scheduled job: no progress line.
+    EXPECT_EQ(onTerminal({"-q"}), "");
 #endif
 }
 
