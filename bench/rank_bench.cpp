@@ -16,6 +16,7 @@
 
 #include "bench_util.h"
 #include "ranking/duplicates.h"
+#include "ranking/removal.h"
 #include "ranking/sorts.h"
 
 namespace {
@@ -101,7 +102,7 @@ void Restore(ResultTable& table, int32_t n)
 
 // Best time of each benchmark, in seconds, for the summary.
 struct Best {
-    double byPoints = 0, byPercent = 0, dupScan = 0, literalPoints = 0, literalPercent = 0;
+    double byPoints = 0, byPercent = 0, dupScan = 0, removalRound = 0, literalPoints = 0, literalPercent = 0;
 } best;
 
 void Keep(double& slot, double seconds) { slot = slot == 0 ? seconds : std::min(slot, seconds); }
@@ -151,6 +152,32 @@ void BM_FindDuplicates(benchmark::State& state)
     }
     state.counters["results"] = kResults;
     state.counters["dups"] = store.DupCount;
+}
+
+// A round of "Löschen" on the points-ranked, scanned table: its up to 250
+// duplicates leave (written nowhere), the rest is ranked and scanned again.
+void BM_RemovalRound(benchmark::State& state)
+{
+    ResultStore& store = *Data().store;
+    int32_t removed = 0;
+    for (auto _ : state) {
+        Restore(store.DatTable, kResults);
+        store.DatCount = kResults;
+        store.DatPoints = 0;
+        for (int32_t k = 1; k <= kResults; ++k)
+            store.DatPoints += store.DatTable[k].Points;
+        SortByPoints(store.DatTable, kResults, nullptr);
+        FindDuplicates(store, DupKey::Points);
+        const double s = Time([&] {
+            removed = RemoveDuplicatesRound(
+                          store, [](const ResultTable&, int32_t) {}, nullptr)
+                          .removed;
+        });
+        state.SetIterationTime(s);
+        Keep(best.removalRound, s);
+    }
+    state.counters["results"] = kResults;
+    state.counters["removed"] = removed;
 }
 
 // The selection sort as written: every pass scans the rest of the table and
@@ -204,6 +231,7 @@ void BM_LiteralSortByPercent(benchmark::State& state)
 BENCHMARK(BM_SortByPoints)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SortByPercent)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FindDuplicates)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_RemovalRound)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LiteralSortByPoints)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_LiteralSortByPercent)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -217,6 +245,10 @@ void Summary()
     line("rank by points", best.byPoints);
     line("rank by percent", best.byPercent);
     line("duplicate scan, points-ranked", best.dupScan);
+    line("\"Löschen\" round (remove, rank, scan)", best.removalRound);
+    if (best.removalRound > 0 && best.byPoints > 0)
+        std::printf("  \"Löschen\" round / rank by points: %.2f (goal at most 1.2)\n",
+                    best.removalRound / best.byPoints);
     auto literal = [](const char* what, double seconds, double fast) {
         if (seconds <= 0)
             return;

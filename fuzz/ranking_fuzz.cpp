@@ -1,7 +1,9 @@
 // Fuzz target: the two rankings and the duplicate scan, held against plain
 // transcriptions of the selection sort and of the scan. Keys come from small
 // palettes so that ties, NaN, both zeros and both infinities are common; a
-// host that throws part-way must leave every record in the table once.
+// host that throws part-way must leave every record in the table once. The
+// first passes alone, and the ranking in one walk after a removal round, are
+// held against the same transcription.
 //
 // Input: byte 0 picks the host call that throws (0: none), byte 1 the scan
 // mode of the unranked table; then two bytes per record: the low four bits
@@ -278,6 +280,51 @@ void CheckScan(const std::vector<TResult>& records, DupKey mode)
         FUZZ_CHECK(store.DupList[k] == (k <= found.size() ? found[k - 1] : -5));
 }
 
+// The first passes only: the first n records as the whole sort leaves them.
+template <typename Key, typename SortFirst>
+void CheckFirst(const Input& in, const std::vector<TResult>& expected, SortFirst sortFirst)
+{
+    const auto n = static_cast<int32_t>(in.records.size());
+    const int32_t first = n == 0 ? 0 : in.throwAt % (n + 1);
+    ResultTable table(std::max(n, 1));
+    Fill(table, in.records);
+    sortFirst(table, n, first, nullptr);
+    for (int32_t k = 1; k <= first; ++k)
+        FUZZ_CHECK(SameRecord(table[k], expected[static_cast<size_t>(k) - 1]));
+}
+
+// A points-ranked table whose marked records (a third of them, chosen by
+// byte 0) were given 0 points: the ranking in one walk is the plain one, or
+// the walk refuses the table and leaves it as it was.
+void CheckZeroing(const Input& in, std::vector<TResult> ranked)
+{
+    const auto n = static_cast<int32_t>(ranked.size());
+    const auto marked = [&](const TResult& r) { return Id(r) % 3 == in.throwAt % 3; };
+    bool suited = true;
+    const TResult* before = nullptr;
+    for (TResult& r : ranked) {
+        if (marked(r)) {
+            r.Points = 0;
+            continue;
+        }
+        suited = suited && r.Points >= 0 && (!before || r.Points <= before->Points);
+        before = &r;
+    }
+    ResultTable table(std::max(n, 1));
+    Fill(table, ranked);
+    std::vector<uint8_t> marks(static_cast<size_t>(n) + 1, 0);
+    for (int32_t k = 1; k <= n; ++k)
+        marks[static_cast<size_t>(k)] = marked(table[k]) ? 1 : 0;
+    RecordingHost host(0);
+    const bool done = SortByPointsAfterZeroing(table, n, &host, marks);
+    FUZZ_CHECK(done == (suited || n <= 1));
+    const std::vector<TResult> expected = done ? PlainSelectionSort<int32_t>(ranked) : ranked;
+    for (int32_t k = 1; k <= n; ++k) {
+        FUZZ_CHECK(SameRecord(table[k], expected[static_cast<size_t>(k) - 1]));
+        FUZZ_CHECK(marks[static_cast<size_t>(k)] == (marked(table[k]) ? 1 : 0));
+    }
+}
+
 } // namespace
 
 void CheckRanking(const uint8_t* data, size_t size)
@@ -287,6 +334,9 @@ void CheckRanking(const uint8_t* data, size_t size)
         in, [](ResultTable& t, int32_t n, Host* h, std::span<uint8_t> c) { SortByPercent(t, n, h, c); });
     const auto byPoints = CheckSort<int32_t>(
         in, [](ResultTable& t, int32_t n, Host* h, std::span<uint8_t> c) { SortByPoints(t, n, h, c); });
+    CheckFirst<double>(in, byPercent, SortFirstByPercent);
+    CheckFirst<int32_t>(in, byPoints, SortFirstByPoints);
+    CheckZeroing(in, byPoints);
     CheckScan(byPercent, DupKey::Percent);
     CheckScan(byPoints, DupKey::Points);
     CheckScan(in.records, in.unrankedMode);

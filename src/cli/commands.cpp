@@ -7,7 +7,8 @@ namespace {
 const Command kCommands[] = {
     {"stats", "stats FILE...",
      "Zeigt für jede Datei eine Zeile: den Namen wie angegeben, die Zahl der Results, das beste Muon-%\n"
-     "und die Summe der Punkte (Mpts), durch Tabulatoren getrennt, in der Form der Fenster.\n",
+     "und die Summe der Punkte (Mpts), durch Tabulatoren getrennt, in der Form der Fenster; auch\n"
+     "für eine Datei mit mehr Results, als die Tabelle des Fensters fasst (eine Zeile sagt es).\n",
      Stats},
     {"rank", "rank --by percent|points FILE -o OUT",
      "Sortiert die Results von FILE absteigend nach Muon-% (percent) oder nach Punkten (points),\n"

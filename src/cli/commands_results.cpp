@@ -60,6 +60,10 @@ int Stats(int argc, char** argv, int first)
     std::string lines;
     for (const std::string& path : args.words) {
         const TableRef t = session.Figures(path, TableFor(path));
+        if (t.count > t.table.Capacity())
+            session.Host().ShowMessage(path + " hat " + IntToStr(t.count) +
+                                       " Results; die Tabelle des Fensters fasst nur " + IntToStr(t.table.Capacity()) +
+                                       ".");
         lines += path + "\t" + IntToStr(t.count) + "\t" + FormatGeneral(t.best) + "\t" + FormatTenths(t.points) + "\n";
     }
     std::fputs(lines.c_str(), stdout);
@@ -98,19 +102,15 @@ int Dedupe(int argc, char** argv, int first)
     RankTable(s, s.DatTable, s.DatCount, SortKey::Points, &session.Host());
     FindDuplicates(s, DupKey::Points);
 
-    StringSink removed;
-    int64_t total = 0;
-    while (s.DupCount > 0) {
-        session.Host().Begin("Entferne Dups aus " + io.file + " (" + IntToStr(s.DupCount) + " übrig)");
-        total += RemoveDuplicatesRound(
-                     s, [&](const ResultTable& dups, int32_t m) { WriteResults(dups, m, removed, nullptr); },
-                     &session.Host())
-                     .removed;
-    }
-    // The removed results are appended to the dups file in the same save as
-    // the file left; a run that removed nothing leaves a dups file alone.
+    // Every round at once; the removed results wait in a table of their own
+    // (records only, their lines stay in the file's bytes) and are written
+    // straight from it into the dups file by the save.
+    session.Host().Begin("Entferne Dups aus " + io.file + " (" + IntToStr(s.DupCount) + " übrig)");
+    ResultTable removed(kDatCapacity);
+    const int64_t total = RemoveAllDuplicates(s, removed, &session.Host());
     const ResultsAppend dups(
-        dupPath, total, [&](ByteSink& sink) { sink.Write(removed.bytes.data(), removed.bytes.size()); },
+        dupPath, total,
+        [&](ByteSink& sink) { WriteResults(removed, static_cast<int32_t>(total), sink, &session.Host()); },
         &session.Seen(), &session.Host());
     std::vector<SaveItem> files{TableFile(io.out, s.DatTable, s.DatCount, &session.Host())};
     if (dups.Needed())
@@ -134,7 +134,14 @@ int Top1k(int argc, char** argv, int first)
     session.Load(io.file, TableKind::Dat);
     if (s.DatCount < kTop1kCount)
         throw Failure(kTooFewForTop1kMessage);
-    session.Save({RankedFile(io.out, s, s.DatTable, s.DatCount, SortKey::Percent, kTop1kCount, &session.Host())},
+    // Only the 1000 best are written: the ranking stops once they are in place.
+    ResultTable& table = s.DatTable;
+    const int32_t count = s.DatCount;
+    Host* host = &session.Host();
+    session.Save({{io.out,
+                   [&s, &table, count, host](ByteSink& sink) {
+                       RankFirstAndWrite(s, table, count, SortKey::Percent, kTop1kCount, sink, host);
+                   }}},
                  "Sortiere " + io.file);
     return 0;
 }

@@ -215,7 +215,12 @@ TableRef Session::Figures(const std::string& given, TableKind kind)
     if (given != kStandardStream)
         NoteInterruptedSave(path);
     const TableRef t = Emptied(kind);
-    Read(path, t, kalvimo::ReadResultFigures);
+    // The figures of a file of any size: stats keeps no results.
+    Read(path, t,
+         [](const std::string& file, kalvimo::ResultTable& table, int32_t, int32_t& count, int32_t& points,
+            double& best, kalvimo::Host* host) {
+             return kalvimo::ReadResultFiguresOfAnySize(file, table, count, points, best, host);
+         });
     return t;
 }
 

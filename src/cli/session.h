@@ -68,7 +68,8 @@ public:
     // finished first, when this run holds that folder's lock.
     TableRef Load(const std::string& path, TableKind kind, bool missingIsEmpty = false);
     // The figures Load would give the table of kind (count, best, points),
-    // with the same messages, without keeping the results (the table's
+    // with the same messages, without keeping the results; also of a file
+    // beyond the table's capacity, whose count is then above it (the table's
     // entries are left as they were unless the read fails). Only reads: an
     // interrupted save in the file's folder is left as it is, and a line
     // says that it waits there.

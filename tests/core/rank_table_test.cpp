@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -136,6 +137,48 @@ TEST(RankTableAndWrite, GivesWhatRankingThenWritingGives)
                 EXPECT_EQ(got.bytes, wanted.bytes) << static_cast<int>(key) << " " << count << " " << n;
                 EXPECT_EQ(Designs(s->TxtTable, 1, count), Designs(expected->TxtTable, 1, count));
             }
+}
+
+// Ranking only as far as the results written gives the bytes of the whole
+// ranking's first n, ties and all, for both keys, and the table keeps every
+// result; a percentage that is no number stays out of the way as in the
+// whole ranking.
+TEST(RankFirstAndWrite, WritesTheFirstOfTheWholeRanking)
+{
+    constexpr int32_t kCount = 30000;
+    for (const SortKey key : {SortKey::Points, SortKey::Percent})
+        for (const int32_t count : {kCount, 1000, 2, 1})
+            for (const int32_t n : {1000, count, count - 1, 1, 0}) {
+                if (n > count || n < 0)
+                    continue;
+                SCOPED_TRACE(std::to_string(static_cast<int>(key)) + " " + std::to_string(count) + " " +
+                             std::to_string(n));
+                auto expected = std::make_unique<ResultStore>();
+                FillWithTies(expected->TxtTable, count);
+                expected->TxtTable[count / 2 + 1].Percent = std::nan("");
+                RankTable(*expected, expected->TxtTable, count, key, nullptr);
+                StringSink wanted;
+                WriteResults(expected->TxtTable, n, wanted, nullptr);
+
+                auto s = std::make_unique<ResultStore>();
+                FillWithTies(s->TxtTable, count);
+                s->TxtTable[count / 2 + 1].Percent = std::nan("");
+                StringSink got;
+                ProgressHost host;
+                RankFirstAndWrite(*s, s->TxtTable, count, key, n, got, &host);
+                EXPECT_EQ(got.bytes, wanted.bytes);
+                std::vector<std::string> designs = Designs(s->TxtTable, 1, count);
+                std::vector<std::string> all = Designs(expected->TxtTable, 1, count);
+                std::sort(designs.begin(), designs.end());
+                std::sort(all.begin(), all.end());
+                EXPECT_EQ(designs, all);
+            }
+    auto s = std::make_unique<ResultStore>();
+    StringSink nothing;
+    EXPECT_THROW(RankFirstAndWrite(*s, s->TxtTable, 10, SortKey::Points, 11, nothing, nullptr), InternalError);
+    EXPECT_THROW(RankFirstAndWrite(*s, s->TxtTable, kTxtCapacity + 1, SortKey::Points, 1, nothing, nullptr),
+                 InternalError);
+    EXPECT_TRUE(nothing.bytes.empty());
 }
 
 TEST(RankTableAndWrite, AFailingSinkStopsTheRankingWithEveryEntryInTheTable)

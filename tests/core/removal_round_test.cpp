@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -128,6 +129,74 @@ TEST_F(RemovalRoundTest, RoundsOfAtMost250UntilNoDuplicateIsLeft)
         all.insert(d);
     EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), 400u);
     EXPECT_EQ(all.size(), 400u);
+}
+
+// All rounds at once give what the rounds one by one give: the same results
+// removed in the same order, the same table left, the same figures. Tables
+// with many ties of points between different lines, all scores equal, lines
+// repeated many times, results worth 0, and one with a result below 0 (which
+// goes through the rounds themselves).
+TEST(RemoveAllDuplicates, GivesWhatTheRoundsOneByOneGive)
+{
+    std::mt19937 rng(2323);
+    for (int trial = 0; trial < 60; ++trial) {
+        const int shape = trial % 5;
+        const auto n = std::uniform_int_distribution<int32_t>(1, trial < 50 ? 400 : 4000)(rng);
+        const int32_t lines = std::max(1, n / std::uniform_int_distribution<int32_t>(1, 8)(rng));
+        SCOPED_TRACE("trial " + std::to_string(trial) + " n " + std::to_string(n) + " shape " + std::to_string(shape));
+        std::vector<int32_t> linePoints(static_cast<size_t>(lines));
+        for (int32_t& p : linePoints)
+            p = shape == 1 ? 40 : std::uniform_int_distribution<int32_t>(shape == 2 ? 0 : 1, 5)(rng);
+        if (shape == 3)
+            linePoints[0] = -3;
+        auto one = std::make_unique<ResultStore>();
+        auto all = std::make_unique<ResultStore>();
+        for (ResultStore* s : {one.get(), all.get()})
+            s->DatCount = n;
+        for (int32_t k = 1; k <= n; ++k) {
+            // Skewed: the first lines repeat most.
+            const auto line = std::min(std::uniform_int_distribution<int32_t>(0, lines - 1)(rng),
+                                       std::uniform_int_distribution<int32_t>(0, lines - 1)(rng));
+            const TResult r{"d" + std::to_string(k), "s" + std::to_string(line), static_cast<double>(line % 7) + 0.5,
+                            linePoints[static_cast<size_t>(line)]};
+            for (ResultStore* s : {one.get(), all.get()}) {
+                s->DatTable[k] = r;
+                s->DatPoints += r.Points;
+            }
+        }
+        for (ResultStore* s : {one.get(), all.get()}) {
+            RankTable(*s, s->DatTable, s->DatCount, SortKey::Points, nullptr);
+            FindDuplicates(*s, DupKey::Points);
+        }
+
+        std::vector<std::string> writtenOne;
+        while (one->DupCount > 0)
+            RemoveDuplicatesRound(
+                *one,
+                [&](const ResultTable& dups, int32_t m) {
+                    for (int32_t k = 1; k <= m; ++k)
+                        writtenOne.push_back(dups[k].DesignLine);
+                },
+                nullptr);
+        ResultTable removed(n);
+        const int64_t total = RemoveAllDuplicates(*all, removed, nullptr);
+        std::vector<std::string> writtenAll;
+        for (int32_t k = 1; k <= total; ++k)
+            writtenAll.push_back(removed[k].DesignLine);
+
+        ASSERT_EQ(writtenAll, writtenOne);
+        ASSERT_EQ(all->DatCount, one->DatCount);
+        std::vector<std::string> leftOne;
+        std::vector<std::string> leftAll;
+        for (int32_t k = 1; k <= one->DatCount; ++k) {
+            leftOne.push_back(one->DatTable[k].DesignLine);
+            leftAll.push_back(all->DatTable[k].DesignLine);
+        }
+        ASSERT_EQ(leftAll, leftOne);
+        EXPECT_EQ(all->DatPoints, one->DatPoints);
+        EXPECT_EQ(all->DatBest, one->DatBest);
+        EXPECT_EQ(all->DupCount, 0);
+    }
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #endif
 
 #include <filesystem>
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -134,6 +136,73 @@ TEST(ContentHash, DependsOnEveryByteNotOnHowTheyAreSplit)
     ContentHash shorter;
     shorter.Add(text.data(), text.size() - 1);
     EXPECT_NE(shorter.Value(), whole.Value());
+}
+
+// Bytes that differ from segment to segment, so that no two pieces look alike.
+std::string Mixed(size_t size)
+{
+    std::string out(size, '\0');
+    uint64_t x = 88172645463325252ull;
+    for (char& c : out) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        c = static_cast<char>(x);
+    }
+    return out;
+}
+
+// Across the segments the hash is taken in (on several processors for a
+// file), it still depends only on the bytes: any split gives the value of
+// the whole, and a change anywhere changes it.
+TEST(ContentHash, IsTheSameWhereverTheBytesAreSplitAcrossSegments)
+{
+    constexpr size_t kS = ContentHash::kSegment;
+    const std::string text = Mixed(3 * kS + 77);
+    ContentHash whole;
+    whole.Add(text.data(), text.size());
+    for (const size_t cut : {size_t{0}, size_t{1}, kS - 1, kS, kS + 1, 2 * kS + 3, 3 * kS + 76, text.size()}) {
+        ContentHash split;
+        split.Add(text.data(), cut);
+        split.Add(text.data() + cut, text.size() - cut);
+        EXPECT_EQ(split.Value(), whole.Value()) << cut;
+    }
+    ContentHash bytewise; // in odd pieces
+    for (size_t at = 0; at < text.size(); at += 4099)
+        bytewise.Add(text.data() + at, std::min<size_t>(4099, text.size() - at));
+    EXPECT_EQ(bytewise.Value(), whole.Value());
+    for (const size_t k : {size_t{0}, kS - 1, kS, 2 * kS + 9, text.size() - 1}) {
+        std::string other = text;
+        other[k] ^= 1;
+        ContentHash h;
+        h.Add(other.data(), other.size());
+        EXPECT_NE(h.Value(), whole.Value()) << k;
+    }
+    // Two segments exchanged.
+    const std::string swapped = text.substr(kS, kS) + text.substr(0, kS) + text.substr(2 * kS);
+    ContentHash h;
+    h.Add(swapped.data(), swapped.size());
+    EXPECT_NE(h.Value(), whole.Value());
+}
+
+// The check sum of a file is that of its bytes, for files of no, one, part
+// of one and many segments (more than processors).
+TEST(ContentHash, OfAFileIsThatOfItsBytes)
+{
+    TempDir dir;
+    constexpr size_t kS = ContentHash::kSegment;
+    for (const size_t size : {size_t{0}, size_t{1}, kS - 1, kS, kS + 1, 3 * kS + 5, 9 * kS + kS / 2}) {
+        SCOPED_TRACE(size);
+        const std::string bytes = Mixed(size);
+        const std::string path = dir.Write("file", bytes);
+        ContentHash want;
+        want.Add(bytes.data(), bytes.size());
+        uint64_t got = 0;
+        ASSERT_TRUE(HashFile(path, got));
+        EXPECT_EQ(got, want.Value());
+    }
+    uint64_t none = 0;
+    EXPECT_FALSE(HashFile(dir.Path("missing"), none));
 }
 
 } // namespace

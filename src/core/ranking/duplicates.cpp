@@ -1,5 +1,6 @@
 #include "ranking/duplicates.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -39,9 +40,12 @@ uint64_t HashLine(std::string_view line)
     return h * kMul;
 }
 
+// record(i, j) is told each entry j the scan records, with the entry i that
+// found it.
+template <typename Recorder>
 class Scan {
 public:
-    explicit Scan(ResultStore& store) : store_(store) {}
+    Scan(const ResultStore& store, Recorder record) : store_(store), record_(record) {}
 
     // The scan proper: every entry i that has a later entry with the same key
     // in a row records the first such later entry whose score line equals its
@@ -56,7 +60,6 @@ public:
         if (count > store_.DatTable.Capacity())
             throw InternalError("Dup-Suche über " + std::to_string(count) + " Results, die Tabelle fasst " +
                                 std::to_string(store_.DatTable.Capacity()));
-        store_.DupCount = 0;
         if (count <= 0)
             return;
         const TResult* table = store_.DatTable.Entries(count);
@@ -76,20 +79,13 @@ public:
     }
 
 private:
-    void Record(int32_t index)
-    {
-        ++store_.DupCount;
-        if (store_.DupCount <= kDupListSize)
-            store_.DupList[static_cast<size_t>(store_.DupCount)] = index;
-    }
-
     void ShortRun(const TResult* table, int32_t first, int32_t last)
     {
         for (int32_t i = first; i < last; ++i) {
             const std::string_view line = table[i].ScoreLine;
             for (int32_t j = i + 1; j <= last; ++j) {
                 if (table[j].ScoreLine == line) {
-                    Record(j);
+                    record_(i, j);
                     break;
                 }
             }
@@ -131,7 +127,7 @@ private:
         }
         for (size_t offset = 0; offset + 1 < length; ++offset)
             if (next_[offset] != 0)
-                Record(next_[offset]);
+                record_(first + static_cast<int32_t>(offset), next_[offset]);
     }
 
     struct Slot {
@@ -139,20 +135,39 @@ private:
         int32_t entry = 0; // 0: free
     };
 
-    ResultStore& store_;
+    const ResultStore& store_;
+    Recorder record_;
     std::vector<Slot> slots_;
     std::vector<int32_t> next_;
 };
+
+template <typename Recorder>
+void ScanTable(const ResultStore& store, DupKey mode, Recorder record)
+{
+    Scan<Recorder> scan(store, record);
+    if (mode == DupKey::Percent)
+        scan.Run([](const TResult& r) { return r.Percent; });
+    else
+        scan.Run([](const TResult& r) { return r.Points; });
+}
 
 } // namespace
 
 void FindDuplicates(ResultStore& store, DupKey mode)
 {
-    Scan scan(store);
-    if (mode == DupKey::Percent)
-        scan.Run([](const TResult& r) { return r.Percent; });
-    else
-        scan.Run([](const TResult& r) { return r.Points; });
+    int32_t found = 0;
+    std::array<int32_t, kDupListSize + 1>& list = store.DupList;
+    ScanTable(store, mode, [&found, &list](int32_t, int32_t j) {
+        ++found;
+        if (found <= kDupListSize)
+            list[static_cast<size_t>(found)] = j;
+    });
+    store.DupCount = found;
+}
+
+void ForEachDuplicate(const ResultStore& store, DupKey mode, const std::function<void(int32_t, int32_t)>& pair)
+{
+    ScanTable(store, mode, [&pair](int32_t i, int32_t j) { pair(i, j); });
 }
 
 } // namespace kalvimo

@@ -1,6 +1,7 @@
 #pragma once
 // Duplicate scan of a ranked results.dat table.
 #include <cstdint>
+#include <functional>
 
 #include "results/result_table.h"
 
@@ -16,5 +17,11 @@ enum class DupKey { Percent = 1, Points = 2 };
 // Linear in the length of a run of equal keys. Throws InternalError when
 // DatCount exceeds the table's capacity.
 void FindDuplicates(ResultStore& store, DupKey mode);
+
+// The same scan, telling pair(i, j) of every entry j it records and the entry
+// i whose score line it repeats (the entry before j in the run with that
+// line), in the order the scan records them. Changes nothing; throws as
+// FindDuplicates.
+void ForEachDuplicate(const ResultStore& store, DupKey mode, const std::function<void(int32_t, int32_t)>& pair);
 
 } // namespace kalvimo

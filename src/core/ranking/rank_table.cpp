@@ -147,4 +147,16 @@ void RankTableAndWrite(ResultStore& store, ResultTable& table, int32_t count, So
     writer.Finish();
 }
 
+void RankFirstAndWrite(ResultStore& store, ResultTable& table, int32_t count, SortKey key, int32_t n, ByteSink& sink,
+                       Host* host)
+{
+    CheckCount(store, table, count);
+    if (n < 0 || n > count)
+        throw InternalError("Schreiben von " + std::to_string(n) + " der " + std::to_string(count) +
+                            " sortierten Results");
+    if (count > 1)
+        (key == SortKey::Percent ? SortFirstByPercent : SortFirstByPoints)(table, count, n, host);
+    WriteResults(table, n, sink, nullptr);
+}
+
 } // namespace kalvimo

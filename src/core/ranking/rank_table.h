@@ -35,4 +35,12 @@ void RankTable(ResultStore& store, ResultTable& table, int32_t count, SortKey ke
 void RankTableAndWrite(ResultStore& store, ResultTable& table, int32_t count, SortKey key, int32_t n, ByteSink& sink,
                        Host* host);
 
+// The first n of the ranked results written to sink, the bytes
+// RankTableAndWrite would write, from a ranking that goes only as far as
+// those n: its first n passes settle them, and the passes after never touch
+// them again. The other entries stay in the table in an order of no use.
+// host receives the progress of those passes. Throws as RankTableAndWrite.
+void RankFirstAndWrite(ResultStore& store, ResultTable& table, int32_t count, SortKey key, int32_t n, ByteSink& sink,
+                       Host* host);
+
 } // namespace kalvimo

@@ -32,4 +32,19 @@ struct RemovalRound {
 // runs), and whatever write or the ranking throws.
 RemovalRound RemoveDuplicatesRound(ResultStore& store, const DupWriter& write, Host* host);
 
+// Rounds of RemoveDuplicatesRound one after another until no duplicate is
+// left, for a DatTable whose DupCount and DupList come from a points scan of
+// it as it stands: the results each round would hand to its writer go into
+// removed[1..total], round after round, in that order (removed must not be
+// WorkTable and must hold them all), and DatCount, DatTable[1..DatCount],
+// DatPoints, DatBest and DupCount end as after the last round. Returns total.
+// A table ranked by points with no entry below 0 (as the points ranking
+// leaves a table that was read) is worked through in time O(n + d log d)
+// for d duplicates: every round leaves the others in their order, so only
+// the scan's pairs are followed; any other table goes through the rounds
+// themselves (progress through host). What lies above DatCount afterwards
+// and DupList are not part of the result. Throws RangeError as a round does,
+// with the rounds before it made.
+int64_t RemoveAllDuplicates(ResultStore& store, ResultTable& removed, Host* host);
+
 } // namespace kalvimo

@@ -136,8 +136,37 @@ int32_t NextGaugeChange(int32_t i, int32_t count, int shown)
     return j;
 }
 
+// What a ranking tells its host at the start of pass i: the gauge value
+// whenever it changes, and the messages every 10th pass.
+class PassReport {
+public:
+    PassReport(Host* host, int32_t count) : host_(host), count_(count) {}
+    void Pass(int32_t i)
+    {
+        if (!host_)
+            return;
+        if (i >= nextGauge_) {
+            const int gauge = GaugeValue(i, count_);
+            if (gauge != shown_) {
+                host_->SetProgress(gauge);
+                shown_ = gauge;
+            }
+            nextGauge_ = NextGaugeChange(i, count_, shown_);
+        }
+        if (i % 10 == 0)
+            host_->ProcessMessages();
+    }
+
+private:
+    Host* host_;
+    const int32_t count_;
+    int shown_ = -1;
+    int32_t nextGauge_ = 1; // the first pass whose gauge value may differ from shown
+};
+
 template <typename Order>
-void SelectionRank(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion, const Settled& settled)
+void SelectionRank(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion, const Settled& settled,
+                   int32_t lastPass)
 {
     using Key = typename Order::Key;
     if (count <= 1)
@@ -189,22 +218,11 @@ void SelectionRank(ResultTable& table, int32_t count, Host* host, std::span<uint
         }
     };
 
-    int shown = -1;
-    int32_t nextGauge = 1; // the first pass whose gauge value may differ from shown
+    // The gauge runs over the passes made: all count - 1, or the first ones.
+    PassReport report(host, lastPass == count - 1 ? count : lastPass + 1);
     try {
-        for (int32_t i = 1; i <= count - 1; ++i) {
-            if (host) {
-                if (i >= nextGauge) {
-                    const int gauge = GaugeValue(i, count);
-                    if (gauge != shown) {
-                        host->SetProgress(gauge);
-                        shown = gauge;
-                    }
-                    nextGauge = NextGaugeChange(i, count, shown);
-                }
-                if (i % 10 == 0)
-                    host->ProcessMessages();
-            }
+        for (int32_t i = 1; i <= lastPass; ++i) {
+            report.Pass(i);
 
             // Position i leaves play; a later position takes the pass only
             // with a strictly greater key (the first of equal largest ones).
@@ -230,7 +248,7 @@ void SelectionRank(ResultTable& table, int32_t count, Host* host, std::span<uint
         throw;
     }
     exchange();
-    tell(count);
+    tell(lastPass == count - 1 ? count : lastPass);
 }
 
 } // namespace
@@ -247,12 +265,72 @@ int GaugeValue(int32_t i, int32_t count)
 
 void SortByPercent(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion, const Settled& settled)
 {
-    SelectionRank<PercentOrder>(table, count, host, companion, settled);
+    SelectionRank<PercentOrder>(table, count, host, companion, settled, count - 1);
 }
 
 void SortByPoints(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion, const Settled& settled)
 {
-    SelectionRank<PointsOrder>(table, count, host, companion, settled);
+    SelectionRank<PointsOrder>(table, count, host, companion, settled, count - 1);
+}
+
+void SortFirstByPercent(ResultTable& table, int32_t count, int32_t n, Host* host)
+{
+    SelectionRank<PercentOrder>(table, count, host, {}, {}, std::clamp(n, 0, std::max(count - 1, 0)));
+}
+
+void SortFirstByPoints(ResultTable& table, int32_t count, int32_t n, Host* host)
+{
+    SelectionRank<PointsOrder>(table, count, host, {}, {}, std::clamp(n, 0, std::max(count - 1, 0)));
+}
+
+bool SortByPointsAfterZeroing(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> zeroed)
+{
+    if (count <= 1)
+        return true;
+    if (count > table.Capacity() || zeroed.size() <= static_cast<size_t>(count))
+        return false;
+    TResult* entries = table.Entries(count);
+    int32_t last = 0; // the points of the unmarked entry before, 0 for none yet
+    bool any = false;
+    for (int32_t p = 1; p <= count; ++p) {
+        const int32_t points = entries[p].Points;
+        if (zeroed[static_cast<size_t>(p)] != 0) {
+            if (points != 0)
+                return false;
+            continue;
+        }
+        if (points < 0 || (any && points > last))
+            return false;
+        last = points;
+        any = true;
+    }
+
+    // The selection sort on such a table: pass i finds a positive unmarked
+    // entry at i, which is the greatest and first of what is left, and keeps
+    // it; or an entry worth 0 at i, which it exchanges with the first entry
+    // after i that is unmarked and positive, when there is one. Every entry
+    // between those two is worth 0, the unmarked entries keep their order, and
+    // the search for the next one goes on after the one just taken. Once no
+    // positive entry is left, every key is 0 and no pass exchanges anything.
+    PassReport report(host, count);
+    int32_t next = 1; // where the search for the next unmarked positive entry goes on
+    bool exchanging = true;
+    for (int32_t i = 1; i <= count - 1; ++i) {
+        report.Pass(i);
+        if (!exchanging || entries[i].Points > 0)
+            continue;
+        next = std::max(next, i + 1);
+        while (next <= count && zeroed[static_cast<size_t>(next)] != 0)
+            ++next;
+        if (next > count || entries[next].Points <= 0) {
+            exchanging = false;
+            continue;
+        }
+        std::swap(entries[i], entries[next]);
+        std::swap(zeroed[static_cast<size_t>(i)], zeroed[static_cast<size_t>(next)]);
+        ++next;
+    }
+    return true;
 }
 
 } // namespace kalvimo

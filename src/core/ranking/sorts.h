@@ -31,6 +31,22 @@ void SortByPercent(ResultTable& table, int32_t count, Host* host, std::span<uint
 void SortByPoints(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion = {},
                   const Settled& settled = {});
 
+// The first n passes of SortByPercent / SortByPoints (all of them for
+// n >= count - 1): records 1..n end exactly as the whole sort leaves them,
+// since no later pass touches them, the others hold the rest in an order of
+// no use. In O(count + n log count). host gets the gauge over the passes made.
+void SortFirstByPercent(ResultTable& table, int32_t count, int32_t n, Host* host);
+void SortFirstByPoints(ResultTable& table, int32_t count, int32_t n, Host* host);
+
+// SortByPoints(table, count, host, zeroed) for a table that was ranked by
+// points before the entries marked in zeroed (indexed 1..count, size > count)
+// were given 0 points: the same order, the same exchanges of zeroed and the
+// same host calls, in time linear in count. Returns false, with nothing
+// changed and no host called, when the table is not such a table (a marked
+// entry not worth 0, an unmarked entry below 0 or above the unmarked one
+// before it) or count exceeds its capacity; the caller then ranks it anew.
+bool SortByPointsAfterZeroing(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> zeroed);
+
 // The gauge value of pass i of count: i / count * 100 rounded, halves to even.
 int GaugeValue(int32_t i, int32_t count);
 

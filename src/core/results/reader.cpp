@@ -687,6 +687,79 @@ void ParseScoreLine(ResultTable& work, int32_t k, int32_t& pointsSum, double& be
 }
 
 namespace {
+// The lines of the file at path, counted as CountLines counts those of its
+// bytes, read kFiguresChunk bytes at a time on a processor for each part of
+// the file; nothing of it is kept. -1 when it cannot be read (the read that
+// follows then meets that with its own message).
+int64_t CountFileLines(const std::string& path)
+{
+    const platform::OpenedFile opened = platform::OpenRegularForReading(path);
+    if (opened.handle < 0)
+        return -1;
+    const auto size = static_cast<size_t>(opened.size);
+    CountedParts c;
+    c.parts = PartsFor(size);
+    for (size_t k = 0; k <= c.parts; ++k)
+        c.at[k] = size / c.parts * k + (k == c.parts ? size % c.parts : 0);
+    bool failed[kMaxParts] = {};
+    char last = '\n';
+    RunParts(c.parts, [&](size_t k) noexcept {
+        try {
+            // Each piece is read with the byte before it, which says whether
+            // an LF at its start ends a line.
+            std::vector<char> buffer(kFiguresChunk + 1);
+            for (size_t from = c.at[k]; from < c.at[k + 1];) {
+                const size_t to = std::min(c.at[k + 1], from + kFiguresChunk);
+                const size_t lead = from > 0 ? 1 : 0;
+                size_t have = 0;
+                while (have < to - from + lead) {
+                    int error = 0;
+                    const int64_t got = platform::ReadAt(opened.handle, buffer.data() + have, to - from + lead - have,
+                                                         from - lead + have, &error);
+                    if (got <= 0) {
+                        failed[k] = true; // shrunk or unreadable
+                        return;
+                    }
+                    have += static_cast<size_t>(got);
+                }
+                c.ends[k] += CountLineEnds(buffer.data(), lead, have);
+                if (to == size)
+                    last = buffer[have - 1];
+                from = to;
+            }
+        } catch (...) {
+            failed[k] = true;
+        }
+    });
+    (void)platform::CloseFile(opened.handle);
+    for (size_t k = 0; k < c.parts; ++k) {
+        if (failed[k])
+            return -1;
+        c.lines += c.ends[k];
+    }
+    if (size > 0 && last != '\n' && last != '\r')
+        ++c.lines;
+    return c.lines;
+}
+
+// A file with more results than capacity is refused, with the messages of
+// ReadLines, before its bytes are taken into memory: its lines are counted
+// first, as the read meets them, whenever its size leaves room for more
+// lines than the table takes results for.
+void RefuseBeyondCapacity(const std::string& path, const std::string& fileName, int32_t capacity, Host* host)
+{
+    const platform::FileStatus status = platform::StatusOf(path);
+    if (status.size / 2 <= static_cast<uint64_t>(capacity))
+        return; // every line takes a byte at least
+    const int64_t lines = CountFileLines(path);
+    if (lines / 2 <= capacity)
+        return;
+    if (lines > kLineWarningLimit)
+        host->ShowMessage(kTooManyLinesMessage);
+    throw CapacityError(fileName + " enthält " + std::to_string(lines / 2) + " Results, Platz ist nur für " +
+                        std::to_string(capacity) + ".");
+}
+
 // Opens the file at path and reads it with ReadLines (the options as there).
 ReadOutcome ReadFile(const std::string& path, ResultTable& work, int32_t maxResults, int32_t& count, int32_t& pointsSum,
                      double& best, Host* host, ResultTable* target, bool* direct, bool figuresOnly)
@@ -695,6 +768,8 @@ ReadOutcome ReadFile(const std::string& path, ResultTable& work, int32_t maxResu
     if (!host)
         host = &noHost;
     const std::string fileName = FileName(path);
+    if (!figuresOnly)
+        RefuseBeyondCapacity(path, fileName, std::clamp(maxResults, 0, work.Capacity()), host);
     const FileBlock file(path);
     return ReadLines(file, fileName, work, maxResults, count, pointsSum, best, host, target, direct, figuresOnly);
 }
@@ -706,8 +781,9 @@ ReadOutcome ReadResultFile(const std::string& path, ResultTable& work, int32_t m
     return ReadFile(path, work, maxResults, count, pointsSum, best, host, nullptr, nullptr, false);
 }
 
-ReadOutcome ReadResultFigures(const std::string& path, ResultTable& work, int32_t maxResults, int32_t& count,
-                              int32_t& pointsSum, double& best, Host* host)
+namespace {
+ReadOutcome StreamFiguresOrRead(const std::string& path, ResultTable& work, int32_t room, int32_t maxResults,
+                                int32_t& count, int32_t& pointsSum, double& best, Host* host)
 {
     Host noHost;
     if (!host)
@@ -715,7 +791,7 @@ ReadOutcome ReadResultFigures(const std::string& path, ResultTable& work, int32_
     StreamedFigures f;
     f.sum = pointsSum;
     f.best = best;
-    if (!StreamFigures(path, FileName(path), std::clamp(maxResults, 0, work.Capacity()), host, f))
+    if (!StreamFigures(path, FileName(path), room, host, f))
         return ReadFile(path, work, maxResults, count, pointsSum, best, host, nullptr, nullptr, true);
     ReadOutcome outcome;
     outcome.Lines = f.lines;
@@ -725,6 +801,21 @@ ReadOutcome ReadResultFigures(const std::string& path, ResultTable& work, int32_
     pointsSum = f.sum;
     best = f.best;
     return outcome;
+}
+} // namespace
+
+ReadOutcome ReadResultFigures(const std::string& path, ResultTable& work, int32_t maxResults, int32_t& count,
+                              int32_t& pointsSum, double& best, Host* host)
+{
+    return StreamFiguresOrRead(path, work, std::clamp(maxResults, 0, work.Capacity()), maxResults, count, pointsSum,
+                               best, host);
+}
+
+ReadOutcome ReadResultFiguresOfAnySize(const std::string& path, ResultTable& work, int32_t& count, int32_t& pointsSum,
+                                       double& best, Host* host)
+{
+    return StreamFiguresOrRead(path, work, std::numeric_limits<int32_t>::max(), work.Capacity(), count, pointsSum, best,
+                               host);
 }
 
 bool StreamResults(const std::string& path, const ResultLines& each)

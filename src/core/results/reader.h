@@ -35,7 +35,8 @@ std::string OddLineCountMessage(const std::string& fileName, int64_t lines);
 // maxResults bounds how many results the caller's table can take (values above
 // the work table's capacity count as that capacity); a file with more results
 // throws a Capacity Error before anything is stored (after the line warning,
-// which comes first). With an odd line count the last line is stored as
+// which comes first), and before its bytes are read into memory: its lines
+// are counted first when its size leaves room for too many. With an odd line count the last line is stored as
 // work[count + 1].DesignLine when the work table has that entry, else dropped.
 // host may be null. On any error count keeps the value passed in; after a
 // failing score line pointsSum and best hold what the results before it (and,
@@ -63,6 +64,13 @@ ReadOutcome ReadResultFileInto(const std::string& path, ResultStore& store, Resu
 // again, whole, for the error).
 ReadOutcome ReadResultFigures(const std::string& path, ResultTable& work, int32_t maxResults, int32_t& count,
                               int32_t& pointsSum, double& best, Host* host);
+
+// ReadResultFigures for a file of any size: a file with more results than
+// work's capacity gives its figures too (count up to the largest int32), read
+// kFiguresChunk bytes at a time. Only a file with an error is read whole, with
+// work's capacity, for the message ReadResultFile gives for it.
+ReadOutcome ReadResultFiguresOfAnySize(const std::string& path, ResultTable& work, int32_t& count, int32_t& pointsSum,
+                                       double& best, Host* host);
 
 // Hands the two lines of every result of the file at path, as ReadResultFile
 // splits them, to each(design, score) in file order; the last line of an odd
