@@ -4,12 +4,6 @@
 // that says what it means here, --help lists the exit statuses, and "-"
 // reads standard input or writes standard output where that makes sense.
 #include <gtest/gtest.h>
-#if !defined(_WIN32)
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -100,36 +94,6 @@ TEST_F(CliConventionsTest, HelpListsTheExitStatusesAndQuiet)
 }
 
 #if !defined(_WIN32)
-// kalvimo-cli ARGS... in folder with standard input read from the file input.
-clitest::Run RunWithInput(const std::string& folder, const std::string& input, const std::vector<std::string>& args)
-{
-    const std::string outPath = folder + "/../in-stdout", errPath = folder + "/../in-stderr";
-    const pid_t child = fork();
-    if (child == 0) {
-        const int in = open(input.c_str(), O_RDONLY);
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (chdir(folder.c_str()) != 0 || in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
-            dup2(err, 2) < 0)
-            _exit(127);
-        std::vector<std::string> words = {KALVIMO_CLI};
-        words.insert(words.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        execv(KALVIMO_CLI, argv.data());
-        _exit(127);
-    }
-    clitest::Run run;
-    int status = 0;
-    if (waitpid(child, &status, 0) == child && WIFEXITED(status))
-        run.status = WEXITSTATUS(status);
-    run.out = clitest::ReadFile(outPath);
-    run.err = clitest::ReadFile(errPath);
-    return run;
-}
-
 // The copies of standard input kalvimo-cli left in the temporary folder.
 int StandardInputCopies()
 {
@@ -143,7 +107,8 @@ int StandardInputCopies()
 TEST_F(CliConventionsTest, ADashReadsStandardInputOrWritesStandardOutput)
 {
 #if defined(_WIN32)
-    GTEST_SKIP() << "the child with a file as its standard input is made with fork()";
+    GTEST_SKIP() << "not yet run under Wine: standard input from a file and the copy of it in the temporary folder are "
+                    "checked on Linux";
 #else
     Generate("results.dat", 1500, 4);
     const std::string input = Path("results.dat");
@@ -168,7 +133,7 @@ TEST_F(CliConventionsTest, ADashReadsStandardInputOrWritesStandardOutput)
         for (const std::string& a : c.args)
             call += " " + a;
         SCOPED_TRACE(call);
-        const clitest::Run run = RunWithInput(folder_, input, c.args);
+        const clitest::Run run = clitest::FinishCli(clitest::StartCli(folder_, c.args, "in", input));
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
         EXPECT_TRUE(run.out == c.out) << "standard output differs from the file the command writes";
@@ -176,13 +141,13 @@ TEST_F(CliConventionsTest, ADashReadsStandardInputOrWritesStandardOutput)
     }
     // Errors name standard input "-"; commands that write in place refuse it.
     Write("bad.dat", "d1\r\nno score\r\n");
-    const clitest::Run bad = RunWithInput(folder_, Path("bad.dat"), {"stats", "-"});
+    const clitest::Run bad = clitest::FinishCli(clitest::StartCli(folder_, {"stats", "-"}, "in", Path("bad.dat")));
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("in -, Result 1"), std::string::npos) << bad.err;
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"dedupe", "-", "-o", "out.dat", "--dups", "results.dup"},
           std::vector<std::string>{"upload", "--txt", "-", "--bunker", "results.dat", "--target", "50"}}) {
-        const clitest::Run refused = RunWithInput(folder_, input, args);
+        const clitest::Run refused = clitest::FinishCli(clitest::StartCli(folder_, args, "in", input));
         EXPECT_EQ(refused.status, 2);
         EXPECT_NE(refused.err.find("'-' (Standardein- oder -ausgabe) geht bei " + args[0] + " nicht"),
                   std::string::npos)

@@ -66,8 +66,10 @@ struct Started {
     std::string outPath, errPath;
 };
 
-// Starts kalvimo-cli ARGS... with folder as its working folder; stdin is empty.
-inline Started StartCli(const std::string& folder, const std::vector<std::string>& args, const std::string& tag = "cli")
+// Starts kalvimo-cli ARGS... with folder as its working folder; standard
+// input is empty, or the file input.
+inline Started StartCli(const std::string& folder, const std::vector<std::string>& args, const std::string& tag = "cli",
+                        const std::string& input = {})
 {
     Started started{nullptr, folder + "/../" + tag + "-stdout", folder + "/../" + tag + "-stderr"};
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -76,7 +78,7 @@ inline Started StartCli(const std::string& folder, const std::vector<std::string
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit, disposition,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
     };
-    const HANDLE in = open("NUL", GENERIC_READ, OPEN_EXISTING);
+    const HANDLE in = open(input.empty() ? std::string("NUL") : input, GENERIC_READ, OPEN_EXISTING);
     const HANDLE out = open(started.outPath, GENERIC_WRITE, CREATE_ALWAYS);
     const HANDLE err = open(started.errPath, GENERIC_WRITE, CREATE_ALWAYS);
     const std::wstring program = ProgramBesideThis();
@@ -127,15 +129,17 @@ struct Started {
     std::string outPath, errPath;
 };
 
-// Starts kalvimo-cli ARGS... with folder as its working folder; stdin is empty.
-inline Started StartCli(const std::string& folder, const std::vector<std::string>& args, const std::string& tag = "cli")
+// Starts kalvimo-cli ARGS... with folder as its working folder; standard
+// input is empty, or the file input.
+inline Started StartCli(const std::string& folder, const std::vector<std::string>& args, const std::string& tag = "cli",
+                        const std::string& input = {})
 {
     Started started{-1, folder + "/../" + tag + "-stdout", folder + "/../" + tag + "-stderr"};
     const pid_t child = fork();
     if (child == 0) {
+        const int in = open(input.empty() ? "/dev/null" : input.c_str(), O_RDONLY);
         if (chdir(folder.c_str()) != 0)
             _exit(127);
-        const int in = open("/dev/null", O_RDONLY);
         const int out = open(started.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(started.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
