@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "storage/content_hash.h"
+#include "storage/temp_file.h"
 
 namespace kalvimo {
 
@@ -19,16 +20,6 @@ int64_t NowNs()
 }
 } // namespace
 
-std::string SeenFiles::Key(const std::string& path)
-{
-    // Made absolute first: a relative path whose file does not exist would
-    // otherwise stay relative, and differ from the same path once it exists.
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(platform::PathOf(path), ec).lexically_normal();
-    const std::filesystem::path key = std::filesystem::weakly_canonical(absolute, ec);
-    return platform::Utf8Of(ec ? absolute : key);
-}
-
 void SeenFiles::Remember(const std::string& path, bool hashed, uint64_t hash, const platform::FileStatus& now)
 {
     Seen s;
@@ -39,7 +30,7 @@ void SeenFiles::Remember(const std::string& path, bool hashed, uint64_t hash, co
     s.inode = now.inode;
     s.hashed = hashed;
     s.hash = hash;
-    seen_[Key(path)] = s;
+    seen_[storage::ComparablePath(path)] = s;
 }
 
 void SeenFiles::RememberBeforeRead(const std::string& path)
@@ -56,19 +47,22 @@ void SeenFiles::RememberWritten(const std::string& path, uint64_t hash, const pl
     Remember(path, hashWritten_, hash, status ? *status : platform::StatusOf(path));
 }
 
-void SeenFiles::RememberLoneLastLine(const std::string& path, int64_t line) { seen_[Key(path)].loneLastLine = line; }
+void SeenFiles::RememberLoneLastLine(const std::string& path, int64_t line)
+{
+    seen_[storage::ComparablePath(path)].loneLastLine = line;
+}
 
 int64_t SeenFiles::LoneLastLine(const std::string& path) const
 {
-    const auto it = seen_.find(Key(path));
+    const auto it = seen_.find(storage::ComparablePath(path));
     return it == seen_.end() ? 0 : it->second.loneLastLine;
 }
 
-void SeenFiles::RememberAbsent(const std::string& path) { seen_[Key(path)] = Seen{}; }
+void SeenFiles::RememberAbsent(const std::string& path) { seen_[storage::ComparablePath(path)] = Seen{}; }
 
 bool SeenFiles::Changed(const std::string& path, bool content) const
 {
-    const auto it = seen_.find(Key(path));
+    const auto it = seen_.find(storage::ComparablePath(path));
     if (it == seen_.end())
         return false;
     const Seen& was = it->second;

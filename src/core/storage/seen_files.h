@@ -67,7 +67,6 @@ private:
         uint64_t hash = 0;
         int64_t loneLastLine = 0;
     };
-    static std::string Key(const std::string& path);
     void Remember(const std::string& path, bool hashed, uint64_t hash, const platform::FileStatus& now);
 
     std::map<std::string, Seen> seen_;

@@ -10,25 +10,13 @@
 #include "platform/platform.h"
 #include "results/reader.h"
 #include "storage/content_hash.h"
+#include "storage/temp_file.h"
 
 namespace kalvimo {
 
 namespace {
 
 const char* const kNothingSaved = "Es wurde nichts gesichert, alle Dateien sind unverändert.";
-
-// The canonical path of path, made absolute first: a relative path whose
-// file does not exist would otherwise stay relative, and differ from the
-// same path once the file exists.
-std::string Key(const std::string& path)
-{
-    std::error_code ec;
-    std::filesystem::path absolute = std::filesystem::absolute(platform::PathOf(path), ec).lexically_normal();
-    if (absolute.filename().empty() && absolute.has_relative_path())
-        absolute = absolute.parent_path(); // a folder ending in a separator ("in/." made "in/")
-    const std::filesystem::path key = std::filesystem::weakly_canonical(absolute, ec);
-    return platform::Utf8Of(ec ? absolute : key);
-}
 
 std::string FileName(const std::string& path) { return platform::Utf8Of(platform::PathOf(path).filename()); }
 
@@ -154,14 +142,14 @@ void TableFiles::Read(const std::string& path)
 
 void TableFiles::Add(const std::string& path)
 {
-    std::string key = Key(path);
+    std::string key = storage::ComparablePath(path);
     if (std::find(keys_.begin(), keys_.end(), key) == keys_.end())
         keys_.push_back(std::move(key));
 }
 
 bool TableFiles::Holds(const std::string& path) const
 {
-    return std::find(keys_.begin(), keys_.end(), Key(path)) != keys_.end();
+    return std::find(keys_.begin(), keys_.end(), storage::ComparablePath(path)) != keys_.end();
 }
 
 bool SameFolder(const std::string& prefixA, const std::string& prefixB)
@@ -170,7 +158,7 @@ bool SameFolder(const std::string& prefixA, const std::string& prefixB)
     const platform::FileStatus sa = platform::StatusOf(a), sb = platform::StatusOf(b);
     if (sa.exists && sb.exists)
         return sa.device == sb.device && sa.inode == sb.inode;
-    return Key(a) == Key(b);
+    return storage::ComparablePath(a) == storage::ComparablePath(b);
 }
 
 std::vector<UnreadFile> FindUnreadFiles(const std::vector<FileOfTable>& files, const std::vector<HeldTable>* held,

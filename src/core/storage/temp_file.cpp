@@ -107,6 +107,16 @@ std::string AbsolutePath(const std::string& path)
     return platform::Utf8Of(folder / platform::PathOf(NameOf(path)));
 }
 
+std::string ComparablePath(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(platform::PathOf(path), ec).lexically_normal();
+    if (absolute.filename().empty() && absolute.has_relative_path())
+        absolute = absolute.parent_path(); // a folder ending in a separator ("in/." made "in/")
+    const std::filesystem::path key = std::filesystem::weakly_canonical(absolute, ec);
+    return platform::Utf8Of(ec ? absolute : key);
+}
+
 std::string CannotWrite(const std::string& path, int error)
 {
     return "Datei '" + path + "' kann nicht geschrieben werden: " + platform::SystemErrorText(error);

@@ -33,6 +33,11 @@ std::string WriteTarget(const std::string& path);
 // A path as a recovery record names it from elsewhere: absolute, its folder
 // without links, "." or "..".
 std::string AbsolutePath(const std::string& path);
+// The path as runs compare it: made absolute first (a relative path whose
+// file does not exist would otherwise stay relative, and differ from the
+// same path once the file exists), then canonical as far as it exists; a
+// folder written with a trailing separator is the folder itself.
+std::string ComparablePath(const std::string& path);
 // Whether path is absolute on this system.
 bool IsAbsolutePath(const std::string& path);
 
