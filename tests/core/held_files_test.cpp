@@ -12,13 +12,18 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "errors.h"
 #include "platform/platform.h"
 #include "result_file_helpers.h"
+#include "storage/fault_points.h"
 #include "storage/save_set.h"
 #include "storage_helpers.h"
 
@@ -174,6 +179,105 @@ TEST(HeldFiles, AFileOpenWithDeleteSharingIsReplaced)
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
     SaveAsWhole(NewItems(dir), nullptr);
     ::CloseHandle(reader);
+    for (const char* name : kNames)
+        EXPECT_EQ(ReadAll(dir.Path(name)), New(name)) << name;
+}
+
+// Whether this folder's file system replaces a file that is open in one
+// step (POSIX renames, Windows 10 on NTFS); FAT, network shares and Wine
+// cannot.
+bool ReplacesOpenFiles(const TempDir& dir)
+{
+    dir.Write("probe.from", "x");
+    dir.Write("probe.to", "y");
+    const std::wstring to = L"\\??\\" + std::filesystem::absolute(platform::PathOf(dir.Path("probe.to"))).wstring();
+    const HANDLE held =
+        ::CreateFileW(platform::PathOf(dir.Path("probe.to")).wstring().c_str(), GENERIC_READ,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE h =
+        ::CreateFileW(platform::PathOf(dir.Path("probe.from")).wstring().c_str(), DELETE | SYNCHRONIZE,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    struct Info {
+        DWORD flags;
+        HANDLE root;
+        DWORD length;
+        WCHAR name[1];
+    };
+    std::vector<unsigned char> buffer(sizeof(Info) + to.size() * sizeof(wchar_t));
+    auto* info = reinterpret_cast<Info*>(buffer.data());
+    info->flags = 0x1 | 0x2; // replace, POSIX semantics
+    info->root = nullptr;
+    info->length = static_cast<DWORD>(to.size() * sizeof(wchar_t));
+    std::copy(to.begin(), to.end(), info->name);
+    const bool replaced = ::SetFileInformationByHandle(h, static_cast<FILE_INFO_BY_HANDLE_CLASS>(22), info,
+                                                       static_cast<DWORD>(buffer.size())) != 0;
+    ::CloseHandle(h);
+    ::CloseHandle(held);
+    std::filesystem::remove(platform::PathOf(dir.Path("probe.from")));
+    std::filesystem::remove(platform::PathOf(dir.Path("probe.to")));
+    return replaced;
+}
+
+// Where open files cannot be replaced, a reader (another kalvimo-cli stats,
+// a viewer) that holds the old file for a moment is waited for: moving the
+// old file aside instead would leave a moment without the file, in which a
+// reader finds it missing and the client starts a new one. Kalvimo's own mark
+// on the old file's second name must not stand in the way either.
+TEST(HeldFiles, WhereOpenFilesCannotBeReplacedAReaderIsWaitedForAndTheNameNeverGoesMissing)
+{
+    TempDir dir;
+    if (ReplacesOpenFiles(dir))
+        GTEST_SKIP() << "this file system replaces open files in one step: there is nothing to wait for";
+    LayOld(dir);
+    std::atomic<bool> opened{false}, released{false};
+    std::thread reader([&] {
+        const HANDLE h =
+            ::CreateFileW(platform::PathOf(dir.Path("results.txt")).wstring().c_str(), GENERIC_READ,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+        opened = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        released = true;
+        ::CloseHandle(h);
+    });
+    while (!opened)
+        std::this_thread::yield();
+    SaveAsWhole(NewItems(dir), nullptr);
+    const bool waited = released;
+    reader.join();
+    EXPECT_TRUE(waited) << "results.txt was moved aside while a reader held it";
+    for (const char* name : kNames)
+        EXPECT_EQ(ReadAll(dir.Path(name)), New(name)) << name;
+    EXPECT_EQ(Files(dir).size(), std::size(kNames)) << "something was left beside the files";
+}
+
+// Kalvimo keeps a handle on the old file's second name while a save is put in
+// place; where open files cannot be replaced, that handle would stand in the
+// way of the rename itself. At the moment each file is replaced, nothing
+// holds it open: a handle that shares nothing can be had.
+TEST(HeldFiles, NothingHoldsTheOldFileAtTheMomentItIsReplaced)
+{
+    TempDir dir;
+    LayOld(dir);
+    std::vector<std::string> held, replaced;
+    SetFaultHook([&](const FaultPoint& point) {
+        if (point.step != WriteStep::Rename || !std::filesystem::exists(platform::PathOf(point.path)))
+            return 0;
+        const std::string name = platform::PathOf(point.path).filename().string();
+        if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames))
+            return 0;
+        replaced.push_back(name);
+        const HANDLE h = ::CreateFileW(platform::PathOf(point.path).wstring().c_str(), GENERIC_READ, 0, nullptr,
+                                       OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            held.push_back(name);
+        else
+            ::CloseHandle(h);
+        return 0;
+    });
+    SaveAsWhole(NewItems(dir), nullptr);
+    SetFaultHook({});
+    EXPECT_EQ(replaced.size(), std::size(kNames));
+    EXPECT_EQ(held, std::vector<std::string>{});
     for (const char* name : kNames)
         EXPECT_EQ(ReadAll(dir.Path(name)), New(name)) << name;
 }

@@ -109,6 +109,14 @@ int CloseFile(FileHandle handle);
 int SyncFolder(const std::string& folder);
 // Moves from over to, replacing a file there in one step.
 int RenameOver(const std::string& from, const std::string& to);
+// Whether a handle open on a file can stand in the way of replacing it
+// (Windows, where the file system lacks POSIX renames): a save closes its
+// own handles on the old file while it is replaced.
+#if defined(_WIN32)
+constexpr bool kOpenFilesHinderReplacing = true;
+#else
+constexpr bool kOpenFilesHinderReplacing = false;
+#endif
 // A second name for a file (a hard link); to must not exist.
 int LinkFile(const std::string& from, const std::string& to);
 int RemoveFile(const std::string& path);

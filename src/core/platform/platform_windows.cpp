@@ -635,23 +635,31 @@ int RenameOver(const std::string& from, const std::string& to)
     if (posix != ERROR_INVALID_PARAMETER && posix != ERROR_NOT_SUPPORTED && posix != ERROR_INVALID_FUNCTION)
         return ErrorOf(posix);
     constexpr DWORD kMove = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-    if (::MoveFileExW(wideFrom.c_str(), wideTo.c_str(), kMove))
-        return 0;
-    const DWORD code = ::GetLastError();
     // Without POSIX renames a file cannot be replaced while a handle is open
-    // on it, even one that shares deletion (as the mark of use on the old
-    // file's second name does during a save). Such a file can still be
-    // renamed: it steps aside under a temporary name, and the new file takes
-    // its place. A crash between the two renames leaves the old file under
+    // on it, even one that shares deletion (a reader such as another
+    // kalvimo-cli, a viewer). Readers are done in a moment: they are waited
+    // for, up to a second. After that the file steps aside under a temporary
+    // name and the new file takes its place, which leaves a moment without
+    // the file. A crash between the two renames leaves the old file under
     // that name and the new one under its own, as a save's record lists
     // them. A read-only file, or one that another program holds without
     // sharing deletion, stays where it is.
-    if (code != ERROR_ACCESS_DENIED)
-        return ErrorOf(code);
-    const DWORD attributes = ::GetFileAttributesW(wideTo.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES ||
-        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
-        return ErrorOf(code);
+    constexpr DWORD kWaitMilliseconds = 1000, kPauseMilliseconds = 5;
+    DWORD code = ERROR_SUCCESS;
+    for (DWORD waited = 0;; waited += kPauseMilliseconds) {
+        if (::MoveFileExW(wideFrom.c_str(), wideTo.c_str(), kMove))
+            return 0;
+        code = ::GetLastError();
+        if (code != ERROR_ACCESS_DENIED)
+            return ErrorOf(code);
+        const DWORD attributes = ::GetFileAttributesW(wideTo.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES ||
+            (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
+            return ErrorOf(code);
+        if (waited >= kWaitMilliseconds)
+            break;
+        ::Sleep(kPauseMilliseconds);
+    }
     const std::string asideName = AsideName(to, "aside");
     std::wstring aside;
     (void)ToWide(asideName, aside);

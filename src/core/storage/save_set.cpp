@@ -648,7 +648,13 @@ void SaveAsWhole(const std::vector<SaveItem>& items, Host* host, SeenFiles* seen
         int error = 0;
         if (e.temp) {
             e.written = platform::LinkStatusOf(e.temp->Path());
+            // The mark on the second name is a handle on the old file: where
+            // that hinders the rename, it is let go for that moment.
+            if (platform::kOpenFilesHinderReplacing)
+                e.backupMark.Drop();
             error = Step(WriteStep::Rename, e.target, [&] { return platform::RenameOver(e.temp->Path(), e.target); });
+            if (platform::kOpenFilesHinderReplacing && !e.backup.empty())
+                e.backupMark = InUseMark(e.backup);
         } else if (e.before != "-") {
             error = Step(WriteStep::Remove, e.target, [&] { return platform::RemoveFile(e.target); });
         }
