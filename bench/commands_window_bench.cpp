@@ -10,8 +10,8 @@
 
 #include "bench_util.h"
 #include "results_fixture.h"
-#include "fixtures.h"
-#include "program.h"
+#include "tools/fixtures.h"
+#include "app/program.h"
 #include "toolkit/application.h"
 
 namespace {

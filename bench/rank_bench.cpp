@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "bench_util.h"
-#include "ranking/duplicates.h"
-#include "ranking/removal.h"
-#include "ranking/sorts.h"
+#include "core/ranking/duplicates.h"
+#include "core/ranking/removal.h"
+#include "core/ranking/sorts.h"
 
 namespace {
 

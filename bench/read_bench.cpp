@@ -16,8 +16,8 @@
 #include <stdexcept>
 
 #include "bench_util.h"
-#include "results/reader.h"
-#include "results/result_table.h"
+#include "core/results/reader.h"
+#include "core/results/result_table.h"
 #include "results_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "bench_util.h"
-#include "fixtures.h"
+#include "tools/fixtures.h"
 
 namespace benchutil {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "bench_util.h"
-#include "program.h"
+#include "app/program.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench_util.h"
-#include "upload/choose_upload_set.h"
+#include "core/upload/choose_upload_set.h"
 
 namespace {
 

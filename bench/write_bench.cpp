@@ -7,10 +7,10 @@
 #include <stdexcept>
 
 #include "bench_util.h"
-#include "errors.h"
-#include "results/reader.h"
-#include "results/result_table.h"
-#include "results/writer.h"
+#include "core/errors.h"
+#include "core/results/reader.h"
+#include "core/results/result_table.h"
+#include "core/results/writer.h"
 #include "results_fixture.h"
 
 namespace {

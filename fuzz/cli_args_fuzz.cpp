@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "args.h"
+#include "cli/args.h"
 #include "fuzz_check.h"
 
 namespace kalvimo::fuzz {

@@ -15,9 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "errors.h"
+#include "core/errors.h"
 #include "fuzz_check.h"
-#include "numbers/convert.h"
+#include "core/numbers/convert.h"
 #include "plain_numbers.h"
 
 namespace kalvimo::fuzz {

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "ranking/duplicates.h"
-#include "ranking/sorts.h"
-#include "results/result_table.h"
+#include "core/ranking/duplicates.h"
+#include "core/ranking/sorts.h"
+#include "core/results/result_table.h"
 
 namespace kalvimo::fuzz {
 namespace {

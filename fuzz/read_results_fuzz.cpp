@@ -15,11 +15,11 @@
 
 #include <unistd.h>
 
-#include "errors.h"
+#include "core/errors.h"
 #include "fuzz_check.h"
-#include "numbers/convert.h"
+#include "core/numbers/convert.h"
 #include "plain_lines.h"
-#include "results/reader.h"
+#include "core/results/reader.h"
 
 namespace kalvimo::fuzz {
 namespace {

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "storage/save_record.h"
-#include "storage/temp_file.h"
+#include "core/storage/save_record.h"
+#include "core/storage/temp_file.h"
 
 namespace kalvimo::fuzz {
 

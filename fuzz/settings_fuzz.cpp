@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "numbers/convert.h"
+#include "core/numbers/convert.h"
 #include "plain_lines.h"
 #include "plain_numbers.h"
-#include "settings/settings_file.h"
+#include "core/settings/settings_file.h"
 
 namespace kalvimo::fuzz {
 namespace {

@@ -13,9 +13,9 @@
 #include <cstring>
 #include <vector>
 
-#include "errors.h"
+#include "core/errors.h"
 #include "fuzz_check.h"
-#include "upload/choose_upload_set.h"
+#include "core/upload/choose_upload_set.h"
 
 namespace kalvimo::fuzz {
 namespace {

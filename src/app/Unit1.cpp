@@ -1,13 +1,13 @@
 // The main window: construction, layout, the command guard, the small
 // handlers of the window frame and the help box.
-#include "Unit1.h"
+#include "app/Unit1.h"
 
 #include <QCloseEvent>
 
-#include "Unit1_rows.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "decor.h"
+#include "app/Unit1_rows.h"
+#include "app/Unit2.h"
+#include "app/Unit3.h"
+#include "app/decor.h"
 #include "toolkit/application.h"
 #include "toolkit/colors.h"
 #include "toolkit/dispatch.h"

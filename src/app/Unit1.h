@@ -5,14 +5,14 @@
 #include <memory>
 #include <vector>
 
-#include "host.h"
-#include "look.h"
-#include "results/result_table.h"
-#include "settings/settings_values.h"
-#include "storage/save_plan.h"
-#include "storage/save_set.h"
-#include "storage/seen_files.h"
-#include "storage/table_files.h"
+#include "core/host.h"
+#include "app/look.h"
+#include "core/results/result_table.h"
+#include "core/settings/settings_values.h"
+#include "core/storage/save_plan.h"
+#include "core/storage/save_set.h"
+#include "core/storage/seen_files.h"
+#include "core/storage/table_files.h"
 #include "toolkit/controls.h"
 #include "toolkit/form.h"
 #include "toolkit/painted.h"

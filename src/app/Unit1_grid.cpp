@@ -1,9 +1,9 @@
 // The result grid: its rows, the figure display rule and ranking a table.
 #include <QString>
 
-#include "Unit1.h"
-#include "Unit1_rows.h"
-#include "ranking/rank_table.h"
+#include "app/Unit1.h"
+#include "app/Unit1_rows.h"
+#include "core/ranking/rank_table.h"
 
 using namespace kalvimo;
 

@@ -1,12 +1,12 @@
 // The two "Sortieren" commands and "Löschen", the removal of duplicates.
-#include "Unit1.h"
-#include "Unit1_rows.h"
-#include "ranking/duplicates.h"
-#include "ranking/removal.h"
-#include "results/writer.h"
-#include "storage/append_results.h"
-#include "storage/save_set.h"
-#include "storage/seen_files.h"
+#include "app/Unit1.h"
+#include "app/Unit1_rows.h"
+#include "core/ranking/duplicates.h"
+#include "core/ranking/removal.h"
+#include "core/results/writer.h"
+#include "core/storage/append_results.h"
+#include "core/storage/save_set.h"
+#include "core/storage/seen_files.h"
 #include "toolkit/colors.h"
 
 using namespace kalvimo;

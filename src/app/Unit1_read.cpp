@@ -1,7 +1,7 @@
 // "Daten lesen": reads the ticked result files of the source folder.
-#include "Unit1.h"
-#include "Unit1_rows.h"
-#include "results/reader.h"
+#include "app/Unit1.h"
+#include "app/Unit1_rows.h"
+#include "core/results/reader.h"
 #include "toolkit/colors.h"
 #include "toolkit/safe_file.h"
 

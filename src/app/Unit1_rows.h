@@ -3,10 +3,10 @@
 // which long core operations keep the window alive and drive a gauge.
 #include <QString>
 
-#include "Unit1.h"
-#include "command_guard.h"
-#include "figure_text.h"
-#include "host.h"
+#include "app/Unit1.h"
+#include "app/command_guard.h"
+#include "app/figure_text.h"
+#include "core/host.h"
 #include "toolkit/application.h"
 #include "toolkit/text.h"
 

@@ -1,14 +1,14 @@
 // "Daten sichern" and "Top1k sichern".
 #include <filesystem>
 
-#include "Unit1.h"
-#include "Unit1_rows.h"
-#include "platform/platform.h"
-#include "ranking/duplicates.h"
-#include "results/top1k.h"
-#include "results/writer.h"
-#include "storage/save_set.h"
-#include "storage/table_files.h"
+#include "app/Unit1.h"
+#include "app/Unit1_rows.h"
+#include "core/platform/platform.h"
+#include "core/ranking/duplicates.h"
+#include "core/results/top1k.h"
+#include "core/results/writer.h"
+#include "core/storage/save_set.h"
+#include "core/storage/table_files.h"
 #include "toolkit/colors.h"
 #include "toolkit/safe_file.h"
 

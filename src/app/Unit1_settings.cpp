@@ -1,14 +1,14 @@
 // The settings of the main window: mervo.rc read at creation with the
 // appearance style applied, and written anew when the window closes.
-#include "Unit1.h"
+#include "app/Unit1.h"
 
 #include <QDir>
 
-#include "Unit1_rows.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "settings/settings_file.h"
-#include "settings/styles.h"
+#include "app/Unit1_rows.h"
+#include "app/Unit2.h"
+#include "app/Unit3.h"
+#include "core/settings/settings_file.h"
+#include "core/settings/styles.h"
 #include "toolkit/safe_file.h"
 
 using namespace kalvimo;

@@ -1,13 +1,13 @@
 // "results.txt": pours results.txt into the bunker and takes the next upload
 // set of the target size out of it.
-#include "Unit1.h"
-#include "Unit1_rows.h"
-#include "errors.h"
-#include "key_filters.h"
-#include "storage/table_files.h"
+#include "app/Unit1.h"
+#include "app/Unit1_rows.h"
+#include "core/errors.h"
+#include "app/key_filters.h"
+#include "core/storage/table_files.h"
 #include "toolkit/colors.h"
-#include "upload/bunker.h"
-#include "upload/target.h"
+#include "core/upload/bunker.h"
+#include "core/upload/target.h"
 
 using namespace kalvimo;
 

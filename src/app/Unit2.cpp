@@ -1,19 +1,19 @@
 // The options window: the source and destination folders, the main window's
 // position, the appearance style and the two custom colours of style 2.
-#include "Unit2.h"
+#include "app/Unit2.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 
-#include "Unit1.h"
-#include "figure_text.h"
-#include "key_filters.h"
-#include "title_bar.h"
-#include "numbers/convert.h"
-#include "platform/platform.h"
-#include "settings/settings_file.h"
-#include "settings/styles.h"
+#include "app/Unit1.h"
+#include "app/figure_text.h"
+#include "app/key_filters.h"
+#include "app/title_bar.h"
+#include "core/numbers/convert.h"
+#include "core/platform/platform.h"
+#include "core/settings/settings_file.h"
+#include "core/settings/styles.h"
 #include "toolkit/application.h"
 #include "toolkit/dispatch.h"
 #include "toolkit/text.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The options window: folders, the main window's position, the appearance
 // style and the two custom colours.
-#include "look.h"
+#include "app/look.h"
 #include "toolkit/controls.h"
 #include "toolkit/form.h"
 #include "toolkit/painted.h"

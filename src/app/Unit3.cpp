@@ -2,16 +2,16 @@
 // the external data and the figures the statistics site credits; the box on
 // the right keeps "Gewünschtes Ergeb." equal to the site's points plus the size
 // of the next results.txt, and OK hands that size to the main window.
-#include "Unit3.h"
+#include "app/Unit3.h"
 
 #include <QScopedValueRollback>
 #include <functional>
 
-#include "Unit1.h"
-#include "figure_text.h"
-#include "key_filters.h"
-#include "title_bar.h"
-#include "numbers/convert.h"
+#include "app/Unit1.h"
+#include "app/figure_text.h"
+#include "app/key_filters.h"
+#include "app/title_bar.h"
+#include "core/numbers/convert.h"
 #include "toolkit/dispatch.h"
 #include "toolkit/fonts.h"
 #include "toolkit/text.h"

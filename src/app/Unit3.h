@@ -1,7 +1,7 @@
 #pragma once
 // The results calculator: reconciles the local totals with the figures that
 // the project's statistics site credits, and sizes the next results.txt.
-#include "look.h"
+#include "app/look.h"
 #include "toolkit/controls.h"
 #include "toolkit/form.h"
 #include "toolkit/painted.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The window border a style asks for, as the window layer knows it.
-#include "settings/styles.h"
+#include "core/settings/styles.h"
 #include "toolkit/form.h"
 
 inline tk::BorderStyle ToBorder(kalvimo::WindowBorder border)

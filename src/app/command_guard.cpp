@@ -1,8 +1,8 @@
-#include "command_guard.h"
+#include "app/command_guard.h"
 
 #include <exception>
 
-#include "Unit1.h"
+#include "app/Unit1.h"
 
 using namespace kalvimo;
 

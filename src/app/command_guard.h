@@ -15,7 +15,7 @@
 #include <array>
 #include <optional>
 
-#include "results/result_table.h"
+#include "core/results/result_table.h"
 
 class TForm1;
 

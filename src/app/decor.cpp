@@ -1,4 +1,4 @@
-#include "decor.h"
+#include "app/decor.h"
 
 #include <QFont>
 #include <QLinearGradient>

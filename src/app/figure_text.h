@@ -5,7 +5,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "numbers/convert.h"
+#include "core/numbers/convert.h"
 #include "toolkit/text.h"
 
 inline QString WholeText(int64_t value) { return tk::Q(kalvimo::IntToStr(value)); }

@@ -1,6 +1,6 @@
-#include "look.h"
+#include "app/look.h"
 
-#include "border.h"
+#include "app/border.h"
 
 using namespace kalvimo;
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "settings/styles.h"
+#include "core/settings/styles.h"
 #include "toolkit/controls.h"
 #include "toolkit/form.h"
 #include "toolkit/painted.h"

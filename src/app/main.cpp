@@ -2,8 +2,8 @@
 #include <QApplication>
 #include <QSessionManager>
 
-#include "program.h"
-#include "startup.h"
+#include "app/program.h"
+#include "app/startup.h"
 
 int main(int argc, char** argv)
 {

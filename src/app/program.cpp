@@ -1,9 +1,9 @@
-#include "program.h"
+#include "app/program.h"
 
 #include <QDir>
 #include <QGuiApplication>
 
-#include "platform/platform.h"
+#include "core/platform/platform.h"
 #include "toolkit/application.h"
 
 Program::Program()

@@ -4,10 +4,10 @@
 // both hidden. All three live until the program ends.
 #include <memory>
 
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "platform/platform.h"
+#include "app/Unit1.h"
+#include "app/Unit2.h"
+#include "app/Unit3.h"
+#include "core/platform/platform.h"
 
 struct Program {
     Program();

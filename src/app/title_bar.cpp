@@ -1,6 +1,6 @@
-#include "title_bar.h"
+#include "app/title_bar.h"
 
-#include "settings/settings_values.h"
+#include "core/settings/settings_values.h"
 #include "toolkit/fonts.h"
 
 TitleBar CreateSideTitleBar(QWidget* form, const QString& panelCaption)

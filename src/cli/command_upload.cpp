@@ -2,15 +2,15 @@
 #include <cstdio>
 #include <string>
 
-#include "args.h"
-#include "commands.h"
-#include "errors.h"
-#include "numbers/convert.h"
-#include "ranking/rank_table.h"
-#include "results/writer.h"
-#include "session.h"
-#include "upload/bunker.h"
-#include "upload/target.h"
+#include "cli/args.h"
+#include "cli/commands.h"
+#include "core/errors.h"
+#include "core/numbers/convert.h"
+#include "core/ranking/rank_table.h"
+#include "core/results/writer.h"
+#include "cli/session.h"
+#include "core/upload/bunker.h"
+#include "core/upload/target.h"
 
 using namespace kalvimo;
 

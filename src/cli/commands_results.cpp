@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "args.h"
-#include "commands.h"
-#include "numbers/convert.h"
-#include "ranking/duplicates.h"
-#include "ranking/rank_table.h"
-#include "ranking/removal.h"
-#include "results/top1k.h"
-#include "results/writer.h"
-#include "session.h"
-#include "storage/append_results.h"
+#include "cli/args.h"
+#include "cli/commands.h"
+#include "core/numbers/convert.h"
+#include "core/ranking/duplicates.h"
+#include "core/ranking/rank_table.h"
+#include "core/ranking/removal.h"
+#include "core/results/top1k.h"
+#include "core/results/writer.h"
+#include "cli/session.h"
+#include "core/storage/append_results.h"
 
 using namespace kalvimo;
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "args.h"
-#include "commands.h"
-#include "errors.h"
-#include "platform/platform.h"
-#include "terminal_host.h"
+#include "cli/args.h"
+#include "cli/commands.h"
+#include "core/errors.h"
+#include "core/platform/platform.h"
+#include "cli/terminal_host.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "session.h"
+#include "cli/session.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "args.h"
-#include "errors.h"
-#include "platform/platform.h"
-#include "results/reader.h"
+#include "cli/args.h"
+#include "core/errors.h"
+#include "core/platform/platform.h"
+#include "core/results/reader.h"
 
 namespace cli {
 

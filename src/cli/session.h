@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "results/reader.h"
-#include "results/result_table.h"
-#include "storage/save_set.h"
-#include "storage/seen_files.h"
-#include "storage/table_files.h"
-#include "terminal_host.h"
+#include "core/results/reader.h"
+#include "core/results/result_table.h"
+#include "core/storage/save_set.h"
+#include "core/storage/seen_files.h"
+#include "core/storage/table_files.h"
+#include "cli/terminal_host.h"
 
 namespace cli {
 

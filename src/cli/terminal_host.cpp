@@ -1,9 +1,9 @@
-#include "terminal_host.h"
+#include "cli/terminal_host.h"
 
 #include <cstdio>
 
-#include "platform/platform.h"
-#include "results/reader.h"
+#include "core/platform/platform.h"
+#include "core/results/reader.h"
 
 namespace cli {
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <string>
 
-#include "host.h"
+#include "core/host.h"
 
 namespace cli {
 

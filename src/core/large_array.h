@@ -8,7 +8,7 @@
 #include <new>
 #include <type_traits>
 
-#include "platform/platform.h"
+#include "core/platform/platform.h"
 
 namespace kalvimo {
 

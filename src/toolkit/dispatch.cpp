@@ -3,7 +3,7 @@
 #include <exception>
 #include <new>
 
-#include "errors.h"
+#include "core/errors.h"
 #include "toolkit/application.h"
 #include "toolkit/text.h"
 

@@ -1,7 +1,7 @@
 #include "toolkit/safe_file.h"
 
-#include "platform/platform.h"
-#include "storage/safe_write.h"
+#include "core/platform/platform.h"
+#include "core/storage/safe_write.h"
 #include "toolkit/text.h"
 
 namespace tk {

@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "results/writer.h"
+#include "core/results/writer.h"
 
 namespace tk {
 

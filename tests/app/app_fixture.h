@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "program.h"
+#include "app/program.h"
 #include "toolkit/application.h"
 
 class AppTest : public ::testing::Test {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "Unit1.h"
-#include "Unit3.h"
+#include "app/Unit1.h"
+#include "app/Unit3.h"
 #include "app_fixture.h"
 #include "toolkit/colors.h"
 #include "toolkit/text.h"

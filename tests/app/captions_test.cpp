@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "Unit2.h"
-#include "Unit3.h"
+#include "app/Unit2.h"
+#include "app/Unit3.h"
 #include "window_test_support.h"
 
 namespace {

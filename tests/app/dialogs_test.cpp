@@ -18,7 +18,7 @@
 #include <set>
 #include <string>
 
-#include "Unit2.h"
+#include "app/Unit2.h"
 #include "window_test_support.h"
 
 namespace {

@@ -4,8 +4,8 @@
 // fields that hold no valid number.
 #include <QFile>
 
-#include "Unit2.h"
-#include "Unit3.h"
+#include "app/Unit2.h"
+#include "app/Unit3.h"
 #include "toolkit/application.h"
 #include "window_test_support.h"
 

@@ -4,9 +4,9 @@
 // open with nothing taken over.
 #include <QDir>
 
-#include "Unit2.h"
-#include "look.h"
-#include "settings/styles.h"
+#include "app/Unit2.h"
+#include "app/look.h"
+#include "core/settings/styles.h"
 #include "window_test_support.h"
 
 namespace {

@@ -18,10 +18,10 @@
 #include <map>
 #include <thread>
 
-#include "platform/platform.h"
-#include "settings/settings_file.h"
-#include "storage/fault_points.h"
-#include "storage/save_set.h"
+#include "core/platform/platform.h"
+#include "core/settings/settings_file.h"
+#include "core/storage/fault_points.h"
+#include "core/storage/save_set.h"
 #include "killed_save.h"
 #include "window_test_support.h"
 

@@ -3,8 +3,8 @@
 // of "Daten lesen" and "Daten sichern" name the folders they use.
 #include <QDir>
 
-#include "Unit2.h"
-#include "settings/settings_file.h"
+#include "app/Unit2.h"
+#include "core/settings/settings_file.h"
 #include "window_test_support.h"
 
 namespace {

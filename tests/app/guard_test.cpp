@@ -2,7 +2,7 @@
 // it leaves its scope by a normal end, a LeaveOnly, or an error.
 #include <stdexcept>
 
-#include "command_guard.h"
+#include "app/command_guard.h"
 #include "window_test_support.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "storage/fault_points.h"
-#include "storage/save_set.h"
+#include "core/storage/fault_points.h"
+#include "core/storage/save_set.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -18,8 +18,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/platform.h"
-#include "results/writer.h"
+#include "core/platform/platform.h"
+#include "core/results/writer.h"
 #else
 #include <sys/wait.h>
 #include <unistd.h>

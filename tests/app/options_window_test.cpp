@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "Unit2.h"
-#include "settings/styles.h"
+#include "app/Unit2.h"
+#include "core/settings/styles.h"
 #include "toolkit/colors.h"
 #include "window_test_support.h"
 

@@ -2,7 +2,7 @@
 // they enable, re-reading, and a read that ends on an error.
 #include <filesystem>
 
-#include "fixtures.h"
+#include "tools/fixtures.h"
 #include "toolkit/colors.h"
 #include "window_test_support.h"
 

@@ -1,7 +1,7 @@
 // What "Daten lesen" keeps in memory: the tables hold one copy of each file's
 // lines, WorkTable is given back after the command, and reading again does
 // not pile up earlier files.
-#include "results/line.h"
+#include "core/results/line.h"
 #include "window_test_support.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <optional>
 #include <set>
 
-#include "settings/settings_file.h"
-#include "storage/fault_points.h"
-#include "storage/save_set.h"
+#include "core/settings/settings_file.h"
+#include "core/storage/fault_points.h"
+#include "core/storage/save_set.h"
 #include "toolkit/colors.h"
 #include "killed_save.h"
 #include "window_test_support.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Unit3.h"
+#include "app/Unit3.h"
 #include "app_fixture.h"
 #include "window_test_support.h"
 

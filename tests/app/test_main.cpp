@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "killed_save.h"
-#include "program.h"
+#include "app/program.h"
 #include "toolkit/application.h"
 
 int main(int argc, char** argv)

@@ -4,10 +4,10 @@
 #include <map>
 #include <set>
 
-#include "fixtures.h"
-#include "Unit3.h"
+#include "tools/fixtures.h"
+#include "app/Unit3.h"
 #include "toolkit/colors.h"
-#include "upload/choose_upload_set.h"
+#include "core/upload/choose_upload_set.h"
 #include "window_test_support.h"
 
 namespace {

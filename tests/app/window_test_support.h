@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "../support/test_files.h"
-#include "storage/fault_points.h"
-#include "Unit1.h"
+#include "tests/support/test_files.h"
+#include "core/storage/fault_points.h"
+#include "app/Unit1.h"
 #include "app_fixture.h"
-#include "platform/platform.h"
+#include "core/platform/platform.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/text.h"
 

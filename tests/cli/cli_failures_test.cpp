@@ -21,7 +21,7 @@
 
 #include "cli_fixture.h"
 #include "cli_run.h"
-#include "platform/platform.h"
+#include "core/platform/platform.h"
 
 namespace {
 

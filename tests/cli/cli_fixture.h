@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli_run.h"
-#include "fixtures.h"
+#include "tools/fixtures.h"
 
 namespace clitest {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "cli_run.h"
-#include "fixtures.h"
-#include "window_test_support.h"
+#include "tools/fixtures.h"
+#include "tests/app/window_test_support.h"
 
 namespace {
 

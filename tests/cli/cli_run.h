@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "../support/test_files.h"
-#include "platform/platform.h"
+#include "tests/support/test_files.h"
+#include "core/platform/platform.h"
 
 namespace clitest {
 

@@ -15,7 +15,7 @@
 
 #include "cli_fixture.h"
 #include "cli_run.h"
-#include "storage/content_hash.h"
+#include "core/storage/content_hash.h"
 
 namespace {
 

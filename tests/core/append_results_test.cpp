@@ -11,11 +11,11 @@
 #include <optional>
 #include <string>
 
-#include "errors.h"
+#include "core/errors.h"
 #include "result_file_helpers.h"
-#include "storage/append_results.h"
-#include "storage/save_set.h"
-#include "storage/seen_files.h"
+#include "core/storage/append_results.h"
+#include "core/storage/save_set.h"
+#include "core/storage/seen_files.h"
 #include "storage_helpers.h"
 
 namespace kalvimo {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "errors.h"
-#include "upload/bunker.h"
-#include "upload/choose_upload_set.h"
+#include "core/errors.h"
+#include "core/upload/bunker.h"
+#include "core/upload/choose_upload_set.h"
 
 namespace kalvimo {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "errors.h"
-#include "numbers/convert.h"
+#include "core/errors.h"
+#include "core/numbers/convert.h"
 
 namespace kalvimo {
 namespace {

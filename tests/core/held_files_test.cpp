@@ -20,11 +20,11 @@
 #include <thread>
 #include <vector>
 
-#include "errors.h"
-#include "platform/platform.h"
+#include "core/errors.h"
+#include "core/platform/platform.h"
 #include "result_file_helpers.h"
-#include "storage/fault_points.h"
-#include "storage/save_set.h"
+#include "core/storage/fault_points.h"
+#include "core/storage/save_set.h"
 #include "storage_helpers.h"
 
 namespace kalvimo {

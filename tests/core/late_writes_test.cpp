@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "errors.h"
+#include "core/errors.h"
 #include "result_file_helpers.h"
-#include "storage/save_set.h"
-#include "storage/seen_files.h"
+#include "core/storage/save_set.h"
+#include "core/storage/seen_files.h"
 #include "storage_helpers.h"
 
 namespace kalvimo {

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "core/platform/platform.h"
 #include "result_file_helpers.h"
-#include "storage/save_record.h"
+#include "core/storage/save_record.h"
 #include "storage_helpers.h"
-#include "storage/temp_file.h"
+#include "core/storage/temp_file.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -21,8 +21,8 @@
 #include <optional>
 #include <string>
 
-#include "../support/test_files.h"
-#include "platform/platform.h"
+#include "tests/support/test_files.h"
+#include "core/platform/platform.h"
 
 namespace kalvimo::platform {
 

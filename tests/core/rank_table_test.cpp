@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "errors.h"
-#include "ranking/rank_table.h"
-#include "results/writer.h"
+#include "core/errors.h"
+#include "core/ranking/rank_table.h"
+#include "core/results/writer.h"
 
 namespace kalvimo {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "errors.h"
+#include "core/errors.h"
 #include "result_file_helpers.h"
-#include "plain_lines.h"
-#include "results/reader.h"
+#include "fuzz/plain_lines.h"
+#include "core/results/reader.h"
 
 namespace kalvimo {
 namespace {

@@ -15,12 +15,12 @@
 #include <string>
 #include <string_view>
 
-#include "errors.h"
-#include "numbers/convert.h"
-#include "platform/platform.h"
+#include "core/errors.h"
+#include "core/numbers/convert.h"
+#include "core/platform/platform.h"
 #include "result_file_helpers.h"
-#include "results/reader.h"
-#include "text_file.h"
+#include "core/results/reader.h"
+#include "core/results/text_file.h"
 
 namespace kalvimo {
 namespace {

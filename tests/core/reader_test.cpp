@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "errors.h"
-#include "plain_lines.h"
+#include "core/errors.h"
+#include "fuzz/plain_lines.h"
 #include "result_file_helpers.h"
-#include "results/reader.h"
+#include "core/results/reader.h"
 
 namespace kalvimo {
 namespace {

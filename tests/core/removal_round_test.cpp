@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "ranking/duplicates.h"
-#include "ranking/rank_table.h"
-#include "ranking/removal.h"
+#include "core/ranking/duplicates.h"
+#include "core/ranking/rank_table.h"
+#include "core/ranking/removal.h"
 
 namespace kalvimo {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ranking/sorts.h"
+#include "core/ranking/sorts.h"
 
 namespace kalvimo {
 namespace {

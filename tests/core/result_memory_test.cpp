@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "errors.h"
+#include "core/errors.h"
 #include "result_file_helpers.h"
-#include "results/reader.h"
-#include "results/result_table.h"
+#include "core/results/reader.h"
+#include "core/results/result_table.h"
 
 namespace kalvimo {
 namespace {

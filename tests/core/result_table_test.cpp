@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "errors.h"
-#include "results/result_table.h"
+#include "core/errors.h"
+#include "core/results/result_table.h"
 
 namespace kalvimo {
 namespace {

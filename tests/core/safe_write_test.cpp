@@ -7,12 +7,12 @@
 #include <optional>
 #include <string>
 
-#include "errors.h"
-#include "platform/platform.h"
+#include "core/errors.h"
+#include "core/platform/platform.h"
 #include "result_file_helpers.h"
-#include "storage/background_flush.h"
-#include "storage/safe_write.h"
-#include "storage/temp_file.h"
+#include "core/storage/background_flush.h"
+#include "core/storage/safe_write.h"
+#include "core/storage/temp_file.h"
 #include "storage_helpers.h"
 
 namespace kalvimo {

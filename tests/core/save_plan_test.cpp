@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/save_plan.h"
+#include "core/storage/save_plan.h"
 
 namespace kalvimo {
 namespace {

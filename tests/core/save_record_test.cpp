@@ -12,11 +12,11 @@
 #include <functional>
 #include <string>
 
-#include "errors.h"
+#include "core/errors.h"
 #include "result_file_helpers.h"
-#include "storage/save_record.h"
-#include "storage/save_set.h"
-#include "storage/temp_file.h"
+#include "core/storage/save_record.h"
+#include "core/storage/save_set.h"
+#include "core/storage/temp_file.h"
 #include "storage_helpers.h"
 
 namespace kalvimo {

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "errors.h"
+#include "core/errors.h"
 #include "result_file_helpers.h"
-#include "storage/save_set.h"
-#include "storage/temp_file.h"
+#include "core/storage/save_set.h"
+#include "core/storage/temp_file.h"
 #include "storage_helpers.h"
 
 namespace kalvimo {

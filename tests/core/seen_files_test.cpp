@@ -12,8 +12,8 @@
 #include <string>
 
 #include "result_file_helpers.h"
-#include "storage/content_hash.h"
-#include "storage/seen_files.h"
+#include "core/storage/content_hash.h"
+#include "core/storage/seen_files.h"
 
 namespace kalvimo {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "settings/settings_file.h"
+#include "core/settings/settings_file.h"
 
 namespace kalvimo {
 namespace {

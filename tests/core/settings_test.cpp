@@ -9,10 +9,10 @@
 
 #include <unistd.h>
 
-#include "errors.h"
-#include "settings/settings_file.h"
-#include "settings/settings_values.h"
-#include "settings/styles.h"
+#include "core/errors.h"
+#include "core/settings/settings_file.h"
+#include "core/settings/settings_values.h"
+#include "core/settings/styles.h"
 
 namespace kalvimo {
 namespace {

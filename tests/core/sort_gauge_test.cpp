@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ranking/sorts.h"
+#include "core/ranking/sorts.h"
 
 namespace kalvimo {
 namespace {

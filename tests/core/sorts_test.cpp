@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "errors.h"
-#include "ranking/sorts.h"
+#include "core/errors.h"
+#include "core/ranking/sorts.h"
 
 namespace kalvimo {
 namespace {

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "../support/test_files.h"
-#include "storage/fault_points.h"
-#include "storage/save_set.h"
+#include "tests/support/test_files.h"
+#include "core/storage/fault_points.h"
+#include "core/storage/save_set.h"
 
 namespace kalvimo::testing {
 

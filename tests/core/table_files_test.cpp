@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "result_file_helpers.h"
-#include "storage/table_files.h"
+#include "core/storage/table_files.h"
 
 namespace kalvimo {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "errors.h"
-#include "upload/target.h"
+#include "core/errors.h"
+#include "core/upload/target.h"
 
 namespace kalvimo {
 namespace {

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "errors.h"
-#include "upload/choose_upload_set.h"
+#include "core/errors.h"
+#include "core/upload/choose_upload_set.h"
 
 namespace kalvimo {
 namespace {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "errors.h"
-#include "fixtures.h"
+#include "core/errors.h"
+#include "tools/fixtures.h"
 #include "result_file_helpers.h"
-#include "results/reader.h"
-#include "results/writer.h"
+#include "core/results/reader.h"
+#include "core/results/writer.h"
 
 namespace kalvimo {
 namespace {

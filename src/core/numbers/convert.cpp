@@ -1,4 +1,4 @@
-#include "numbers/convert.h"
+#include "core/numbers/convert.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
-#include "compiler.h"
-#include "errors.h"
+#include "core/compiler.h"
+#include "core/errors.h"
 
 namespace kalvimo {
 

@@ -1,6 +1,6 @@
-#include "platform/error_texts.h"
+#include "core/platform/error_texts.h"
 
-#include "platform/platform.h" // EDQUOT and ESTALE where the C library lacks them
+#include "core/platform/platform.h" // EDQUOT and ESTALE where the C library lacks them
 
 namespace kalvimo::platform {
 

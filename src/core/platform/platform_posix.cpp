@@ -1,5 +1,5 @@
 // The platform layer on POSIX systems (Linux, the BSDs, macOS).
-#include "platform/platform.h"
+#include "core/platform/platform.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "parallel.h"
-#include "platform/error_texts.h"
+#include "core/parallel.h"
+#include "core/platform/error_texts.h"
 
 namespace kalvimo::platform {
 

@@ -7,7 +7,7 @@
 // Every file is opened with read, write and delete sharing: the Muon client
 // may append to a result file while Kalvimo reads it, and a file Kalvimo
 // holds open must not keep anyone from renaming or removing it.
-#include "platform/platform.h"
+#include "core/platform/platform.h"
 
 #include <windows.h>
 
@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "parallel.h"
-#include "platform/error_texts.h"
+#include "core/parallel.h"
+#include "core/platform/error_texts.h"
 
 namespace kalvimo::platform {
 

@@ -1,4 +1,4 @@
-#include "ranking/duplicates.h"
+#include "core/ranking/duplicates.h"
 
 #include <array>
 #include <cstdint>
@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler.h"
-#include "errors.h"
+#include "core/compiler.h"
+#include "core/errors.h"
 
 namespace kalvimo {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "results/result_table.h"
+#include "core/results/result_table.h"
 
 namespace kalvimo {
 

@@ -1,4 +1,4 @@
-#include "ranking/rank_table.h"
+#include "core/ranking/rank_table.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -8,8 +8,8 @@
 #include <system_error>
 #include <thread>
 
-#include "errors.h"
-#include "ranking/sorts.h"
+#include "core/errors.h"
+#include "core/ranking/sorts.h"
 
 namespace kalvimo {
 

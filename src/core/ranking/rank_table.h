@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <span>
 
-#include "host.h"
-#include "results/result_table.h"
-#include "results/writer.h"
+#include "core/host.h"
+#include "core/results/result_table.h"
+#include "core/results/writer.h"
 
 namespace kalvimo {
 

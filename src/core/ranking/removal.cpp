@@ -1,4 +1,4 @@
-#include "ranking/removal.h"
+#include "core/ranking/removal.h"
 
 #include <algorithm>
 #include <functional>
@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "numbers/convert.h"
-#include "ranking/duplicates.h"
-#include "ranking/rank_table.h"
-#include "ranking/sorts.h"
+#include "core/numbers/convert.h"
+#include "core/ranking/duplicates.h"
+#include "core/ranking/rank_table.h"
+#include "core/ranking/sorts.h"
 
 namespace kalvimo {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "host.h"
-#include "results/result_table.h"
+#include "core/host.h"
+#include "core/results/result_table.h"
 
 namespace kalvimo {
 

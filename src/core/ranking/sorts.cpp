@@ -1,4 +1,4 @@
-#include "ranking/sorts.h"
+#include "core/ranking/sorts.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "compiler.h"
-#include "errors.h"
-#include "large_array.h"
+#include "core/compiler.h"
+#include "core/errors.h"
+#include "core/large_array.h"
 
 namespace kalvimo {
 

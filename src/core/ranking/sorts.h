@@ -8,8 +8,8 @@
 #include <functional>
 #include <span>
 
-#include "host.h"
-#include "results/result_table.h"
+#include "core/host.h"
+#include "core/results/result_table.h"
 
 namespace kalvimo {
 

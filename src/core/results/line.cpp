@@ -1,4 +1,4 @@
-#include "results/line.h"
+#include "core/results/line.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "errors.h"
-#include "platform/platform.h"
+#include "core/errors.h"
+#include "core/platform/platform.h"
 
 namespace kalvimo {
 

@@ -1,4 +1,4 @@
-#include "results/reader.h"
+#include "core/results/reader.h"
 
 #include <algorithm>
 #include <bit>
@@ -11,12 +11,12 @@
 #include <emmintrin.h>
 #endif
 
-#include "compiler.h"
-#include "errors.h"
-#include "numbers/convert.h"
-#include "parallel.h"
-#include "platform/platform.h"
-#include "text_file.h"
+#include "core/compiler.h"
+#include "core/errors.h"
+#include "core/numbers/convert.h"
+#include "core/parallel.h"
+#include "core/platform/platform.h"
+#include "core/results/text_file.h"
 
 namespace kalvimo {
 

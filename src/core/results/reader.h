@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "host.h"
-#include "results/result_table.h"
+#include "core/host.h"
+#include "core/results/result_table.h"
 
 namespace kalvimo {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "results/line.h"
+#include "core/results/line.h"
 
 namespace kalvimo {
 

@@ -1,4 +1,4 @@
-#include "results/result_table.h"
+#include "core/results/result_table.h"
 
 #include <bit>
 #include <cstring>
@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "errors.h"
-#include "platform/platform.h"
+#include "core/errors.h"
+#include "core/platform/platform.h"
 
 namespace kalvimo {
 

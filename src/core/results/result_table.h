@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "results/result.h"
+#include "core/results/result.h"
 
 namespace kalvimo {
 

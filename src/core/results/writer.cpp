@@ -1,11 +1,11 @@
-#include "results/writer.h"
+#include "core/results/writer.h"
 
 #include <cstring>
 #include <memory>
 #include <string>
 
-#include "compiler.h"
-#include "errors.h"
+#include "core/compiler.h"
+#include "core/errors.h"
 
 namespace kalvimo {
 

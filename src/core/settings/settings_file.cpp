@@ -1,12 +1,12 @@
-#include "settings/settings_file.h"
+#include "core/settings/settings_file.h"
 
 #include <array>
 #include <filesystem>
 #include <vector>
 
-#include "errors.h"
-#include "numbers/convert.h"
-#include "text_file.h"
+#include "core/errors.h"
+#include "core/numbers/convert.h"
+#include "core/results/text_file.h"
 
 namespace kalvimo {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "settings/settings_values.h"
+#include "core/settings/settings_values.h"
 
 namespace kalvimo {
 

@@ -1,4 +1,4 @@
-#include "settings/styles.h"
+#include "core/settings/styles.h"
 
 namespace kalvimo {
 

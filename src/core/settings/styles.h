@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "settings/settings_values.h"
+#include "core/settings/settings_values.h"
 
 namespace kalvimo {
 

@@ -1,11 +1,11 @@
-#include "storage/append_results.h"
+#include "core/storage/append_results.h"
 
 #include <memory>
 #include <utility>
 
-#include "platform/platform.h"
-#include "storage/seen_files.h"
-#include "text_file.h"
+#include "core/platform/platform.h"
+#include "core/storage/seen_files.h"
+#include "core/results/text_file.h"
 
 namespace kalvimo {
 

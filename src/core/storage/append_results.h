@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "host.h"
-#include "results/writer.h"
-#include "storage/save_set.h"
+#include "core/host.h"
+#include "core/results/writer.h"
+#include "core/storage/save_set.h"
 
 namespace kalvimo {
 

@@ -1,4 +1,4 @@
-#include "storage/background_flush.h"
+#include "core/storage/background_flush.h"
 
 #include <system_error>
 

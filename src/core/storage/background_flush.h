@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/platform.h"
+#include "core/platform/platform.h"
 
 namespace kalvimo::storage {
 

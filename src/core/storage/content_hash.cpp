@@ -1,11 +1,11 @@
-#include "storage/content_hash.h"
+#include "core/storage/content_hash.h"
 
 #include <atomic>
 #include <memory>
 #include <vector>
 
-#include "parallel.h"
-#include "platform/platform.h"
+#include "core/parallel.h"
+#include "core/platform/platform.h"
 
 namespace kalvimo {
 

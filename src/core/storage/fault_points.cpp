@@ -1,4 +1,4 @@
-#include "storage/fault_points.h"
+#include "core/storage/fault_points.h"
 
 namespace kalvimo {
 

@@ -1,6 +1,6 @@
-#include "storage/safe_write.h"
+#include "core/storage/safe_write.h"
 
-#include "storage/temp_file.h"
+#include "core/storage/temp_file.h"
 
 namespace kalvimo {
 

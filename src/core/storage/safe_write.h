@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "results/writer.h"
+#include "core/results/writer.h"
 
 namespace kalvimo {
 

@@ -1,4 +1,4 @@
-#include "storage/save_plan.h"
+#include "core/storage/save_plan.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "storage/save_record.h"
+#include "core/storage/save_record.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "storage/temp_file.h"
+#include "core/storage/temp_file.h"
 
 namespace kalvimo {
 

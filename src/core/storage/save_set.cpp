@@ -1,4 +1,4 @@
-#include "storage/save_set.h"
+#include "core/storage/save_set.h"
 
 #include <cerrno>
 #include <chrono>
@@ -8,12 +8,12 @@
 #include <thread>
 #include <utility>
 
-#include "errors.h"
-#include "storage/safe_write.h"
-#include "storage/save_record.h"
-#include "storage/seen_files.h"
-#include "storage/temp_file.h"
-#include "text_file.h"
+#include "core/errors.h"
+#include "core/storage/safe_write.h"
+#include "core/storage/save_record.h"
+#include "core/storage/seen_files.h"
+#include "core/storage/temp_file.h"
+#include "core/results/text_file.h"
 
 namespace kalvimo {
 

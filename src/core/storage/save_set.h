@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host.h"
-#include "results/writer.h"
+#include "core/host.h"
+#include "core/results/writer.h"
 
 namespace kalvimo {
 

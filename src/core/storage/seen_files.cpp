@@ -1,10 +1,10 @@
-#include "storage/seen_files.h"
+#include "core/storage/seen_files.h"
 
 #include <filesystem>
 
-#include "platform/platform.h"
-#include "storage/content_hash.h"
-#include "storage/temp_file.h"
+#include "core/platform/platform.h"
+#include "core/storage/content_hash.h"
+#include "core/storage/temp_file.h"
 
 namespace kalvimo {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "errors.h"
-#include "platform/platform.h"
+#include "core/errors.h"
+#include "core/platform/platform.h"
 
 namespace kalvimo {
 

@@ -1,4 +1,4 @@
-#include "storage/table_files.h"
+#include "core/storage/table_files.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -7,10 +7,10 @@
 #include <unordered_set>
 #include <utility>
 
-#include "platform/platform.h"
-#include "results/reader.h"
-#include "storage/content_hash.h"
-#include "storage/temp_file.h"
+#include "core/platform/platform.h"
+#include "core/results/reader.h"
+#include "core/storage/content_hash.h"
+#include "core/storage/temp_file.h"
 
 namespace kalvimo {
 

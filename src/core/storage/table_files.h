@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host.h"
-#include "results/result_table.h"
+#include "core/host.h"
+#include "core/results/result_table.h"
 
 namespace kalvimo {
 

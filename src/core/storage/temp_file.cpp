@@ -1,4 +1,4 @@
-#include "storage/temp_file.h"
+#include "core/storage/temp_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <random>
 
-#include "errors.h"
-#include "text_file.h"
+#include "core/errors.h"
+#include "core/results/text_file.h"
 
 namespace kalvimo::storage {
 

@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/platform.h"
-#include "results/writer.h"
-#include "storage/background_flush.h"
-#include "storage/content_hash.h"
-#include "storage/fault_points.h"
+#include "core/platform/platform.h"
+#include "core/results/writer.h"
+#include "core/storage/background_flush.h"
+#include "core/storage/content_hash.h"
+#include "core/storage/fault_points.h"
 
 namespace kalvimo::storage {
 

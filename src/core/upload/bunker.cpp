@@ -1,13 +1,13 @@
-#include "upload/bunker.h"
+#include "core/upload/bunker.h"
 
 #include <utility>
 #include <vector>
 
-#include "errors.h"
-#include "numbers/convert.h"
-#include "ranking/rank_table.h"
-#include "upload/choose_upload_set.h"
-#include "upload/target.h"
+#include "core/errors.h"
+#include "core/numbers/convert.h"
+#include "core/ranking/rank_table.h"
+#include "core/upload/choose_upload_set.h"
+#include "core/upload/target.h"
 
 namespace kalvimo {
 

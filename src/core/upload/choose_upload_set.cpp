@@ -1,11 +1,11 @@
-#include "upload/choose_upload_set.h"
+#include "core/upload/choose_upload_set.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "errors.h"
-#include "numbers/convert.h"
-#include "upload/target.h"
+#include "core/errors.h"
+#include "core/numbers/convert.h"
+#include "core/upload/target.h"
 
 namespace kalvimo {
 

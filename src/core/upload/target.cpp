@@ -1,7 +1,7 @@
-#include "upload/target.h"
+#include "core/upload/target.h"
 
-#include "errors.h"
-#include "numbers/convert.h"
+#include "core/errors.h"
+#include "core/numbers/convert.h"
 
 namespace kalvimo {
 

@@ -1,4 +1,4 @@
-#include "text_file.h"
+#include "core/results/text_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,9 +6,9 @@
 #include <memory>
 #include <utility>
 
-#include "errors.h"
-#include "platform/platform.h"
-#include "results/line.h"
+#include "core/errors.h"
+#include "core/platform/platform.h"
+#include "core/results/line.h"
 
 namespace kalvimo {
 
