@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "killed_save.h"
+#include "tests/core/storage_helpers.h"
 #include "app/program.h"
 #include "toolkit/application.h"
 
@@ -13,8 +13,8 @@ int main(int argc, char** argv)
 {
 #if defined(_WIN32)
     // Started again by a test as the child of a killed save.
-    if (argc > 1 && std::strcmp(argv[1], killed::kChildFlag) == 0)
-        return killed::RunKilledSaveChild(kalvimo::platform::ProgramArguments(argc, argv));
+    if (argc > 1 && std::strcmp(argv[1], kalvimo::testing::kKilledSaveChild) == 0)
+        return kalvimo::testing::RunKilledSaveChild(kalvimo::platform::ProgramArguments(argc, argv));
     // The offscreen platform of Windows reads its faces from one folder
     // only: the Linux tests' faces, copied into "fonts" beside the test
     // program.

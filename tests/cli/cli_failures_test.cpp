@@ -13,10 +13,13 @@
 #endif
 
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli_fixture.h"
@@ -176,10 +179,6 @@ TEST_F(CliTest, ACraftedRecordActsOnNothing)
 // append over; the appended result is never lost.
 TEST_F(CliTest, FileChangedSinceItWasReadIsNotReplaced)
 {
-#if defined(_WIN32)
-    GTEST_SKIP() << "the appender is a child process made with fork(); on Windows a writer that holds results.dat "
-                    "open without delete sharing keeps the save from replacing it";
-#else
     const std::string appended = "late\r\n12.000000 (1.0 Mpts)\r\n";
     const auto writing = [&] {
         for (const auto& e : std::filesystem::directory_iterator(folder_))
@@ -195,22 +194,19 @@ TEST_F(CliTest, FileChangedSinceItWasReadIsNotReplaced)
         const std::string original = clitest::ReadFile(Path("results.dat"));
         const clitest::Started cli =
             clitest::StartCli(folder_, {"dedupe", "results.dat", "-o", "results.dat", "--dups", "results.dup"});
-        for (siginfo_t info{}; !appendedWhileWriting;) {
-            info.si_pid = 0;
-            if (waitid(P_PID, static_cast<id_t>(cli.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0)
-                break; // ended before it was caught writing: tried again
+        while (!appendedWhileWriting && !clitest::Ended(cli)) {
             if (writing()) {
-                ::kill(cli.pid, SIGSTOP);
+                clitest::Pause(cli);
                 if (writing()) {
-                    FILE* f = std::fopen(Path("results.dat").c_str(), "ab");
-                    ASSERT_NE(f, nullptr);
-                    std::fwrite(appended.data(), 1, appended.size(), f);
-                    std::fclose(f);
+                    std::ofstream f(kalvimo::platform::PathOf(Path("results.dat")), std::ios::binary | std::ios::app);
+                    ASSERT_TRUE(f.is_open());
+                    f << appended;
+                    f.close();
                     appendedWhileWriting = true;
                 }
-                ::kill(cli.pid, SIGCONT);
+                clitest::Resume(cli);
             }
-            usleep(100);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         const clitest::Run run = clitest::FinishCli(cli);
         if (!appendedWhileWriting)
@@ -230,7 +226,6 @@ TEST_F(CliTest, FileChangedSinceItWasReadIsNotReplaced)
         }
     }
     EXPECT_TRUE(appendedWhileWriting) << "kalvimo-cli was never caught writing results.dat";
-#endif
 }
 
 // An output file this run did not read is replaced only when every result

@@ -5,9 +5,12 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,8 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/test_files.h"
 #include "core/platform/platform.h"
+#include "tests/support/command_line.h"
+#include "tests/support/test_files.h"
 
 namespace clitest {
 
@@ -33,31 +37,11 @@ inline std::string ReadFile(const std::string& path) { return testfiles::ReadAll
 // On Windows kalvimo-cli.exe is built beside the test program.
 inline std::wstring ProgramBesideThis()
 {
-    wchar_t self[MAX_PATH];
-    const DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path(self, n);
+    const std::wstring path = testsupport::SelfPath();
     return path.substr(0, path.find_last_of(L"\\/") + 1) + std::filesystem::path(KALVIMO_CLI).wstring();
 }
 
-// One word of a command line, quoted as CommandLineToArgvW reads it back.
-inline std::wstring Quoted(const std::wstring& word)
-{
-    if (!word.empty() && word.find_first_of(L" \t\"") == std::wstring::npos)
-        return word;
-    std::wstring out = L"\"";
-    size_t slashes = 0;
-    for (wchar_t c : word) {
-        if (c == L'\\') {
-            ++slashes;
-            continue;
-        }
-        out.append(c == L'"' ? 2 * slashes + 1 : slashes, L'\\');
-        slashes = 0;
-        out += c;
-    }
-    out.append(2 * slashes, L'\\');
-    return out + L"\"";
-}
+using testsupport::Quoted;
 
 // A kalvimo-cli started and not yet waited for; its output goes to files
 // beside folder, named after tag.
@@ -121,6 +105,24 @@ inline Run FinishCli(const Started& started)
     std::filesystem::remove(started.errPath);
     return run;
 }
+// Whether a started kalvimo-cli has ended (it is still to be waited for).
+inline bool Ended(const Started& started)
+{
+    return !started.process || ::WaitForSingleObject(started.process, 0) == WAIT_OBJECT_0;
+}
+
+// Holds a started kalvimo-cli where it is, every thread of it, and lets it go
+// on again.
+inline void SuspendOrResume(const Started& started, const char* call)
+{
+    using Call = LONG(NTAPI*)(HANDLE);
+    const auto f =
+        reinterpret_cast<Call>(reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), call)));
+    ASSERT_NE(f, nullptr) << call;
+    EXPECT_EQ(f(started.process), 0) << call;
+}
+inline void Pause(const Started& started) { SuspendOrResume(started, "NtSuspendProcess"); }
+inline void Resume(const Started& started) { SuspendOrResume(started, "NtResumeProcess"); }
 #else
 // A kalvimo-cli started and not yet waited for; its output goes to files
 // beside folder, named after tag.
@@ -171,6 +173,18 @@ inline Run FinishCli(const Started& started)
     std::filesystem::remove(started.errPath);
     return run;
 }
+
+// Whether a started kalvimo-cli has ended (it is still to be waited for).
+inline bool Ended(const Started& started)
+{
+    siginfo_t info{};
+    return started.pid <= 0 ||
+           (waitid(P_PID, static_cast<id_t>(started.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0);
+}
+
+// Holds a started kalvimo-cli where it is, and lets it go on again.
+inline void Pause(const Started& started) { ::kill(started.pid, SIGSTOP); }
+inline void Resume(const Started& started) { ::kill(started.pid, SIGCONT); }
 #endif
 
 // kalvimo-cli ARGS... with folder as its working folder, to its end.

@@ -142,14 +142,12 @@ std::set<std::string> SortedWords(const std::string& text)
     return out;
 }
 
-#if !defined(_WIN32)
 // Runs the save in a child process that ends itself at the nth fault point;
 // true when the child got that far (false: the save finished before it).
 bool SaveKilledAt(const std::vector<SaveItem>& items, int n)
 {
-    return testing::SaveKilledWhere(items, [count = 0, n](const FaultPoint&) mutable { return ++count == n; });
+    return testing::SaveKilledWhere(items, {std::nullopt, "", "", n});
 }
-#endif
 
 TEST(SaveAsWhole, PutsEveryFileInPlaceAndLeavesNothingElse)
 {
@@ -288,9 +286,6 @@ TEST(SaveAsWhole, ARenameThatFailsWithoutAWayBackIsFinishedByTheNextStart)
 // The save killed at every fault point in turn, in a child process.
 TEST(SaveAsWhole, KilledAtAnyMomentNoResultIsLostAndTheNextStartRepairs)
 {
-#if defined(_WIN32)
-    GTEST_SKIP() << "the save is killed in a child process made with fork()";
-#else
     int total = 0;
     for (const Scenario& s : kScenarios) {
         SCOPED_TRACE(s.name);
@@ -337,21 +332,15 @@ TEST(SaveAsWhole, KilledAtAnyMomentNoResultIsLostAndTheNextStartRepairs)
         total += points;
     }
     EXPECT_GE(total, 30);
-#endif
 }
 
 TEST(RecoverInterruptedSave, AFileChangedMeanwhileIsNotReplaced)
 {
-#if defined(_WIN32)
-    GTEST_SKIP() << "the save is killed in a child process made with fork()";
-#else
     TempDir dir;
     const Scenario& s = kScenarios[0];
     Lay(dir, s.before);
     // Killed just after the recovery record is in place.
-    ASSERT_TRUE(testing::SaveKilledWhere(ItemsFor(dir, s), [](const FaultPoint& p) {
-        return p.step == WriteStep::Rename && p.path.find(kSaveRecordName) == std::string::npos;
-    }));
+    ASSERT_TRUE(testing::SaveKilledWhere(ItemsFor(dir, s), {WriteStep::Rename, "", kSaveRecordName, 1}));
     ASSERT_TRUE(std::filesystem::exists(dir.Path(kSaveRecordName)));
     // The client appends to results.txt before the next start; a file rescued
     // by an earlier recovery stands beside it.
@@ -367,16 +356,12 @@ TEST(RecoverInterruptedSave, AFileChangedMeanwhileIsNotReplaced)
     EXPECT_EQ(ReadAll(dir.Path("results.txt.gesichert-2")), s.after.at("results.txt"));
     EXPECT_EQ(ReadAll(dir.Path("bunker.rst")), s.after.at("bunker.rst"));
     EXPECT_EQ(ReadAll(dir.Path("results.dat")), s.after.at("results.dat"));
-#endif
 }
 
 // A save into a folder where an interrupted one left its record finishes
 // that one first and says so, then saves.
 TEST(SaveAsWhole, FinishesAnEarlierInterruptedSaveFirst)
 {
-#if defined(_WIN32)
-    GTEST_SKIP() << "the earlier save is killed in a child process made with fork()";
-#else
     struct Messages : Host {
         void ShowMessage(const std::string& text) override { shown.push_back(text); }
         std::vector<std::string> shown;
@@ -399,7 +384,6 @@ TEST(SaveAsWhole, FinishesAnEarlierInterruptedSaveFirst)
     expected["results.dat"] = later;
     EXPECT_EQ(Current(dir), expected);
     EXPECT_EQ(testing::Listing(dir.Root()), "bunker.rst results.dat results.txt");
-#endif
 }
 
 TEST(RecoverInterruptedSave, StaleTemporariesWithoutARecordAreRemoved)

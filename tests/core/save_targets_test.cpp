@@ -157,10 +157,7 @@ TEST(SaveTargets, OnlyARegularFileOrAMissingNameInAFolderIsWritten)
 // for a path ending in pathEnd; true when it got there.
 bool SaveKilledAtStep(const std::vector<SaveItem>& items, WriteStep step, const std::string& pathEnd)
 {
-    return testing::SaveKilledWhere(items, [&](const FaultPoint& p) {
-        return p.step == step && p.path.size() >= pathEnd.size() &&
-               p.path.compare(p.path.size() - pathEnd.size(), pathEnd.size(), pathEnd) == 0;
-    });
+    return testing::SaveKilledWhere(items, {step, pathEnd, "", 1});
 }
 
 // results.dat is a link to a file in a folder whose name holds a tab and a
