@@ -233,7 +233,7 @@ TEST_F(CalculatorWindow, AnOpeningThatFailsStopsAtTheFailingStep)
         const std::string edit6Before = T(ControlsOf(Form3).Edit6);
         ASSERT_EQ(rowIIBefore, "2");
         boxes.Clear();
-        ControlsOf(Form1).Edit1->SetText(QStringLiteral("77"));
+        Form1->SetTargetText(QStringLiteral("77"));
 
         SetMain(c.main);
         Open();
@@ -248,7 +248,7 @@ TEST_F(CalculatorWindow, AnOpeningThatFailsStopsAtTheFailingStep)
         EXPECT_EQ(T(ControlsOf(Form3).Label20), before(c.rowIVCount, rowIVBefore));
         EXPECT_EQ(T(ControlsOf(Form3).Edit6), edit6Before) << "the target is taken only after the rows";
         Form3->BitBtn2Click();
-        ControlsOf(Form1).Edit1->SetText(QStringLiteral("5000"));
+        Form1->SetTargetText(QStringLiteral("5000"));
     }
 }
 
@@ -301,7 +301,7 @@ TEST_F(CalculatorWindow, OpeningSizesTheDesiredTotalFromTheTarget)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
-        ControlsOf(Form1).Edit1->SetText(QU(c.target));
+        Form1->SetTargetText(QU(c.target));
         SetStored({0, 0, 0, c.serverPoints});
         Open();
         EXPECT_EQ(T(ControlsOf(Form3).Edit5), c.edit5);
@@ -554,7 +554,7 @@ TEST_F(CalculatorWindow, OkWithABadFieldKeepsTheFiguresBeforeItAndStaysOpen)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         SetStored(old);
-        ControlsOf(Form1).Edit1->SetText(QStringLiteral("5000"));
+        Form1->SetTargetText(QStringLiteral("5000"));
         Open();
         ControlsOf(Form3).Edit1->SetText(QStringLiteral("5"));
         ControlsOf(Form3).Edit2->SetText(QStringLiteral("5,5"));
@@ -592,7 +592,7 @@ TEST_F(CalculatorWindow, CancellingStoresNothingAndLeavesTheTargetAlone)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetStored({1, 11, 2, 22});
-        ControlsOf(Form1).Edit1->SetText(QStringLiteral("5000"));
+        Form1->SetTargetText(QStringLiteral("5000"));
         Open();
         ControlsOf(Form3).CheckBox1->SetChecked(true);
         ControlsOf(Form3).Edit1->SetText(QStringLiteral("9"));
@@ -625,7 +625,7 @@ TEST_F(CalculatorWindow, OpeningWithATargetThatIsNoNumber)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
-        ControlsOf(Form1).Edit1->SetText(QStringLiteral("5000"));
+        Form1->SetTargetText(QStringLiteral("5000"));
         SetMain({"9", "9", "1", "1", "1", "1"});
         SetStored({0, 0, 0, 100});
         Open();
@@ -633,7 +633,7 @@ TEST_F(CalculatorWindow, OpeningWithATargetThatIsNoNumber)
         Form3->BitBtn2Click();
 
         ControlsOf(Form1).Label9->SetCaption(QStringLiteral("20"));
-        ControlsOf(Form1).Edit1->SetText(QU(c.target));
+        Form1->SetTargetText(QU(c.target));
         boxes.Clear();
         Open();
         EXPECT_EQ(Reports(), std::vector<std::string>{c.report});

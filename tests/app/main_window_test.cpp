@@ -107,7 +107,7 @@ TEST_F(MainWindowTest, WindowGridAndFieldsStartAsDesigned)
         EXPECT_EQ(wt::Text(c.label), c.caption);
         EXPECT_FALSE(c.label->isHidden());
     }
-    EXPECT_EQ(wt::Text(ControlsOf(Form1).Edit1->Text()), "5000");
+    EXPECT_EQ(wt::Text(Form1->TargetText()), "5000");
     EXPECT_TRUE(ControlsOf(Form1).Edit1->isEnabled());
 
     for (tk::Label* mark : {ControlsOf(Form1).Label2, ControlsOf(Form1).Label3, ControlsOf(Form1).Label4,

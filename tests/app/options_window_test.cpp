@@ -139,7 +139,7 @@ TEST_F(OptionsWindowTest, CreationFillsTheFieldsFromTheMainWindowAndTheSettings)
     EXPECT_EQ(wt::Text(ControlsOf(Form2).Edit6->Text()), "65280");
     EXPECT_EQ(ControlsOf(Form2).RadioGroup1->ItemIndex(), 2);
     EXPECT_EQ(wt::Text(ControlsOf(Form2).Label2->Caption()), "Dravel Kalvimo V0.62b");
-    EXPECT_EQ(ControlsOf(Form2).Label2->Caption(), ControlsOf(Form1).Label1->Caption());
+    EXPECT_EQ(ControlsOf(Form2).Label2->Caption(), Form1->TitleText());
     EXPECT_TRUE(Form2->isHidden());
 }
 

@@ -273,7 +273,7 @@ TEST_F(SaveWholeTest, ResultsTxtAndBunkerPouredTogetherAreSavedTogether)
         WriteResults("bunker.rst", Numbered("bunker", 25));
         std::filesystem::remove(Path("results.dat"));
         Read();
-        ControlsOf(Form1).Edit1->SetText(QString::fromLatin1(c.target));
+        Form1->SetTargetText(QString::fromLatin1(c.target));
         Press(ControlsOf(Form1).Btn_genResults);
         boxes.Clear(); // "Zu wenig Daten im Bunker" for the large target
         const std::string txtBefore = wt::ReadBytes(Path("results.txt"));
@@ -319,7 +319,7 @@ TEST_F(SaveWholeTest, OneOfThePairReadAgainKeepsTheOtherFromBeingWritten)
     WriteResults("results.txt", Numbered("txt", 3));
     WriteResults("bunker.rst", Numbered("bunker", 25));
     Read();
-    ControlsOf(Form1).Edit1->SetText(QStringLiteral("2"));
+    Form1->SetTargetText(QStringLiteral("2"));
     Press(ControlsOf(Form1).Btn_genResults);
     ASSERT_GT(Store().TxtCount, 0);
     ControlsOf(Form1).CheckBox2->SetChecked(false);
@@ -387,7 +387,7 @@ TEST_F(SaveWholeTest, AFileChangedOnDiskSinceItWasSeenIsNotOverwritten)
          [this] {
              WriteResults("bunker.rst", Numbered("bunker", 25));
              Read(); // results.txt ticked and missing
-             ControlsOf(Form1).Edit1->SetText(QStringLiteral("2"));
+             Form1->SetTargetText(QStringLiteral("2"));
              Press(ControlsOf(Form1).Btn_genResults);
              ASSERT_GT(Store().TxtCount, 0);
          },

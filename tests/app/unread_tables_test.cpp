@@ -81,7 +81,7 @@ TEST_F(UnreadTablesTest, UploadSetBuilderRefusesToPourWhileAFileOfTheSourceFolde
         Boxes()[static_cast<size_t>(c.unticked)]->SetChecked(false);
         Read();
         Boxes()[static_cast<size_t>(c.unticked)]->SetChecked(true);
-        ControlsOf(Form1).Edit1->SetText(QStringLiteral("100"));
+        Form1->SetTargetText(QStringLiteral("100"));
         const int32_t txtCount = Store().TxtCount, bunkerCount = Store().BunkerCount;
         const std::string enabled = wt::EnabledCommands(*Form1);
         Press(ControlsOf(Form1).Btn_genResults);

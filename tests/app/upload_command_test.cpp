@@ -140,7 +140,7 @@ TEST_F(UploadCommandTest, TakesTheChosenSetOutOfTheBunker)
         Restart();
         ReadSplit(c.entries, c.toTxt);
         ControlsOf(Form1).CheckBox3->SetChecked(c.bunkerTicked);
-        ControlsOf(Form1).Edit1->SetText(QString::fromUtf8(c.target));
+        Form1->SetTargetText(QString::fromUtf8(c.target));
         wt::SetEnabledCommands(*Form1, "Button1 Button5 Button9 Btn_genResults");
 
         // The bunker the search works on, and what it chooses there.
@@ -235,7 +235,7 @@ TEST_F(UploadCommandTest, SmallTargetExampleGivesFourteenResults)
 {
     // Position 20 is never used; the ten above it come first, then 4, 5, 6, 9.
     ReadSplit(Named(kSmall), {});
-    ControlsOf(Form1).Edit1->SetText(QStringLiteral("20"));
+    Form1->SetTargetText(QStringLiteral("20"));
     Press(ControlsOf(Form1).Btn_genResults);
     EXPECT_EQ(wt::Designs(Store().TxtTable, Store().TxtCount),
               (std::vector<std::string>{"r19", "r18", "r17", "r16", "r15", "r14", "r13", "r12", "r11", "r10", "r4",
@@ -263,7 +263,7 @@ TEST_F(UploadCommandTest, BunkerChecksAtTheirBoundaries)
         SCOPED_TRACE(c.target);
         Restart();
         ReadSplit(Named(kSmall), {1, 2, 3});
-        ControlsOf(Form1).Edit1->SetText(QString::fromUtf8(c.target));
+        Form1->SetTargetText(QString::fromUtf8(c.target));
         Press(ControlsOf(Form1).Btn_genResults);
         const bool tooLittle = !boxes.entries.empty() && wt::Text(boxes.entries[0].text) == kTooLittle;
         EXPECT_EQ(tooLittle, !c.passes) << wt::Describe(boxes);
@@ -302,7 +302,7 @@ TEST_F(UploadCommandTest, RefusalAfterPouringLeavesThePouredBunker)
         ReadSplit(Named(points), {0, 5, 6, 7});
         ControlsOf(Form1).Label4->show();
         ControlsOf(Form1).Label25->show();
-        ControlsOf(Form1).Edit1->SetText(QString::fromUtf8(c.target));
+        Form1->SetTargetText(QString::fromUtf8(c.target));
         wt::SetEnabledCommands(*Form1, "Button1 Button4 Btn_genResults");
         Press(ControlsOf(Form1).Btn_genResults);
 
@@ -334,7 +334,7 @@ TEST_F(UploadCommandTest, RefusalAfterPouringLeavesThePouredBunker)
 
         // Nothing is lost: a good target builds the set from the whole bunker.
         boxes.Clear();
-        ControlsOf(Form1).Edit1->SetText(QStringLiteral("20"));
+        Form1->SetTargetText(QStringLiteral("20"));
         if (c.results >= 20) {
             Press(ControlsOf(Form1).Btn_genResults);
             EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
@@ -348,7 +348,7 @@ TEST_F(UploadCommandTest, TargetBeyondTheRangeOfTenthsIsRefusedBeforeAnythingCha
 {
     ReadSplit(Named(kSmall), {2, 4});
     ControlsOf(Form1).Label24->show();
-    ControlsOf(Form1).Edit1->SetText(QStringLiteral("214748364,8"));
+    Form1->SetTargetText(QStringLiteral("214748364,8"));
     const std::string before = State();
     Press(ControlsOf(Form1).Btn_genResults);
     ASSERT_TRUE(wt::OneErrorBox(boxes));
@@ -368,7 +368,7 @@ TEST_F(UploadCommandTest, TargetBelowZeroFromTheCalculatorIsRefusedBeforeAnythin
     ASSERT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
     ControlsOf(Form1->Form3()).Edit6->SetText(QStringLiteral("-5"));
     ControlsOf(Form1->Form3()).BitBtn1->click();
-    ASSERT_EQ(wt::Text(ControlsOf(Form1).Edit1->Text()), "-5");
+    ASSERT_EQ(wt::Text(Form1->TargetText()), "-5");
     boxes.Clear();
     const std::string before = State();
 
@@ -438,11 +438,11 @@ TEST_F(UploadCommandTest, KeyFilterTakesDigitsAndOneCommaWithOneDigitBehindIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("'") + c.text + "' + " + std::to_string(static_cast<int>(c.typed)));
-        ControlsOf(Form1).Edit1->SetText(QString::fromUtf8(c.text));
+        Form1->SetTargetText(QString::fromUtf8(c.text));
         if (c.cursor >= 0)
             ControlsOf(Form1).Edit1->setCursorPosition(c.cursor);
         ControlsOf(Form1).Edit1->TypeChar(c.typed);
-        EXPECT_EQ(wt::Text(ControlsOf(Form1).Edit1->Text()), c.after);
+        EXPECT_EQ(wt::Text(Form1->TargetText()), c.after);
     }
     EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
 }

@@ -162,7 +162,7 @@ TEST_F(CliMatchesWindowsTest, UploadBuildsTheSetOfTheResultsTxtButton)
         Generate("results.txt", 300, 51);
         Generate("bunker.rst", 6000, 52);
         ReadInWindow();
-        ControlsOf(Form1).Edit1->SetText(QString::fromUtf8(c.field));
+        Form1->SetTargetText(QString::fromUtf8(c.field));
         Press(ControlsOf(Form1).Btn_genResults);
         ASSERT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
         const kalvimo::ResultStore& s = Store();
