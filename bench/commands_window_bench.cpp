@@ -12,6 +12,7 @@
 #include "results_fixture.h"
 #include "tools/fixtures.h"
 #include "app/program.h"
+#include "tests/app/form_access.h"
 #include "toolkit/application.h"
 
 namespace {
@@ -40,7 +41,7 @@ struct Session {
         QDir::setCurrent(QString::fromStdString(dir));
         tk::Application::SetDialogs(&boxes);
         program = std::make_unique<Program>();
-        program->Form1->CheckBox1->SetChecked(true);
+        ControlsOf(*program->Form1).CheckBox1->SetChecked(true);
     }
     ~Session()
     {
@@ -114,8 +115,8 @@ void BM_ReadCommand(benchmark::State& state)
 void RankCommand(benchmark::State& state, bool byPoints)
 {
     Session& s = Shared();
-    s.Main().CheckBox2->SetChecked(false);
-    s.Main().CheckBox3->SetChecked(false);
+    ControlsOf(s.Main()).CheckBox2->SetChecked(false);
+    ControlsOf(s.Main()).CheckBox3->SetChecked(false);
     for (auto _ : state) {
         state.PauseTiming();
         s.ReadAll();
@@ -126,8 +127,8 @@ void RankCommand(benchmark::State& state, bool byPoints)
             s.Main().Button4Click();
     }
     state.counters["dups"] = s.Main().Store().DupCount;
-    s.Main().CheckBox2->SetChecked(true);
-    s.Main().CheckBox3->SetChecked(true);
+    ControlsOf(s.Main()).CheckBox2->SetChecked(true);
+    ControlsOf(s.Main()).CheckBox3->SetChecked(true);
 }
 void BM_RankByPointsCommand(benchmark::State& state) { RankCommand(state, true); }
 void BM_RankByPercentCommand(benchmark::State& state) { RankCommand(state, false); }
@@ -138,20 +139,20 @@ void BM_SaveCommand(benchmark::State& state)
     s.ReadAll();
     s.Main().Settings.DestDir = s.dir + "/out/";
     std::filesystem::create_directories(s.dir + "/out");
-    s.Main().CheckBox2->SetChecked(false);
-    s.Main().CheckBox3->SetChecked(false);
+    ControlsOf(s.Main()).CheckBox2->SetChecked(false);
+    ControlsOf(s.Main()).CheckBox3->SetChecked(false);
     for (auto _ : state)
         s.Main().Button8Click();
     state.counters["MB"] = static_cast<double>(std::filesystem::file_size(s.dir + "/out/results.dat")) / (1 << 20);
-    s.Main().CheckBox2->SetChecked(true);
-    s.Main().CheckBox3->SetChecked(true);
+    ControlsOf(s.Main()).CheckBox2->SetChecked(true);
+    ControlsOf(s.Main()).CheckBox3->SetChecked(true);
     s.Main().Settings.DestDir.clear();
 }
 
 void BM_UploadSetCommand(benchmark::State& state)
 {
     Session& s = Shared();
-    s.Main().CheckBox1->SetChecked(false);
+    ControlsOf(s.Main()).CheckBox1->SetChecked(false);
     for (auto _ : state) {
         state.PauseTiming();
         s.ReadAll();
@@ -164,7 +165,7 @@ void BM_UploadSetCommand(benchmark::State& state)
         state.SkipWithError("no upload set was built");
     state.counters["bunker"] = s.Main().Store().BunkerCount + s.Main().Store().TxtCount;
     state.counters["taken"] = s.Main().Store().TxtCount;
-    s.Main().CheckBox1->SetChecked(true);
+    ControlsOf(s.Main()).CheckBox1->SetChecked(true);
 }
 
 BENCHMARK(BM_ReadCommandMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

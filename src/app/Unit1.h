@@ -91,7 +91,10 @@ public:
     void Button3Click();     // "X"
     void Button6Click();     // "_"
 
-    // Controls, as the window lays them out.
+private:
+    // Controls, as the window lays them out; the window's own methods show
+    // and take what others need, and tests reach them through Form1Controls.
+    friend struct Form1Controls;
     tk::Bevel *Bevel1, *Bevel2, *Bevel3, *Bevel4, *Bevel5, *Bevel6, *Bevel7, *Bevel8, *Bevel9, *Bevel10, *Bevel11,
         *Bevel12, *Bevel13, *Bevel14;
     tk::Panel* Panel2;
@@ -114,6 +117,7 @@ public:
     tk::Label *Label21, *Label22;
     tk::Panel *Panel1, *Panel3;
 
+public:
     // The eight command buttons in the order of CommandEnabled.
     std::array<tk::Button*, kalvimo::CommandCount> CommandButtons() const;
 
@@ -192,6 +196,8 @@ private:
     // A folder of the settings as the user reads it: the working folder when empty.
     static QString FolderInEffect(const std::string& folder);
     void ShowFigures(int row);
+    // The gauge that a sort drives for a progress code (1..6), or none.
+    tk::Gauge* GaugeForCode(SortKey key, int code) const;
     void ApplyStartupStyle();
 
     std::unique_ptr<kalvimo::ResultStore> store_;

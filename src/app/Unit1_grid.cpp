@@ -82,30 +82,28 @@ ShownFigureTexts TForm1::ShownFigures() const
 QString TForm1::TargetText() const { return Edit1->Text(); }
 void TForm1::SetTargetText(const QString& text) { Edit1->SetText(text); }
 
-namespace {
-tk::Gauge* GaugeForCode(TForm1& f, TForm1::SortKey key, int code)
+tk::Gauge* TForm1::GaugeForCode(SortKey key, int code) const
 {
     // Each sort answers only the codes of its own column.
-    if (key == TForm1::SortKey::Percent) {
+    if (key == SortKey::Percent) {
         switch (code) {
-        case 1: return f.Gauge1;
-        case 3: return f.Gauge3;
-        case 5: return f.Gauge5;
+        case 1: return Gauge1;
+        case 3: return Gauge3;
+        case 5: return Gauge5;
         default: return nullptr;
         }
     }
     switch (code) {
-    case 2: return f.Gauge2;
-    case 4: return f.Gauge4;
-    case 6: return f.Gauge6;
+    case 2: return Gauge2;
+    case 4: return Gauge4;
+    case 6: return Gauge6;
     default: return nullptr;
     }
 }
-} // namespace
 
 void TForm1::RankTable(ResultTable& table, int32_t count, SortKey key, int gaugeCode, std::vector<uint8_t>* companion)
 {
-    WindowHost host(GaugeForCode(*this, key, gaugeCode));
+    WindowHost host(GaugeForCode(key, gaugeCode));
     std::span<uint8_t> side;
     if (companion)
         side = std::span<uint8_t>(*companion);

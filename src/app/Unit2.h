@@ -51,6 +51,9 @@ public:
     // value kept instead. Nothing when every field holds a valid number.
     void ReportFieldsKept();
 
+private:
+    // Controls, as the window lays them out; tests reach them through Form2Controls.
+    friend struct Form2Controls;
     tk::Panel* Panel2;
     tk::Label *Label2, *Label31;
     tk::Button *Button3, *Button6;
@@ -71,7 +74,6 @@ public:
     tk::Edit *Edit3, *Edit4;
     tk::BitBtn *BitBtn2, *BitBtn1;
 
-private:
     void CreateControls();
     void CreateToolTips();
     void WireHandlers();

@@ -37,6 +37,9 @@ public:
     void Edit5KeyPress(tk::KeyChar& key);
     void Edit6KeyPress(tk::KeyChar& key);
 
+private:
+    // Controls, as the window lays them out; tests reach them through Form3Controls.
+    friend struct Form3Controls;
     tk::Bevel *Bevel1, *Bevel8, *Bevel2, *Bevel3, *Bevel4, *Bevel6, *Bevel7, *Bevel5;
     tk::Panel* Panel2;
     tk::Label *Label2, *Label31;
@@ -51,7 +54,6 @@ public:
     tk::CheckBox* CheckBox1;
     tk::BitBtn *BitBtn2, *BitBtn1;
 
-private:
     void CreateControls();
     void CreateToolTips();
     void WireHandlers();

@@ -17,6 +17,7 @@
 #include "app/Unit1.h"
 #include "app/Unit3.h"
 #include "app_fixture.h"
+#include "form_access.h"
 #include "toolkit/colors.h"
 #include "toolkit/text.h"
 
@@ -64,12 +65,12 @@ protected:
 
     void SetMain(const MainFigures& f)
     {
-        Form1->Label9->SetCaption(QU(f.datCount));
-        Form1->Label11->SetCaption(QU(f.datPoints));
-        Form1->Label13->SetCaption(QU(f.txtCount));
-        Form1->Label15->SetCaption(QU(f.txtPoints));
-        Form1->Label17->SetCaption(QU(f.bunkerCount));
-        Form1->Label19->SetCaption(QU(f.bunkerPoints));
+        ControlsOf(Form1).Label9->SetCaption(QU(f.datCount));
+        ControlsOf(Form1).Label11->SetCaption(QU(f.datPoints));
+        ControlsOf(Form1).Label13->SetCaption(QU(f.txtCount));
+        ControlsOf(Form1).Label15->SetCaption(QU(f.txtPoints));
+        ControlsOf(Form1).Label17->SetCaption(QU(f.bunkerCount));
+        ControlsOf(Form1).Label19->SetCaption(QU(f.bunkerPoints));
     }
 
     void SetStored(const Stored& s)
@@ -89,8 +90,8 @@ protected:
     // "Rechner" as the user presses it, so that errors reach the report.
     void Open()
     {
-        Form1->Button9->setEnabled(true);
-        Form1->Button9->click();
+        ControlsOf(Form1).Button9->setEnabled(true);
+        ControlsOf(Form1).Button9->click();
     }
 
     // The general error reports recorded, one text each.
@@ -107,10 +108,10 @@ protected:
     // Both fields of the pair at once, without either one's rule running.
     void SetPair(const char* edit5, const char* edit6)
     {
-        Form3->Edit5->SetText(QString());
-        Form3->Edit6->SetText(QString());
-        Form3->Edit6->SetText(QU(edit6));
-        Form3->Edit5->SetText(QU(edit5));
+        ControlsOf(Form3).Edit5->SetText(QString());
+        ControlsOf(Form3).Edit6->SetText(QString());
+        ControlsOf(Form3).Edit6->SetText(QU(edit6));
+        ControlsOf(Form3).Edit5->SetText(QU(edit5));
     }
 
     static void Type(tk::Edit* e, const std::string& keys)
@@ -175,9 +176,11 @@ TEST_F(CalculatorWindow, RowsAreFormedFromTheMainWindowAndTheStoredFigures)
         boxes.Clear();
         Open();
         const std::vector<std::string> rows = {
-            T(Form3->Label16), T(Form3->Label17), T(Form3->Label18), T(Form3->Label19), T(Form3->Edit1),
-            T(Form3->Edit2),   T(Form3->Label20), T(Form3->Label21), T(Form3->Label22), T(Form3->Label23),
-            T(Form3->Edit3),   T(Form3->Edit4),   T(Form3->Label24), T(Form3->Label25)};
+            T(ControlsOf(Form3).Label16), T(ControlsOf(Form3).Label17), T(ControlsOf(Form3).Label18),
+            T(ControlsOf(Form3).Label19), T(ControlsOf(Form3).Edit1),   T(ControlsOf(Form3).Edit2),
+            T(ControlsOf(Form3).Label20), T(ControlsOf(Form3).Label21), T(ControlsOf(Form3).Label22),
+            T(ControlsOf(Form3).Label23), T(ControlsOf(Form3).Edit3),   T(ControlsOf(Form3).Edit4),
+            T(ControlsOf(Form3).Label24), T(ControlsOf(Form3).Label25)};
         EXPECT_EQ(rows, c.rows);
         EXPECT_TRUE(Reports().empty());
         EXPECT_TRUE(Form3->isVisible());
@@ -224,13 +227,13 @@ TEST_F(CalculatorWindow, AnOpeningThatFailsStopsAtTheFailingStep)
         SetMain({"100", "10", "1", "1", "1", "1"});
         Open();
         Form3->BitBtn2Click();
-        const std::string rowIIBefore = T(Form3->Label18);
-        const std::string rowIIPointsBefore = T(Form3->Label19);
-        const std::string rowIVBefore = T(Form3->Label20);
-        const std::string edit6Before = T(Form3->Edit6);
+        const std::string rowIIBefore = T(ControlsOf(Form3).Label18);
+        const std::string rowIIPointsBefore = T(ControlsOf(Form3).Label19);
+        const std::string rowIVBefore = T(ControlsOf(Form3).Label20);
+        const std::string edit6Before = T(ControlsOf(Form3).Edit6);
         ASSERT_EQ(rowIIBefore, "2");
         boxes.Clear();
-        Form1->Edit1->SetText(QStringLiteral("77"));
+        Form1->SetTargetText(QStringLiteral("77"));
 
         SetMain(c.main);
         Open();
@@ -239,13 +242,13 @@ TEST_F(CalculatorWindow, AnOpeningThatFailsStopsAtTheFailingStep)
         auto before = [](const std::string& expected, const std::string& old) {
             return expected == "before" ? old : expected;
         };
-        EXPECT_EQ(T(Form3->Label16), c.rowICount);
-        EXPECT_EQ(T(Form3->Label18), before(c.rowIICount, rowIIBefore));
-        EXPECT_EQ(T(Form3->Label19), before(c.rowIIPoints, rowIIPointsBefore));
-        EXPECT_EQ(T(Form3->Label20), before(c.rowIVCount, rowIVBefore));
-        EXPECT_EQ(T(Form3->Edit6), edit6Before) << "the target is taken only after the rows";
+        EXPECT_EQ(T(ControlsOf(Form3).Label16), c.rowICount);
+        EXPECT_EQ(T(ControlsOf(Form3).Label18), before(c.rowIICount, rowIIBefore));
+        EXPECT_EQ(T(ControlsOf(Form3).Label19), before(c.rowIIPoints, rowIIPointsBefore));
+        EXPECT_EQ(T(ControlsOf(Form3).Label20), before(c.rowIVCount, rowIVBefore));
+        EXPECT_EQ(T(ControlsOf(Form3).Edit6), edit6Before) << "the target is taken only after the rows";
         Form3->BitBtn2Click();
-        Form1->Edit1->SetText(QStringLiteral("5000"));
+        Form1->SetTargetText(QStringLiteral("5000"));
     }
 }
 
@@ -254,25 +257,25 @@ TEST_F(CalculatorWindow, RowsShowTheMomentOfOpeningAndEditsAreDiscardedWithoutOk
     SetMain({"10", "5", "1", "1", "1", "1"});
     SetStored({1, 10, 2, 20});
     Open();
-    EXPECT_EQ(T(Form3->Label22), "9"); // 10 - 2 + 1
+    EXPECT_EQ(T(ControlsOf(Form3).Label22), "9"); // 10 - 2 + 1
 
     // Neither the main window's figures nor edits of rows III and VI
     // refresh the rows while the window stays open.
-    Form1->Label9->SetCaption(QStringLiteral("500"));
-    Form3->Edit1->SetText(QStringLiteral("900"));
-    Form3->Edit3->SetText(QStringLiteral("800"));
-    EXPECT_EQ(T(Form3->Label16), "10");
-    EXPECT_EQ(T(Form3->Label22), "9");
-    EXPECT_EQ(T(Form3->Label24), "7");
+    ControlsOf(Form1).Label9->SetCaption(QStringLiteral("500"));
+    ControlsOf(Form3).Edit1->SetText(QStringLiteral("900"));
+    ControlsOf(Form3).Edit3->SetText(QStringLiteral("800"));
+    EXPECT_EQ(T(ControlsOf(Form3).Label16), "10");
+    EXPECT_EQ(T(ControlsOf(Form3).Label22), "9");
+    EXPECT_EQ(T(ControlsOf(Form3).Label24), "7");
     Form3->BitBtn2Click();
 
     // The next opening forms the rows anew from the stored figures.
     Open();
-    EXPECT_EQ(T(Form3->Label16), "500");
-    EXPECT_EQ(T(Form3->Edit1), "1");
-    EXPECT_EQ(T(Form3->Edit3), "2");
-    EXPECT_EQ(T(Form3->Label22), "499");
-    EXPECT_EQ(T(Form3->Label24), "497");
+    EXPECT_EQ(T(ControlsOf(Form3).Label16), "500");
+    EXPECT_EQ(T(ControlsOf(Form3).Edit1), "1");
+    EXPECT_EQ(T(ControlsOf(Form3).Edit3), "2");
+    EXPECT_EQ(T(ControlsOf(Form3).Label22), "499");
+    EXPECT_EQ(T(ControlsOf(Form3).Label24), "497");
     EXPECT_TRUE(Reports().empty());
 }
 
@@ -298,11 +301,11 @@ TEST_F(CalculatorWindow, OpeningSizesTheDesiredTotalFromTheTarget)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
-        Form1->Edit1->SetText(QU(c.target));
+        Form1->SetTargetText(QU(c.target));
         SetStored({0, 0, 0, c.serverPoints});
         Open();
-        EXPECT_EQ(T(Form3->Edit5), c.edit5);
-        EXPECT_EQ(T(Form3->Edit6), c.edit6);
+        EXPECT_EQ(T(ControlsOf(Form3).Edit5), c.edit5);
+        EXPECT_EQ(T(ControlsOf(Form3).Edit6), c.edit6);
         EXPECT_TRUE(Reports().empty());
         Form3->BitBtn2Click();
     }
@@ -312,31 +315,31 @@ TEST_F(CalculatorWindow, EachChangeOfOneFieldRecomputesTheOther)
 {
     SetStored({0, 0, 0, 12345}); // Edit4 "1234,5"
     Open();
-    ASSERT_EQ(T(Form3->Edit5), "6234,5");
+    ASSERT_EQ(T(ControlsOf(Form3).Edit5), "6234,5");
 
     struct Step {
         const char* what;
-        tk::Edit* TForm3::*field;
+        tk::Edit* Form3Controls::*field;
         std::string keys;
         const char* edit5;
         const char* edit6;
     };
     const std::vector<Step> steps = {
-        {"digit into Edit6", &TForm3::Edit6, "1", "51235,5", "50001"},
-        {"comma into Edit6: same value, Edit5 already holds it", &TForm3::Edit6, ",", "51235,5", "50001,"},
-        {"tenths into Edit6", &TForm3::Edit6, "5", "51236", "50001,5"},
+        {"digit into Edit6", &Form3Controls::Edit6, "1", "51235,5", "50001"},
+        {"comma into Edit6: same value, Edit5 already holds it", &Form3Controls::Edit6, ",", "51235,5", "50001,"},
+        {"tenths into Edit6", &Form3Controls::Edit6, "5", "51236", "50001,5"},
         // "50001," computes Edit5 51235,5, which writes Edit6 back as
         // "50001"; the other three each settle after one write.
-        {"backspaces in Edit6", &TForm3::Edit6, "\b\b\b\b", "1284,5", "50"},
+        {"backspaces in Edit6", &Form3Controls::Edit6, "\b\b\b\b", "1284,5", "50"},
         // "1284," gives Edit6 49,5, which writes Edit5 back as "1284".
-        {"backspace in Edit5", &TForm3::Edit5, "\b", "1284", "49,5"},
-        {"digit into Edit5", &TForm3::Edit5, "0", "12840", "11605,5"},
+        {"backspace in Edit5", &Form3Controls::Edit5, "\b", "1284", "49,5"},
+        {"digit into Edit5", &Form3Controls::Edit5, "0", "12840", "11605,5"},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        Type(Form3->*s.field, s.keys);
-        EXPECT_EQ(T(Form3->Edit5), s.edit5);
-        EXPECT_EQ(T(Form3->Edit6), s.edit6);
+        Type(ControlsOf(Form3).*s.field, s.keys);
+        EXPECT_EQ(T(ControlsOf(Form3).Edit5), s.edit5);
+        EXPECT_EQ(T(ControlsOf(Form3).Edit6), s.edit6);
     }
     EXPECT_TRUE(Reports().empty());
 }
@@ -345,24 +348,24 @@ TEST_F(CalculatorWindow, WhileEitherFieldIsEmptyNeitherIsRecomputed)
 {
     SetStored({0, 0, 0, 100}); // Edit4 "10"
     Open();
-    ASSERT_EQ(T(Form3->Edit5), "5010");
+    ASSERT_EQ(T(ControlsOf(Form3).Edit5), "5010");
 
-    Type(Form3->Edit6, "\b\b\b\b");
-    EXPECT_EQ(T(Form3->Edit6), "");
-    EXPECT_EQ(T(Form3->Edit5), "15") << "the last change with text in both fields";
-    Type(Form3->Edit5, "\b7");
-    EXPECT_EQ(T(Form3->Edit5), "17");
-    EXPECT_EQ(T(Form3->Edit6), "");
-    Type(Form3->Edit5, "\b\b");
-    EXPECT_EQ(T(Form3->Edit5), "");
-    Type(Form3->Edit6, "42");
-    EXPECT_EQ(T(Form3->Edit6), "42");
-    EXPECT_EQ(T(Form3->Edit5), "");
+    Type(ControlsOf(Form3).Edit6, "\b\b\b\b");
+    EXPECT_EQ(T(ControlsOf(Form3).Edit6), "");
+    EXPECT_EQ(T(ControlsOf(Form3).Edit5), "15") << "the last change with text in both fields";
+    Type(ControlsOf(Form3).Edit5, "\b7");
+    EXPECT_EQ(T(ControlsOf(Form3).Edit5), "17");
+    EXPECT_EQ(T(ControlsOf(Form3).Edit6), "");
+    Type(ControlsOf(Form3).Edit5, "\b\b");
+    EXPECT_EQ(T(ControlsOf(Form3).Edit5), "");
+    Type(ControlsOf(Form3).Edit6, "42");
+    EXPECT_EQ(T(ControlsOf(Form3).Edit6), "42");
+    EXPECT_EQ(T(ControlsOf(Form3).Edit5), "");
 
     // Text in both again: the next change recomputes the partner.
-    Type(Form3->Edit5, "1");
-    EXPECT_EQ(T(Form3->Edit6), "-9");
-    EXPECT_EQ(T(Form3->Edit5), "1");
+    Type(ControlsOf(Form3).Edit5, "1");
+    EXPECT_EQ(T(ControlsOf(Form3).Edit6), "-9");
+    EXPECT_EQ(T(ControlsOf(Form3).Edit5), "1");
     EXPECT_TRUE(Reports().empty());
 }
 
@@ -370,20 +373,20 @@ TEST_F(CalculatorWindow, Edit4StartsNeitherRuleButFeedsTheNextChange)
 {
     SetStored({0, 0, 0, 100});
     Open();
-    ASSERT_EQ(T(Form3->Edit5), "5010");
-    Type(Form3->Edit4, "0");
-    EXPECT_EQ(T(Form3->Edit4), "100");
-    EXPECT_EQ(T(Form3->Edit5), "5010");
-    EXPECT_EQ(T(Form3->Edit6), "5000");
-    Type(Form3->Edit6, "\b");
-    EXPECT_EQ(T(Form3->Edit5), "600");
+    ASSERT_EQ(T(ControlsOf(Form3).Edit5), "5010");
+    Type(ControlsOf(Form3).Edit4, "0");
+    EXPECT_EQ(T(ControlsOf(Form3).Edit4), "100");
+    EXPECT_EQ(T(ControlsOf(Form3).Edit5), "5010");
+    EXPECT_EQ(T(ControlsOf(Form3).Edit6), "5000");
+    Type(ControlsOf(Form3).Edit6, "\b");
+    EXPECT_EQ(T(ControlsOf(Form3).Edit5), "600");
 }
 
 TEST_F(CalculatorWindow, ATextThatIsNoNumberIsReportedAndThePartnerKept)
 {
     struct Case {
         const char* name;
-        tk::Edit* TForm3::*typedInto;
+        tk::Edit* Form3Controls::*typedInto;
         const char* edit5;
         const char* edit6;
         char key;
@@ -392,18 +395,20 @@ TEST_F(CalculatorWindow, ATextThatIsNoNumberIsReportedAndThePartnerKept)
         const char* edit6After;
     };
     const std::vector<Case> cases = {
-        {"lone comma in Edit5", &TForm3::Edit5, "", "50", ',', "',' ist kein gültiger Gleitkommawert.", ",", "50"},
-        {"lone comma in Edit6", &TForm3::Edit6, "60", "", '.', "',' ist kein gültiger Gleitkommawert.", "60", ","},
+        {"lone comma in Edit5", &Form3Controls::Edit5, "", "50", ',', "',' ist kein gültiger Gleitkommawert.", ",",
+         "50"},
+        {"lone comma in Edit6", &Form3Controls::Edit6, "60", "", '.', "',' ist kein gültiger Gleitkommawert.", "60",
+         ","},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Open();
         SetPair(c.edit5, c.edit6);
         boxes.Clear();
-        (Form3->*c.typedInto)->TypeChar(c.key);
+        (ControlsOf(Form3).*c.typedInto)->TypeChar(c.key);
         EXPECT_EQ(Reports(), std::vector<std::string>{c.report});
-        EXPECT_EQ(T(Form3->Edit5), c.edit5After);
-        EXPECT_EQ(T(Form3->Edit6), c.edit6After);
+        EXPECT_EQ(T(ControlsOf(Form3).Edit5), c.edit5After);
+        EXPECT_EQ(T(ControlsOf(Form3).Edit6), c.edit6After);
         Form3->BitBtn2Click();
     }
 }
@@ -415,7 +420,7 @@ TEST_F(CalculatorWindow, KeyFilters)
 {
     Open();
     struct Case {
-        tk::Edit* TForm3::*field;
+        tk::Edit* Form3Controls::*field;
         const char* name;
         const char* text;
         char key;
@@ -426,59 +431,60 @@ TEST_F(CalculatorWindow, KeyFilters)
     const char* notDecimal = "'' ist kein gültiger Gleitkommawert.";
     const std::vector<Case> cases = {
         // Row III count: digits and backspace; "-" toggles the sign.
-        {&TForm3::Edit1, "Edit1", "12", '-', "-12", nullptr},
-        {&TForm3::Edit1, "Edit1", "-12", '-', "12", nullptr},
-        {&TForm3::Edit1, "Edit1", "0", '-', "-0", nullptr},
-        {&TForm3::Edit1, "Edit1", "", '-', "", notWhole},
-        {&TForm3::Edit1, "Edit1", "12", '3', "123", nullptr},
-        {&TForm3::Edit1, "Edit1", "12", '\b', "1", nullptr},
-        {&TForm3::Edit1, "Edit1", "12", '.', "12", nullptr},
-        {&TForm3::Edit1, "Edit1", "12", ',', "12", nullptr},
-        {&TForm3::Edit1, "Edit1", "12", 'a', "12", nullptr},
-        {&TForm3::Edit1, "Edit1", "12", ' ', "12", nullptr},
-        {&TForm3::Edit1, "Edit1", "12", '\x16', "12", nullptr}, // Ctrl+V
+        {&Form3Controls::Edit1, "Edit1", "12", '-', "-12", nullptr},
+        {&Form3Controls::Edit1, "Edit1", "-12", '-', "12", nullptr},
+        {&Form3Controls::Edit1, "Edit1", "0", '-', "-0", nullptr},
+        {&Form3Controls::Edit1, "Edit1", "", '-', "", notWhole},
+        {&Form3Controls::Edit1, "Edit1", "12", '3', "123", nullptr},
+        {&Form3Controls::Edit1, "Edit1", "12", '\b', "1", nullptr},
+        {&Form3Controls::Edit1, "Edit1", "12", '.', "12", nullptr},
+        {&Form3Controls::Edit1, "Edit1", "12", ',', "12", nullptr},
+        {&Form3Controls::Edit1, "Edit1", "12", 'a', "12", nullptr},
+        {&Form3Controls::Edit1, "Edit1", "12", ' ', "12", nullptr},
+        {&Form3Controls::Edit1, "Edit1", "12", '\x16', "12", nullptr}, // Ctrl+V
         // Row III Mpts: the sign key skips the comma rules.
-        {&TForm3::Edit2, "Edit2", "12,5", '-', "-12,5", nullptr},
-        {&TForm3::Edit2, "Edit2", "-12,5", '-', "12,5", nullptr},
-        {&TForm3::Edit2, "Edit2", "-0,5", '-', "0,5", nullptr},
-        {&TForm3::Edit2, "Edit2", ",", '-', ",", "',' ist kein gültiger Gleitkommawert."},
-        {&TForm3::Edit2, "Edit2", "", '-', "", notDecimal},
-        {&TForm3::Edit2, "Edit2", "12", '.', "12,", nullptr},
-        {&TForm3::Edit2, "Edit2", "12,", ',', "12,", nullptr},
-        {&TForm3::Edit2, "Edit2", "12,", '5', "12,5", nullptr},
-        {&TForm3::Edit2, "Edit2", "12,5", '6', "12,5", nullptr},
-        {&TForm3::Edit2, "Edit2", "12,5", '\b', "12,", nullptr},
-        {&TForm3::Edit2, "Edit2", "12", 'e', "12", nullptr},
+        {&Form3Controls::Edit2, "Edit2", "12,5", '-', "-12,5", nullptr},
+        {&Form3Controls::Edit2, "Edit2", "-12,5", '-', "12,5", nullptr},
+        {&Form3Controls::Edit2, "Edit2", "-0,5", '-', "0,5", nullptr},
+        {&Form3Controls::Edit2, "Edit2", ",", '-', ",", "',' ist kein gültiger Gleitkommawert."},
+        {&Form3Controls::Edit2, "Edit2", "", '-', "", notDecimal},
+        {&Form3Controls::Edit2, "Edit2", "12", '.', "12,", nullptr},
+        {&Form3Controls::Edit2, "Edit2", "12,", ',', "12,", nullptr},
+        {&Form3Controls::Edit2, "Edit2", "12,", '5', "12,5", nullptr},
+        {&Form3Controls::Edit2, "Edit2", "12,5", '6', "12,5", nullptr},
+        {&Form3Controls::Edit2, "Edit2", "12,5", '\b', "12,", nullptr},
+        {&Form3Controls::Edit2, "Edit2", "12", 'e', "12", nullptr},
         // Row VI count: digits and backspace only.
-        {&TForm3::Edit3, "Edit3", "12", '-', "12", nullptr},
-        {&TForm3::Edit3, "Edit3", "12", '.', "12", nullptr},
-        {&TForm3::Edit3, "Edit3", "12", ',', "12", nullptr},
-        {&TForm3::Edit3, "Edit3", "12", '7', "127", nullptr},
-        {&TForm3::Edit3, "Edit3", "12", '\b', "1", nullptr},
+        {&Form3Controls::Edit3, "Edit3", "12", '-', "12", nullptr},
+        {&Form3Controls::Edit3, "Edit3", "12", '.', "12", nullptr},
+        {&Form3Controls::Edit3, "Edit3", "12", ',', "12", nullptr},
+        {&Form3Controls::Edit3, "Edit3", "12", '7', "127", nullptr},
+        {&Form3Controls::Edit3, "Edit3", "12", '\b', "1", nullptr},
         // Row VI Mpts and the pair: comma rules, no sign.
-        {&TForm3::Edit4, "Edit4", "12", '-', "12", nullptr},
-        {&TForm3::Edit4, "Edit4", "12", '.', "12,", nullptr},
-        {&TForm3::Edit4, "Edit4", "1,", '.', "1,", nullptr},
-        {&TForm3::Edit4, "Edit4", "1,2", '3', "1,2", nullptr},
-        {&TForm3::Edit4, "Edit4", "1,2", '\b', "1,", nullptr},
-        {&TForm3::Edit4, "Edit4", "12", '+', "12", nullptr},
-        {&TForm3::Edit5, "Edit5", "12", '-', "12", nullptr},
-        {&TForm3::Edit5, "Edit5", "12", '.', "12,", nullptr},
-        {&TForm3::Edit5, "Edit5", "1,", ',', "1,", nullptr},
-        {&TForm3::Edit5, "Edit5", "1,2", '0', "1,2", nullptr},
-        {&TForm3::Edit5, "Edit5", "12", '\t', "12", nullptr},
-        {&TForm3::Edit6, "Edit6", "12", '-', "12", nullptr},
-        {&TForm3::Edit6, "Edit6", "12", '.', "12,", nullptr},
-        {&TForm3::Edit6, "Edit6", "1,", '4', "1,4", nullptr},
-        {&TForm3::Edit6, "Edit6", "1,4", '4', "1,4", nullptr},
-        {&TForm3::Edit6, "Edit6", "12", 'x', "12", nullptr},
+        {&Form3Controls::Edit4, "Edit4", "12", '-', "12", nullptr},
+        {&Form3Controls::Edit4, "Edit4", "12", '.', "12,", nullptr},
+        {&Form3Controls::Edit4, "Edit4", "1,", '.', "1,", nullptr},
+        {&Form3Controls::Edit4, "Edit4", "1,2", '3', "1,2", nullptr},
+        {&Form3Controls::Edit4, "Edit4", "1,2", '\b', "1,", nullptr},
+        {&Form3Controls::Edit4, "Edit4", "12", '+', "12", nullptr},
+        {&Form3Controls::Edit5, "Edit5", "12", '-', "12", nullptr},
+        {&Form3Controls::Edit5, "Edit5", "12", '.', "12,", nullptr},
+        {&Form3Controls::Edit5, "Edit5", "1,", ',', "1,", nullptr},
+        {&Form3Controls::Edit5, "Edit5", "1,2", '0', "1,2", nullptr},
+        {&Form3Controls::Edit5, "Edit5", "12", '\t', "12", nullptr},
+        {&Form3Controls::Edit6, "Edit6", "12", '-', "12", nullptr},
+        {&Form3Controls::Edit6, "Edit6", "12", '.', "12,", nullptr},
+        {&Form3Controls::Edit6, "Edit6", "1,", '4', "1,4", nullptr},
+        {&Form3Controls::Edit6, "Edit6", "1,4", '4', "1,4", nullptr},
+        {&Form3Controls::Edit6, "Edit6", "12", 'x', "12", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " '" + c.text + "' + " + std::to_string(int(c.key)));
-        for (tk::Edit* e : {Form3->Edit1, Form3->Edit2, Form3->Edit3, Form3->Edit4, Form3->Edit5, Form3->Edit6})
+        for (tk::Edit* e : {ControlsOf(Form3).Edit1, ControlsOf(Form3).Edit2, ControlsOf(Form3).Edit3,
+                            ControlsOf(Form3).Edit4, ControlsOf(Form3).Edit5, ControlsOf(Form3).Edit6})
             e->SetText(QString());
         // Edit5 and Edit6 stay alone: with the partner empty no rule runs.
-        tk::Edit* field = Form3->*c.field;
+        tk::Edit* field = ControlsOf(Form3).*c.field;
         field->SetText(QU(c.text));
         boxes.Clear();
         field->TypeChar(c.key);
@@ -493,14 +499,14 @@ TEST_F(CalculatorWindow, KeyFilters)
 TEST_F(CalculatorWindow, TheCommaRulesLookAtTheWholeTextNotTheCaret)
 {
     Open();
-    Form3->Edit2->SetText(QStringLiteral("1,5"));
-    Form3->Edit2->setCursorPosition(0);
-    Form3->Edit2->TypeChar('9');
-    EXPECT_EQ(T(Form3->Edit2), "1,5");
-    Form3->Edit2->SetText(QStringLiteral("15,"));
-    Form3->Edit2->setCursorPosition(1);
-    Form3->Edit2->TypeChar('9');
-    EXPECT_EQ(T(Form3->Edit2), "195,") << "a comma without a digit behind it leaves room in front";
+    ControlsOf(Form3).Edit2->SetText(QStringLiteral("1,5"));
+    ControlsOf(Form3).Edit2->setCursorPosition(0);
+    ControlsOf(Form3).Edit2->TypeChar('9');
+    EXPECT_EQ(T(ControlsOf(Form3).Edit2), "1,5");
+    ControlsOf(Form3).Edit2->SetText(QStringLiteral("15,"));
+    ControlsOf(Form3).Edit2->setCursorPosition(1);
+    ControlsOf(Form3).Edit2->TypeChar('9');
+    EXPECT_EQ(T(ControlsOf(Form3).Edit2), "195,") << "a comma without a digit behind it leaves room in front";
 }
 
 // ---------------------------------------------------------------------------
@@ -510,57 +516,57 @@ TEST_F(CalculatorWindow, OkStoresTheFourFiguresAndHandsEdit6UnchangedToTheTarget
 {
     SetStored({1, 11, 2, 22});
     Open();
-    Form3->Edit1->SetText(QStringLiteral("42"));
-    Form3->Edit2->SetText(QStringLiteral("-12,3"));
-    Form3->Edit3->SetText(QStringLiteral("700"));
-    Form3->Edit4->SetText(QStringLiteral("0,25")); // 2,5 tenths: halves to even
+    ControlsOf(Form3).Edit1->SetText(QStringLiteral("42"));
+    ControlsOf(Form3).Edit2->SetText(QStringLiteral("-12,3"));
+    ControlsOf(Form3).Edit3->SetText(QStringLiteral("700"));
+    ControlsOf(Form3).Edit4->SetText(QStringLiteral("0,25")); // 2,5 tenths: halves to even
     // A text the general format would not write, to see that it is copied as
     // it stands.
     SetPair("", "4321,");
-    Form3->BitBtn1->click();
+    ControlsOf(Form3).BitBtn1->click();
 
     EXPECT_EQ(StoredNow(), (Stored{42, -123, 700, 2}));
-    EXPECT_EQ(T(Form1->Edit1), "4321,");
+    EXPECT_EQ(T(ControlsOf(Form1).Edit1), "4321,");
     EXPECT_FALSE(Form3->isVisible());
     EXPECT_TRUE(Reports().empty());
 
     // The next opening shows what OK stored.
     Open();
-    EXPECT_EQ(T(Form3->Edit2), "-12,3");
-    EXPECT_EQ(T(Form3->Edit4), "0,2");
+    EXPECT_EQ(T(ControlsOf(Form3).Edit2), "-12,3");
+    EXPECT_EQ(T(ControlsOf(Form3).Edit4), "0,2");
 }
 
 TEST_F(CalculatorWindow, OkWithABadFieldKeepsTheFiguresBeforeItAndStaysOpen)
 {
     const Stored old{1, 11, 2, 22};
     struct Case {
-        tk::Edit* TForm3::*field;
+        tk::Edit* Form3Controls::*field;
         const char* text;
         std::string report;
         Stored expected;
     };
     const std::vector<Case> cases = {
-        {&TForm3::Edit1, "", "'' ist kein gültiger Integerwert.", old},
-        {&TForm3::Edit2, ",", "',' ist kein gültiger Gleitkommawert.", {5, 11, 2, 22}},
-        {&TForm3::Edit3, "-", "'-' ist kein gültiger Integerwert.", {5, 55, 2, 22}},
-        {&TForm3::Edit4, "", "'' ist kein gültiger Gleitkommawert.", {5, 55, 6, 22}},
+        {&Form3Controls::Edit1, "", "'' ist kein gültiger Integerwert.", old},
+        {&Form3Controls::Edit2, ",", "',' ist kein gültiger Gleitkommawert.", {5, 11, 2, 22}},
+        {&Form3Controls::Edit3, "-", "'-' ist kein gültiger Integerwert.", {5, 55, 2, 22}},
+        {&Form3Controls::Edit4, "", "'' ist kein gültiger Gleitkommawert.", {5, 55, 6, 22}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         SetStored(old);
-        Form1->Edit1->SetText(QStringLiteral("5000"));
+        Form1->SetTargetText(QStringLiteral("5000"));
         Open();
-        Form3->Edit1->SetText(QStringLiteral("5"));
-        Form3->Edit2->SetText(QStringLiteral("5,5"));
-        Form3->Edit3->SetText(QStringLiteral("6"));
-        Form3->Edit4->SetText(QStringLiteral("6,6"));
+        ControlsOf(Form3).Edit1->SetText(QStringLiteral("5"));
+        ControlsOf(Form3).Edit2->SetText(QStringLiteral("5,5"));
+        ControlsOf(Form3).Edit3->SetText(QStringLiteral("6"));
+        ControlsOf(Form3).Edit4->SetText(QStringLiteral("6,6"));
         SetPair("", "123");
-        (Form3->*c.field)->SetText(QU(c.text));
+        (ControlsOf(Form3).*c.field)->SetText(QU(c.text));
         boxes.Clear();
-        Form3->BitBtn1->click();
+        ControlsOf(Form3).BitBtn1->click();
         EXPECT_EQ(Reports(), std::vector<std::string>{c.report});
         EXPECT_EQ(StoredNow(), c.expected);
-        EXPECT_EQ(T(Form1->Edit1), "5000");
+        EXPECT_EQ(T(ControlsOf(Form1).Edit1), "5000");
         EXPECT_TRUE(Form3->isVisible());
         Form3->BitBtn2Click();
     }
@@ -578,28 +584,28 @@ TEST_F(CalculatorWindow, CancellingStoresNothingAndLeavesTheTargetAlone)
         bool stores;
     };
     const std::vector<Case> cases = {
-        {"Abbrechen", [&] { Form3->BitBtn2->click(); }, false},
-        {"X", [&] { Form3->Button3->click(); }, false},
-        {"Escape in a field", [&] { key(Form3->Edit2, Qt::Key_Escape); }, false},
-        {"Enter in a field", [&] { key(Form3->Edit2, Qt::Key_Return); }, true},
+        {"Abbrechen", [&] { ControlsOf(Form3).BitBtn2->click(); }, false},
+        {"X", [&] { ControlsOf(Form3).Button3->click(); }, false},
+        {"Escape in a field", [&] { key(ControlsOf(Form3).Edit2, Qt::Key_Escape); }, false},
+        {"Enter in a field", [&] { key(ControlsOf(Form3).Edit2, Qt::Key_Return); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetStored({1, 11, 2, 22});
-        Form1->Edit1->SetText(QStringLiteral("5000"));
+        Form1->SetTargetText(QStringLiteral("5000"));
         Open();
-        Form3->CheckBox1->SetChecked(true);
-        Form3->Edit1->SetText(QStringLiteral("9"));
-        Form3->Edit4->SetText(QStringLiteral("9,9"));
-        Type(Form3->Edit6, "\b");
-        ASSERT_EQ(T(Form3->Edit6), "500");
+        ControlsOf(Form3).CheckBox1->SetChecked(true);
+        ControlsOf(Form3).Edit1->SetText(QStringLiteral("9"));
+        ControlsOf(Form3).Edit4->SetText(QStringLiteral("9,9"));
+        Type(ControlsOf(Form3).Edit6, "\b");
+        ASSERT_EQ(T(ControlsOf(Form3).Edit6), "500");
         c.close();
         EXPECT_FALSE(Form3->isVisible());
         EXPECT_EQ(StoredNow(), (c.stores ? Stored{9, 11, 2, 99} : Stored{1, 11, 2, 22}));
-        EXPECT_EQ(T(Form1->Edit1), c.stores ? "500" : "5000");
-        EXPECT_TRUE(Form3->CheckBox1->Checked()) << "closing hides; the box keeps its state";
+        EXPECT_EQ(T(ControlsOf(Form1).Edit1), c.stores ? "500" : "5000");
+        EXPECT_TRUE(ControlsOf(Form3).CheckBox1->Checked()) << "closing hides; the box keeps its state";
         EXPECT_TRUE(Reports().empty());
-        Form3->CheckBox1->SetChecked(false);
+        ControlsOf(Form3).CheckBox1->SetChecked(false);
     }
 }
 
@@ -619,23 +625,23 @@ TEST_F(CalculatorWindow, OpeningWithATargetThatIsNoNumber)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
-        Form1->Edit1->SetText(QStringLiteral("5000"));
+        Form1->SetTargetText(QStringLiteral("5000"));
         SetMain({"9", "9", "1", "1", "1", "1"});
         SetStored({0, 0, 0, 100});
         Open();
-        ASSERT_EQ(T(Form3->Edit5), "5010");
+        ASSERT_EQ(T(ControlsOf(Form3).Edit5), "5010");
         Form3->BitBtn2Click();
 
-        Form1->Label9->SetCaption(QStringLiteral("20"));
-        Form1->Edit1->SetText(QU(c.target));
+        ControlsOf(Form1).Label9->SetCaption(QStringLiteral("20"));
+        Form1->SetTargetText(QU(c.target));
         boxes.Clear();
         Open();
         EXPECT_EQ(Reports(), std::vector<std::string>{c.report});
         EXPECT_TRUE(Form3->isVisible());
-        EXPECT_EQ(T(Form3->Label16), "20");
-        EXPECT_EQ(T(Form3->Label24), "18") << "rows I to VII are filled before the target";
-        EXPECT_EQ(T(Form3->Edit6), c.target);
-        EXPECT_EQ(T(Form3->Edit5), "5010") << "Edit5 keeps its former text";
+        EXPECT_EQ(T(ControlsOf(Form3).Label16), "20");
+        EXPECT_EQ(T(ControlsOf(Form3).Label24), "18") << "rows I to VII are filled before the target";
+        EXPECT_EQ(T(ControlsOf(Form3).Edit6), c.target);
+        EXPECT_EQ(T(ControlsOf(Form3).Edit5), "5010") << "Edit5 keeps its former text";
         Form3->BitBtn2Click();
     }
 }
@@ -649,15 +655,15 @@ TEST_F(CalculatorWindow, IsBuiltAsDesigned)
     EXPECT_EQ(T(Form3->Caption()), "mervo - results calculator");
     EXPECT_EQ(Form3->Width(), 433);
     EXPECT_EQ(Form3->Height(), 308);
-    EXPECT_EQ(T(Form3->Label2), "Dravel Kalvimo V0.62b");
-    EXPECT_EQ(T(Form3->Panel2->Caption()), "Panel2");
-    EXPECT_FALSE(Form3->CheckBox1->Checked());
-    EXPECT_FALSE(Form3->Button6->isEnabled());
-    EXPECT_TRUE(Form3->Button3->isEnabled());
-    EXPECT_EQ(Form3->Button3->focusPolicy(), Qt::ClickFocus);
-    EXPECT_EQ(Form3->Button6->focusPolicy(), Qt::ClickFocus);
-    EXPECT_TRUE(Form3->Label2->font().bold());
-    EXPECT_EQ(Form3->Label2->font().pixelSize(), 16);
+    EXPECT_EQ(T(ControlsOf(Form3).Label2), "Dravel Kalvimo V0.62b");
+    EXPECT_EQ(T(ControlsOf(Form3).Panel2->Caption()), "Panel2");
+    EXPECT_FALSE(ControlsOf(Form3).CheckBox1->Checked());
+    EXPECT_FALSE(ControlsOf(Form3).Button6->isEnabled());
+    EXPECT_TRUE(ControlsOf(Form3).Button3->isEnabled());
+    EXPECT_EQ(ControlsOf(Form3).Button3->focusPolicy(), Qt::ClickFocus);
+    EXPECT_EQ(ControlsOf(Form3).Button6->focusPolicy(), Qt::ClickFocus);
+    EXPECT_TRUE(ControlsOf(Form3).Label2->font().bold());
+    EXPECT_EQ(ControlsOf(Form3).Label2->font().pixelSize(), 16);
 
     struct Place {
         QWidget* w;
@@ -665,60 +671,60 @@ TEST_F(CalculatorWindow, IsBuiltAsDesigned)
         int left, top, width, height; // width 0: sized to its text
     };
     const std::vector<Place> places = {
-        {Form3->Panel2, "", 0, 0, 425, 33},
-        {Form3->Label31, "für Riza v4.3", 304, 16, 0, 0},
-        {Form3->Button6, "_", 392, 0, 17, 17},
-        {Form3->Button3, "X", 408, 0, 17, 17},
-        {Form3->Label14, "Anz. Res.", 152, 56, 0, 0},
-        {Form3->Label15, "Punkte (Mpts)", 216, 56, 0, 0},
-        {Form3->Label30, "Sind alle Daten vollständig, dann sollte Gl. VII 0 ergeben.", 16, 248, 0, 0},
-        {Form3->Label8, "I", 24, 80, 0, 0},
-        {Form3->Label1, "results.dat", 40, 80, 0, 0},
-        {Form3->Label16, "", 152, 80, 0, 0},
-        {Form3->Label17, "", 216, 80, 0, 0},
-        {Form3->Label9, "II", 24, 96, 0, 0},
-        {Form3->Label3, "results.txt+bunker.rst", 40, 96, 0, 0},
-        {Form3->Label18, "", 152, 96, 0, 0},
-        {Form3->Label19, "", 216, 96, 0, 0},
-        {Form3->Label10, "III", 24, 112, 0, 0},
-        {Form3->Label4, "Externe Daten", 40, 112, 0, 0},
-        {Form3->Edit1, "", 152, 112, 49, 21},
-        {Form3->Edit2, "", 216, 112, 65, 21},
-        {Form3->Label26, "IV", 24, 144, 0, 0},
-        {Form3->Label6, "Differenz I-II", 40, 144, 0, 0},
-        {Form3->Label20, "", 152, 144, 0, 0},
-        {Form3->Label21, "", 216, 144, 0, 0},
-        {Form3->Label11, "V", 24, 160, 0, 0},
-        {Form3->Label27, "Summe III+IV", 40, 160, 0, 0},
-        {Form3->Label22, "", 152, 160, 0, 0},
-        {Form3->Label23, "", 216, 160, 0, 0},
-        {Form3->Label12, "VI", 24, 200, 0, 0},
-        {Form3->Label5, "Velastro", 40, 200, 0, 0},
-        {Form3->Edit3, "", 152, 200, 49, 21},
-        {Form3->Edit4, "", 216, 200, 65, 21},
-        {Form3->Label13, "VII", 24, 224, 0, 0},
-        {Form3->Label7, "Differenz V-VI", 40, 224, 0, 0},
-        {Form3->Label24, "", 152, 224, 0, 0},
-        {Form3->Label25, "", 216, 224, 0, 0},
-        {Form3->Label28, "Gewünschtes Ergeb.", 312, 48, 0, 0},
-        {Form3->Edit5, "", 312, 64, 65, 21},
-        {Form3->Label32, "Mpts", 384, 64, 0, 0},
-        {Form3->Label29, "Größe der results.txt", 312, 96, 0, 0},
-        {Form3->Edit6, "", 312, 112, 65, 21},
-        {Form3->Label33, "Mpts", 384, 112, 0, 0},
-        {Form3->Label34, "Bei Programmende", 312, 144, 0, 0},
-        {Form3->Label35, "zu Gl. VI addieren?", 312, 160, 0, 0},
-        {Form3->CheckBox1, "Ja", 312, 176, 97, 17},
-        {Form3->BitBtn2, "Abbrechen", 304, 256, 73, 17},
-        {Form3->BitBtn1, "OK", 376, 256, 41, 17},
-        {Form3->Bevel1, "", 8, 40, 289, 233},
-        {Form3->Bevel8, "", 304, 40, 113, 161},
-        {Form3->Bevel2, "", 16, 72, 273, 65},
-        {Form3->Bevel3, "", 16, 136, 273, 49},
-        {Form3->Bevel4, "", 16, 192, 129, 49},
-        {Form3->Bevel6, "", 144, 192, 145, 49},
-        {Form3->Bevel7, "", 144, 48, 65, 193},
-        {Form3->Bevel5, "", 208, 48, 81, 193},
+        {ControlsOf(Form3).Panel2, "", 0, 0, 425, 33},
+        {ControlsOf(Form3).Label31, "für Riza v4.3", 304, 16, 0, 0},
+        {ControlsOf(Form3).Button6, "_", 392, 0, 17, 17},
+        {ControlsOf(Form3).Button3, "X", 408, 0, 17, 17},
+        {ControlsOf(Form3).Label14, "Anz. Res.", 152, 56, 0, 0},
+        {ControlsOf(Form3).Label15, "Punkte (Mpts)", 216, 56, 0, 0},
+        {ControlsOf(Form3).Label30, "Sind alle Daten vollständig, dann sollte Gl. VII 0 ergeben.", 16, 248, 0, 0},
+        {ControlsOf(Form3).Label8, "I", 24, 80, 0, 0},
+        {ControlsOf(Form3).Label1, "results.dat", 40, 80, 0, 0},
+        {ControlsOf(Form3).Label16, "", 152, 80, 0, 0},
+        {ControlsOf(Form3).Label17, "", 216, 80, 0, 0},
+        {ControlsOf(Form3).Label9, "II", 24, 96, 0, 0},
+        {ControlsOf(Form3).Label3, "results.txt+bunker.rst", 40, 96, 0, 0},
+        {ControlsOf(Form3).Label18, "", 152, 96, 0, 0},
+        {ControlsOf(Form3).Label19, "", 216, 96, 0, 0},
+        {ControlsOf(Form3).Label10, "III", 24, 112, 0, 0},
+        {ControlsOf(Form3).Label4, "Externe Daten", 40, 112, 0, 0},
+        {ControlsOf(Form3).Edit1, "", 152, 112, 49, 21},
+        {ControlsOf(Form3).Edit2, "", 216, 112, 65, 21},
+        {ControlsOf(Form3).Label26, "IV", 24, 144, 0, 0},
+        {ControlsOf(Form3).Label6, "Differenz I-II", 40, 144, 0, 0},
+        {ControlsOf(Form3).Label20, "", 152, 144, 0, 0},
+        {ControlsOf(Form3).Label21, "", 216, 144, 0, 0},
+        {ControlsOf(Form3).Label11, "V", 24, 160, 0, 0},
+        {ControlsOf(Form3).Label27, "Summe III+IV", 40, 160, 0, 0},
+        {ControlsOf(Form3).Label22, "", 152, 160, 0, 0},
+        {ControlsOf(Form3).Label23, "", 216, 160, 0, 0},
+        {ControlsOf(Form3).Label12, "VI", 24, 200, 0, 0},
+        {ControlsOf(Form3).Label5, "Velastro", 40, 200, 0, 0},
+        {ControlsOf(Form3).Edit3, "", 152, 200, 49, 21},
+        {ControlsOf(Form3).Edit4, "", 216, 200, 65, 21},
+        {ControlsOf(Form3).Label13, "VII", 24, 224, 0, 0},
+        {ControlsOf(Form3).Label7, "Differenz V-VI", 40, 224, 0, 0},
+        {ControlsOf(Form3).Label24, "", 152, 224, 0, 0},
+        {ControlsOf(Form3).Label25, "", 216, 224, 0, 0},
+        {ControlsOf(Form3).Label28, "Gewünschtes Ergeb.", 312, 48, 0, 0},
+        {ControlsOf(Form3).Edit5, "", 312, 64, 65, 21},
+        {ControlsOf(Form3).Label32, "Mpts", 384, 64, 0, 0},
+        {ControlsOf(Form3).Label29, "Größe der results.txt", 312, 96, 0, 0},
+        {ControlsOf(Form3).Edit6, "", 312, 112, 65, 21},
+        {ControlsOf(Form3).Label33, "Mpts", 384, 112, 0, 0},
+        {ControlsOf(Form3).Label34, "Bei Programmende", 312, 144, 0, 0},
+        {ControlsOf(Form3).Label35, "zu Gl. VI addieren?", 312, 160, 0, 0},
+        {ControlsOf(Form3).CheckBox1, "Ja", 312, 176, 97, 17},
+        {ControlsOf(Form3).BitBtn2, "Abbrechen", 304, 256, 73, 17},
+        {ControlsOf(Form3).BitBtn1, "OK", 376, 256, 41, 17},
+        {ControlsOf(Form3).Bevel1, "", 8, 40, 289, 233},
+        {ControlsOf(Form3).Bevel8, "", 304, 40, 113, 161},
+        {ControlsOf(Form3).Bevel2, "", 16, 72, 273, 65},
+        {ControlsOf(Form3).Bevel3, "", 16, 136, 273, 49},
+        {ControlsOf(Form3).Bevel4, "", 16, 192, 129, 49},
+        {ControlsOf(Form3).Bevel6, "", 144, 192, 145, 49},
+        {ControlsOf(Form3).Bevel7, "", 144, 48, 65, 193},
+        {ControlsOf(Form3).Bevel5, "", 208, 48, 81, 193},
     };
     for (const Place& p : places) {
         SCOPED_TRACE(p.w->metaObject()->className() + std::string(" ") + p.text + " at " + std::to_string(p.left) +
@@ -739,8 +745,9 @@ TEST_F(CalculatorWindow, IsBuiltAsDesigned)
         }
     }
     // The title bar holds its two labels and both buttons.
-    for (QWidget* w : std::vector<QWidget*>{Form3->Label2, Form3->Label31, Form3->Button6, Form3->Button3})
-        EXPECT_EQ(w->parentWidget(), Form3->Panel2);
+    for (QWidget* w : std::vector<QWidget*>{ControlsOf(Form3).Label2, ControlsOf(Form3).Label31,
+                                            ControlsOf(Form3).Button6, ControlsOf(Form3).Button3})
+        EXPECT_EQ(w->parentWidget(), ControlsOf(Form3).Panel2);
 }
 
 TEST_F(CalculatorWindow, OpensOverTheMainWindowWithItsLooks)
@@ -765,9 +772,9 @@ TEST_F(CalculatorWindow, OpensOverTheMainWindowWithItsLooks)
         Form1->SetHeight(l.height);
         Form1->SetWidth(l.width);
         Form1->SetColor(l.color);
-        Form1->Panel2->SetColor(l.panelColor);
-        Form1->Button3->setVisible(l.titleButtons);
-        Form1->Button6->setVisible(l.titleButtons);
+        ControlsOf(Form1).Panel2->SetColor(l.panelColor);
+        ControlsOf(Form1).Button3->setVisible(l.titleButtons);
+        ControlsOf(Form1).Button6->setVisible(l.titleButtons);
         Open();
         EXPECT_TRUE(Form3->isVisible());
         EXPECT_EQ(Form3->GetBorderStyle(), l.border);
@@ -776,9 +783,9 @@ TEST_F(CalculatorWindow, OpensOverTheMainWindowWithItsLooks)
         EXPECT_EQ(Form3->Width(), l.width);
         EXPECT_EQ(Form3->Height(), l.height);
         EXPECT_EQ(Form3->Color(), l.color);
-        EXPECT_EQ(Form3->Panel2->Color(), l.panelColor);
-        EXPECT_EQ(Form3->Button3->isVisibleTo(Form3), l.titleButtons);
-        EXPECT_EQ(Form3->Button6->isVisibleTo(Form3), l.titleButtons);
+        EXPECT_EQ(ControlsOf(Form3).Panel2->Color(), l.panelColor);
+        EXPECT_EQ(ControlsOf(Form3).Button3->isVisibleTo(Form3), l.titleButtons);
+        EXPECT_EQ(ControlsOf(Form3).Button6->isVisibleTo(Form3), l.titleButtons);
         EXPECT_TRUE(Reports().empty());
         Form3->Button3Click();
     }
@@ -812,7 +819,7 @@ TEST_F(CalculatorWindow, JaAddsTheShownResultsTxtFiguresAtExit)
         SetMain({"0", "0", "25", "12,5", "0", "0"});
         SetStored({0, 0, 100, 1000});
         Open();
-        Form3->CheckBox1->SetChecked(c.ja);
+        ControlsOf(Form3).CheckBox1->SetChecked(c.ja);
         Form3->BitBtn2Click();
         Form1->close();
         EXPECT_TRUE(Reports().empty());

@@ -137,30 +137,33 @@ protected:
         }
         // Main window: the labels the layout gives a size, the column heads
         // before the frame lines right of them.
-        CheckLabelSize(Form1->Label1, 248, 20);
-        CheckLabelSize(Form1->Label31, 66, 13);
-        CheckLabelSize(Form1->Label20, 23, 13);
-        CheckLabelSize(Form1->Label21, 42, 24);
-        CheckLabelSize(Form1->Label22, 36, 13);
-        CheckLabel(Form1->Label5, 192);
-        CheckLabel(Form1->Label6, 272);
-        CheckLabel(Form1->Label7, 352);
-        CheckLabel(Form1->Label8, 416);
-        CheckLabelSize(Form2->Label31, 66, 13);
-        CheckLabelSize(Form3->Label31, 66, 13);
+        CheckLabelSize(ControlsOf(Form1).Label1, 248, 20);
+        CheckLabelSize(ControlsOf(Form1).Label31, 66, 13);
+        CheckLabelSize(ControlsOf(Form1).Label20, 23, 13);
+        CheckLabelSize(ControlsOf(Form1).Label21, 42, 24);
+        CheckLabelSize(ControlsOf(Form1).Label22, 36, 13);
+        CheckLabel(ControlsOf(Form1).Label5, 192);
+        CheckLabel(ControlsOf(Form1).Label6, 272);
+        CheckLabel(ControlsOf(Form1).Label7, 352);
+        CheckLabel(ControlsOf(Form1).Label8, 416);
+        CheckLabelSize(ControlsOf(Form2).Label31, 66, 13);
+        CheckLabelSize(ControlsOf(Form3).Label31, 66, 13);
         // Calculator: numerals before the captions, captions before the count
         // column's line, the head of each column before the next line, the
         // right-hand box's texts before its frame.
-        for (const tk::Label* l : {Form3->Label8, Form3->Label9, Form3->Label10, Form3->Label26, Form3->Label11,
-                                   Form3->Label12, Form3->Label13})
+        for (const tk::Label* l :
+             {ControlsOf(Form3).Label8, ControlsOf(Form3).Label9, ControlsOf(Form3).Label10, ControlsOf(Form3).Label26,
+              ControlsOf(Form3).Label11, ControlsOf(Form3).Label12, ControlsOf(Form3).Label13})
             CheckLabel(l, 40);
         for (const tk::Label* l :
-             {Form3->Label1, Form3->Label3, Form3->Label4, Form3->Label6, Form3->Label27, Form3->Label5, Form3->Label7})
+             {ControlsOf(Form3).Label1, ControlsOf(Form3).Label3, ControlsOf(Form3).Label4, ControlsOf(Form3).Label6,
+              ControlsOf(Form3).Label27, ControlsOf(Form3).Label5, ControlsOf(Form3).Label7})
             CheckLabel(l, 144);
-        CheckLabel(Form3->Label14, 208);
-        CheckLabel(Form3->Label15, 288);
-        CheckLabel(Form3->Label30, 8 + 289 - 1);
-        for (const tk::Label* l : {Form3->Label28, Form3->Label29, Form3->Label34, Form3->Label35})
+        CheckLabel(ControlsOf(Form3).Label14, 208);
+        CheckLabel(ControlsOf(Form3).Label15, 288);
+        CheckLabel(ControlsOf(Form3).Label30, 8 + 289 - 1);
+        for (const tk::Label* l : {ControlsOf(Form3).Label28, ControlsOf(Form3).Label29, ControlsOf(Form3).Label34,
+                                   ControlsOf(Form3).Label35})
             CheckLabel(l, 304 + 113 - 1);
     }
 };
@@ -169,7 +172,7 @@ TEST_F(CaptionsTest, EveryCaptionFitsItsControlInEveryStyle)
 {
     for (int style : {1, 0, 2, 1}) {
         SCOPED_TRACE("style " + std::to_string(style));
-        Form2->RadioGroup1->SetItemIndex(style);
+        ControlsOf(Form2).RadioGroup1->SetItemIndex(style);
         Form2->BitBtn1Click();
         misfits.clear();
         CheckAll();

@@ -12,10 +12,10 @@ class DecorTest : public WindowTest {
 protected:
     QImage Render(qreal ratio)
     {
-        QPixmap target(Form1->Image1->size() * ratio);
+        QPixmap target(ControlsOf(Form1).Image1->size() * ratio);
         target.setDevicePixelRatio(ratio);
         target.fill(Qt::black);
-        Form1->Image1->render(&target);
+        ControlsOf(Form1).Image1->render(&target);
         return target.toImage().convertToFormat(QImage::Format_RGB32);
     }
 
@@ -44,10 +44,10 @@ protected:
 
 TEST_F(DecorTest, IsACleanStretchedPictureSharpAtTwiceTheDensity)
 {
-    const QPixmap picture = Form1->Image1->pixmap();
+    const QPixmap picture = ControlsOf(Form1).Image1->pixmap();
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), QSize(470, 252));
-    EXPECT_TRUE(Form1->Image1->hasScaledContents());
+    EXPECT_TRUE(ControlsOf(Form1).Image1->hasScaledContents());
     EXPECT_EQ(OrangePixels(picture.toImage()), 0);
 
     const QImage once = Render(1);

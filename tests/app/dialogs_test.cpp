@@ -69,7 +69,7 @@ TEST_F(DialogsTest, BoxesStandCentredOverTheirWindow)
     Form2->Open();
     Form2->move(300, 200);
     ExpectCentredOver(WhereTheBoxStands([&] {
-                          real.MessageBox(Form2->Edit3, QStringLiteral("x"), QStringLiteral("Fehler"),
+                          real.MessageBox(ControlsOf(Form2).Edit3, QStringLiteral("x"), QStringLiteral("Fehler"),
                                           tk::MsgIcon::Error);
                       }),
                       Form2);

@@ -32,9 +32,9 @@ protected:
         WriteResults("results.txt", kTxt);
         WriteResults("bunker.rst", kBunker);
         Read();
-        Press(Form1->Button5);
-        ASSERT_FALSE(Form1->CheckBox2->CaptionIsWindowText());
-        ASSERT_FALSE(Form1->CheckBox3->CaptionIsWindowText());
+        Press(ControlsOf(Form1).Button5);
+        ASSERT_FALSE(ControlsOf(Form1).CheckBox2->CaptionIsWindowText());
+        ASSERT_FALSE(ControlsOf(Form1).CheckBox3->CaptionIsWindowText());
         boxes.Clear();
     }
 
@@ -44,10 +44,10 @@ protected:
         kalvimo::ResultStore& s = Store();
         return std::to_string(s.TxtCount) + "/" + std::to_string(s.BunkerCount) + " " +
                wt::TableBytes(s.TxtTable, s.TxtCount) + wt::TableBytes(s.BunkerTable, s.BunkerCount) +
-               (Form1->CheckBox2->CaptionIsWindowText() ? "txt:plain " : "txt:red ") +
-               (Form1->CheckBox3->CaptionIsWindowText() ? "bunker:plain " : "bunker:red ") +
-               (Form1->Label24->isHidden() ? "" : "txt-ranked ") +
-               (Form1->Label26->isHidden() ? "" : "bunker-ranked ") + wt::EnabledCommands(*Form1);
+               (ControlsOf(Form1).CheckBox2->CaptionIsWindowText() ? "txt:plain " : "txt:red ") +
+               (ControlsOf(Form1).CheckBox3->CaptionIsWindowText() ? "bunker:plain " : "bunker:red ") +
+               (ControlsOf(Form1).Label24->isHidden() ? "" : "txt-ranked ") +
+               (ControlsOf(Form1).Label26->isHidden() ? "" : "bunker-ranked ") + wt::EnabledCommands(*Form1);
     }
 
     bool closed = false;
@@ -70,7 +70,7 @@ TEST_F(ExitPathsTest, ACloseDuringACommandThatFailsShowsTheErrorAndDoesNotHappen
         void (*ask)(TForm1&);
     };
     const Case cases[] = {
-        {"X", [](TForm1& f) { f.Button3->click(); }},
+        {"X", [](TForm1& f) { ControlsOf(f).Button3->click(); }},
         {"system close", [](TForm1& f) { f.close(); }},
     };
     for (const Case& c : cases) {
@@ -89,10 +89,10 @@ TEST_F(ExitPathsTest, ACloseDuringACommandThatFailsShowsTheErrorAndDoesNotHappen
         EXPECT_FALSE(closed);
         EXPECT_TRUE(Form1->isVisible());
         EXPECT_FALSE(wt::Exists(Path("mervo.rc")));
-        EXPECT_TRUE(Form1->Button1->isEnabled());
+        EXPECT_TRUE(ControlsOf(Form1).Button1->isEnabled());
     }
 
-    Press(Form1->Button3);
+    Press(ControlsOf(Form1).Button3);
     EXPECT_TRUE(closed);
     EXPECT_TRUE(wt::Exists(Path("mervo.rc")));
 }
@@ -160,11 +160,11 @@ TEST_F(ExitPathsTest, AnExitThatCannotWriteMervoRcAsksWhetherToEndAnyway)
 TEST_F(ExitPathsTest, XAsksBeforeDroppingChangedTables)
 {
     ReadAndRank();
-    Form1->CheckBox3->SetChecked(false); // an unticked row's changes are lost all the same
+    ControlsOf(Form1).CheckBox3->SetChecked(false); // an unticked row's changes are lost all the same
     const std::string before = TablesState();
 
     boxes.QueueAnswer(false);
-    Press(Form1->Button3);
+    Press(ControlsOf(Form1).Button3);
     ASSERT_EQ(boxes.questions.size(), 1u);
     EXPECT_EQ(wt::Text(boxes.questions[0].text), "Nicht gesicherte Änderungen in results.txt, bunker.rst.\r\n"
                                                  "Beim Beenden gehen sie verloren. Trotzdem beenden?");
@@ -176,7 +176,7 @@ TEST_F(ExitPathsTest, XAsksBeforeDroppingChangedTables)
     EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
 
     boxes.QueueAnswer(true);
-    Press(Form1->Button3);
+    Press(ControlsOf(Form1).Button3);
     EXPECT_EQ(boxes.questions.size(), 2u);
     EXPECT_TRUE(closed);
     EXPECT_TRUE(wt::Exists(Path("mervo.rc")));
@@ -194,10 +194,10 @@ TEST_F(ExitPathsTest, NothingIsAskedWhenNoTableHoldsChanges)
             Read();
         } else if (std::string(name) == "ranked, then saved") {
             ReadAndRank();
-            Press(Form1->Button8);
+            Press(ControlsOf(Form1).Button8);
         }
         boxes.QueueAnswer(false); // would keep the window open if anything asked
-        Press(Form1->Button3);
+        Press(ControlsOf(Form1).Button3);
         EXPECT_TRUE(boxes.questions.empty()) << wt::Text(boxes.questions.front().text);
         EXPECT_TRUE(closed);
         std::filesystem::remove(Path("mervo.rc"));
@@ -226,8 +226,8 @@ TEST_F(ExitPathsTest, DatenLesenAsksBeforeReplacingChangedTables)
         Restart();
         Form1->show();
         ReadAndRank();
-        Form1->CheckBox2->SetChecked(c.txtTicked);
-        Form1->CheckBox3->SetChecked(c.bunkerTicked);
+        ControlsOf(Form1).CheckBox2->SetChecked(c.txtTicked);
+        ControlsOf(Form1).CheckBox3->SetChecked(c.bunkerTicked);
         if (!c.txtFilePresent)
             std::filesystem::remove(Path("results.txt"));
         const std::string before = TablesState();
@@ -254,8 +254,8 @@ TEST_F(ExitPathsTest, DatenLesenAsksBeforeReplacingChangedTables)
     boxes.QueueAnswer(true);
     Read();
     EXPECT_EQ(boxes.questions.size(), 1u);
-    EXPECT_TRUE(Form1->CheckBox2->CaptionIsWindowText());
-    EXPECT_TRUE(Form1->Label24->isHidden());
+    EXPECT_TRUE(ControlsOf(Form1).CheckBox2->CaptionIsWindowText());
+    EXPECT_TRUE(ControlsOf(Form1).Label24->isHidden());
     EXPECT_EQ(wt::Designs(Store().TxtTable, Store().TxtCount), (std::vector<std::string>{"t1", "t2", "t3"}));
 }
 
@@ -265,17 +265,17 @@ TEST_F(ExitPathsTest, DatenLesenAsksBeforeReplacingChangedTables)
 TEST_F(ExitPathsTest, AnOptionsFieldWithoutANumberKeepsTheValueInEffect)
 {
     struct Field {
-        tk::Edit* TForm2::*edit;
+        tk::Edit* Form2Controls::*edit;
         const char* name;
         const char* text;
         int line;         // value line in mervo.rc
         const char* kept; // the value in effect
     };
     const Field fields[] = {
-        {&TForm2::Edit3, "Fenster-Position X", "", 2, "187"},
-        {&TForm2::Edit4, "Fenster-Position Y", "99999999999", 5, "96"},
-        {&TForm2::Edit5, "Farbauswahl Panel", "$", 11, "12615935"},
-        {&TForm2::Edit6, "Farbauswahl BG", "", 14, "13285322"},
+        {&Form2Controls::Edit3, "Fenster-Position X", "", 2, "187"},
+        {&Form2Controls::Edit4, "Fenster-Position Y", "99999999999", 5, "96"},
+        {&Form2Controls::Edit5, "Farbauswahl Panel", "$", 11, "12615935"},
+        {&Form2Controls::Edit6, "Farbauswahl BG", "", 14, "13285322"},
     };
     struct Leave {
         const char* how;
@@ -283,9 +283,9 @@ TEST_F(ExitPathsTest, AnOptionsFieldWithoutANumberKeepsTheValueInEffect)
         bool positions; // OK refuses a bad position with the conversion error instead
     };
     const Leave leaves[] = {
-        {"OK", [](TForm2& f) { f.BitBtn1->click(); }, false},
-        {"Abbrechen", [](TForm2& f) { f.BitBtn2->click(); }, true},
-        {"X", [](TForm2& f) { f.Button3->click(); }, true},
+        {"OK", [](TForm2& f) { ControlsOf(f).BitBtn1->click(); }, false},
+        {"Abbrechen", [](TForm2& f) { ControlsOf(f).BitBtn2->click(); }, true},
+        {"X", [](TForm2& f) { ControlsOf(f).Button3->click(); }, true},
     };
     for (const Field& field : fields) {
         for (const Leave& leave : leaves) {
@@ -298,7 +298,7 @@ TEST_F(ExitPathsTest, AnOptionsFieldWithoutANumberKeepsTheValueInEffect)
                 Form1->Settings.ServerPoints = 2507; // as the calculator sets them
                 Form1->Settings.ExternResults = 12;
                 Form2->Open();
-                (Form2->*field.edit)->SetText(QString::fromUtf8(text));
+                (ControlsOf(Form2).*field.edit)->SetText(QString::fromUtf8(text));
                 leave.leave(*Form2);
                 EXPECT_TRUE(Form2->isHidden());
                 ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
@@ -328,11 +328,11 @@ TEST_F(ExitPathsTest, AnOptionsFieldWithoutANumberKeepsTheValueInEffect)
 TEST_F(ExitPathsTest, OneMessageNamesEveryFieldKeptAndValidTextsPassAsTyped)
 {
     Form2->Open();
-    Form2->Edit3->SetText(QString());
-    Form2->Edit4->SetText(QStringLiteral("0120"));
-    Form2->Edit5->SetText(QStringLiteral("$FF"));
-    Form2->Edit6->SetText(QStringLiteral("$"));
-    Form2->Button3->click();
+    ControlsOf(Form2).Edit3->SetText(QString());
+    ControlsOf(Form2).Edit4->SetText(QStringLiteral("0120"));
+    ControlsOf(Form2).Edit5->SetText(QStringLiteral("$FF"));
+    ControlsOf(Form2).Edit6->SetText(QStringLiteral("$"));
+    ControlsOf(Form2).Button3->click();
     ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
     EXPECT_EQ(wt::Text(boxes.entries[0].text),
               "Fenster-Position X: '' ist keine gültige Zahl, in mervo.rc wird 187 gespeichert.\r\n"
@@ -346,7 +346,7 @@ TEST_F(ExitPathsTest, OneMessageNamesEveryFieldKeptAndValidTextsPassAsTyped)
     // (the panel colour in effect is now the "$FF" just written).
     Restart();
     Form2->Open();
-    Form2->Edit5->SetText(QStringLiteral("$"));
+    ControlsOf(Form2).Edit5->SetText(QStringLiteral("$"));
     Form1->close();
     ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
     EXPECT_EQ(wt::Text(boxes.entries[0].text),
@@ -356,9 +356,9 @@ TEST_F(ExitPathsTest, OneMessageNamesEveryFieldKeptAndValidTextsPassAsTyped)
     Restart();
     boxes.Clear();
     Form2->Open();
-    Form2->Edit3->SetText(QStringLiteral("5"));
-    Form2->Edit6->SetText(QStringLiteral("$ABCDEF"));
-    Form2->BitBtn2->click();
+    ControlsOf(Form2).Edit3->SetText(QStringLiteral("5"));
+    ControlsOf(Form2).Edit6->SetText(QStringLiteral("$ABCDEF"));
+    ControlsOf(Form2).BitBtn2->click();
     EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
 }
 

@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        Form1->CheckBox1->SetChecked(true);
+        ControlsOf(Form1).CheckBox1->SetChecked(true);
         Form1->Show();
         QApplication::processEvents();
     }
@@ -61,13 +61,14 @@ TEST_F(FocusTest, EveryCommandLeavesTheFocusOnItsButtonAndTheTargetFieldUnselect
     ASSERT_EQ(wt::EnabledCommands(*Form1), "Button1 Button4 Button5 Button7 Button8 Button9 Btn_genResults")
         << wt::Describe(boxes);
     // In this order each one stays enabled after it ran.
-    for (tk::Button* b : {Form1->Button1, Form1->Button4, Form1->Button5, Form1->Button7, Form1->Button8,
-                          Form1->Btn_genResults, Form1->Button1}) {
+    for (tk::Button* b :
+         {ControlsOf(Form1).Button1, ControlsOf(Form1).Button4, ControlsOf(Form1).Button5, ControlsOf(Form1).Button7,
+          ControlsOf(Form1).Button8, ControlsOf(Form1).Btn_genResults, ControlsOf(Form1).Button1}) {
         SCOPED_TRACE(wt::Text(b->text()));
         PressFocused(b);
         ASSERT_TRUE(b->isEnabled());
         EXPECT_EQ(Form1->focusWidget(), b) << FocusName(Form1->focusWidget());
-        EXPECT_FALSE(Form1->Edit1->hasSelectedText());
+        EXPECT_FALSE(ControlsOf(Form1).Edit1->hasSelectedText());
     }
 }
 
@@ -76,17 +77,17 @@ TEST_F(FocusTest, ErrorsAndRefusalsLeaveTheFocusOnTheButtonToo)
     Read();
     // The save refused because the grid no longer matches: only "Daten lesen"
     // stays enabled, so focus goes where the window puts it, never nowhere.
-    Form1->Label13->SetCaption(QStringLiteral("99"));
-    PressFocused(Form1->Button8);
+    ControlsOf(Form1).Label13->SetCaption(QStringLiteral("99"));
+    PressFocused(ControlsOf(Form1).Button8);
     ASSERT_EQ(wt::EnabledCommands(*Form1), "Button1");
     EXPECT_NE(Form1->focusWidget(), nullptr);
     // A read that ends on an error leaves the focus on "Daten lesen".
     wt::WriteBytes(Path("results.txt"), "design\r\nno score\r\n");
     boxes.Clear();
-    PressFocused(Form1->Button1);
+    PressFocused(ControlsOf(Form1).Button1);
     ASSERT_FALSE(boxes.entries.empty());
     EXPECT_EQ(boxes.entries.back().kind, tk::RecordingDialogs::Kind::ErrorReport) << wt::Describe(boxes);
-    EXPECT_EQ(Form1->focusWidget(), Form1->Button1) << FocusName(Form1->focusWidget());
+    EXPECT_EQ(Form1->focusWidget(), ControlsOf(Form1).Button1) << FocusName(Form1->focusWidget());
 }
 
 TEST_F(FocusTest, AControlTheUserChoseDuringTheCommandKeepsTheFocus)
@@ -94,10 +95,10 @@ TEST_F(FocusTest, AControlTheUserChoseDuringTheCommandKeepsTheFocus)
     // An odd line count stops the read with a message; meanwhile the user
     // clicks a check box.
     wt::WriteBytes(Path("bunker.rst"), "bunker one\r\n" + Score(4.0, 50) + "\r\nodd\r\n");
-    boxes.OnNextBox([this] { Form1->CheckBox3->setFocus(Qt::MouseFocusReason); });
-    PressFocused(Form1->Button1);
+    boxes.OnNextBox([this] { ControlsOf(Form1).CheckBox3->setFocus(Qt::MouseFocusReason); });
+    PressFocused(ControlsOf(Form1).Button1);
     ASSERT_FALSE(boxes.entries.empty()) << "no box during the read";
-    EXPECT_EQ(Form1->focusWidget(), Form1->CheckBox3) << FocusName(Form1->focusWidget());
+    EXPECT_EQ(Form1->focusWidget(), ControlsOf(Form1).CheckBox3) << FocusName(Form1->focusWidget());
 }
 
 TEST_F(FocusTest, EnterAndSpacePressTheFocusedButton)
@@ -114,31 +115,31 @@ TEST_F(FocusTest, EnterAndSpacePressTheFocusedButton)
         SCOPED_TRACE(c.name);
         Restart();
         Form1->Show();
-        Form1->Btn_Help->setFocus(Qt::TabFocusReason);
-        SendKey(Form1->Btn_Help, c.key, c.text);
+        ControlsOf(Form1).Btn_Help->setFocus(Qt::TabFocusReason);
+        SendKey(ControlsOf(Form1).Btn_Help, c.key, c.text);
         ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
         EXPECT_EQ(wt::Text(boxes.entries[0].caption), "Hilfe");
 
-        Form1->Button1->setFocus(Qt::TabFocusReason);
-        SendKey(Form1->Button1, c.key, c.text);
-        EXPECT_EQ(wt::Text(Form1->Label13), "2");
-        EXPECT_EQ(Form1->focusWidget(), Form1->Button1) << FocusName(Form1->focusWidget());
+        ControlsOf(Form1).Button1->setFocus(Qt::TabFocusReason);
+        SendKey(ControlsOf(Form1).Button1, c.key, c.text);
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label13), "2");
+        EXPECT_EQ(Form1->focusWidget(), ControlsOf(Form1).Button1) << FocusName(Form1->focusWidget());
     }
 }
 
 TEST_F(FocusTest, EnterInATextFieldOfTheSideWindowsStillMeansOk)
 {
     Read();
-    Press(Form1->Btn_Options);
-    Form2->Edit3->setFocus(Qt::TabFocusReason);
-    Form2->Edit3->SetText(QStringLiteral("321"));
-    SendKey(Form2->Edit3, Qt::Key_Return, QStringLiteral("\r"));
+    Press(ControlsOf(Form1).Btn_Options);
+    ControlsOf(Form2).Edit3->setFocus(Qt::TabFocusReason);
+    ControlsOf(Form2).Edit3->SetText(QStringLiteral("321"));
+    SendKey(ControlsOf(Form2).Edit3, Qt::Key_Return, QStringLiteral("\r"));
     EXPECT_TRUE(Form2->isHidden());
     EXPECT_EQ(Form1->Left(), 321);
 
-    Press(Form1->Button9);
-    Form3->Edit6->setFocus(Qt::TabFocusReason);
-    SendKey(Form3->Edit6, Qt::Key_Escape, QString());
+    Press(ControlsOf(Form1).Button9);
+    ControlsOf(Form3).Edit6->setFocus(Qt::TabFocusReason);
+    SendKey(ControlsOf(Form3).Edit6, Qt::Key_Escape, QString());
     EXPECT_TRUE(Form3->isHidden());
 }
 

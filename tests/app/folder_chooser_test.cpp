@@ -31,27 +31,29 @@ protected:
 
 struct Chooser {
     const char* what;
-    tk::Button* TForm2::*button;
-    tk::Edit* TForm2::*field;
+    tk::Button* Form2Controls::*button;
+    tk::Edit* Form2Controls::*field;
     const char* caption;
     std::string kalvimo::SettingsValues::*folder;
 };
 const Chooser kChoosers[] = {
-    {"source", &TForm2::Button1, &TForm2::Edit1, "Quellordner wählen", &kalvimo::SettingsValues::SourceDir},
-    {"destination", &TForm2::Button2, &TForm2::Edit2, "Zielordner wählen", &kalvimo::SettingsValues::DestDir},
+    {"source", &Form2Controls::Button1, &Form2Controls::Edit1, "Quellordner wählen",
+     &kalvimo::SettingsValues::SourceDir},
+    {"destination", &Form2Controls::Button2, &Form2Controls::Edit2, "Zielordner wählen",
+     &kalvimo::SettingsValues::DestDir},
 };
 
 TEST_F(FolderChooserTest, EachButtonStandsBesideItsFieldAndComesNextWithTab)
 {
     for (const Chooser& c : kChoosers) {
         SCOPED_TRACE(c.what);
-        const tk::Edit* field = Form2->*c.field;
-        const tk::Button* button = Form2->*c.button;
+        const tk::Edit* field = ControlsOf(Form2).*c.field;
+        const tk::Button* button = ControlsOf(Form2).*c.button;
         EXPECT_EQ(wt::Text(button->text()), "…");
-        EXPECT_EQ(button->parentWidget(), Form2->GroupBox1);
+        EXPECT_EQ(button->parentWidget(), ControlsOf(Form2).GroupBox1);
         // On the field's line, right of it, inside the group's frame.
         EXPECT_GT(button->x(), field->geometry().right());
-        EXPECT_LE(button->geometry().right(), Form2->GroupBox1->width() - 8);
+        EXPECT_LE(button->geometry().right(), ControlsOf(Form2).GroupBox1->width() - 8);
         EXPECT_GE(button->y(), field->y());
         EXPECT_LE(button->geometry().bottom(), field->geometry().bottom() + 1);
         EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus);
@@ -65,14 +67,14 @@ TEST_F(FolderChooserTest, TheChooserOpensOnTheFolderInEffectAndPutsThePickIntoTh
         SCOPED_TRACE(c.what);
         boxes.Clear();
         Form2->Open();
-        tk::Edit* field = Form2->*c.field;
+        tk::Edit* field = ControlsOf(Form2).*c.field;
         // The field shows the folder in effect: the working folder.
         const QString shown = field->Text();
         ASSERT_EQ(tk::S(shown), tk::S(QDir::toNativeSeparators(QDir::currentPath())));
         const std::string before = Form1->Settings.*c.folder;
         const QString picked = MadeFolder(std::string("gewählt ") + c.what);
         boxes.QueueFolder(picked);
-        (Form2->*c.button)->click();
+        (ControlsOf(Form2).*c.button)->click();
 
         ASSERT_EQ(boxes.folderRequests.size(), 1u) << wt::Describe(boxes);
         EXPECT_EQ(wt::Text(boxes.folderRequests[0].caption), c.caption);
@@ -81,7 +83,7 @@ TEST_F(FolderChooserTest, TheChooserOpensOnTheFolderInEffectAndPutsThePickIntoTh
         EXPECT_EQ(tk::S(field->Text()), tk::S(picked));
         // Taken over only by OK, with its separator.
         EXPECT_EQ(Form1->Settings.*c.folder, before);
-        Form2->BitBtn1->click();
+        ControlsOf(Form2).BitBtn1->click();
         EXPECT_TRUE(Form2->isHidden());
         EXPECT_EQ(Form1->Settings.*c.folder, Folder(picked));
         EXPECT_TRUE(boxes.questions.empty()) << wt::Text(boxes.questions.front().text);
@@ -95,8 +97,8 @@ TEST_F(FolderChooserTest, ATypedFolderThatIsThereIsWhereTheChooserOpensAnyOtherT
         const QString inEffect = MadeFolder(std::string("in effect ") + c.what);
         const QString typed = MadeFolder(std::string("typed ") + c.what);
         Form2->Open();
-        (Form2->*c.field)->SetText(inEffect);
-        Form2->BitBtn1->click();
+        (ControlsOf(Form2).*c.field)->SetText(inEffect);
+        ControlsOf(Form2).BitBtn1->click();
         ASSERT_EQ(Form1->Settings.*c.folder, Folder(inEffect));
 
         struct Case {
@@ -108,13 +110,13 @@ TEST_F(FolderChooserTest, ATypedFolderThatIsThereIsWhereTheChooserOpensAnyOtherT
             SCOPED_TRACE(tk::S(k.text));
             boxes.Clear();
             Form2->Open();
-            (Form2->*c.field)->SetText(k.text);
-            (Form2->*c.button)->click(); // nothing queued: cancelled
+            (ControlsOf(Form2).*c.field)->SetText(k.text);
+            (ControlsOf(Form2).*c.button)->click(); // nothing queued: cancelled
             ASSERT_EQ(boxes.folderRequests.size(), 1u);
             EXPECT_EQ(tk::S(boxes.folderRequests[0].start), tk::S(k.start));
             // Cancelled, the field keeps what was typed.
-            EXPECT_EQ(tk::S((Form2->*c.field)->Text()), tk::S(k.text));
-            Form2->BitBtn2->click();
+            EXPECT_EQ(tk::S((ControlsOf(Form2).*c.field)->Text()), tk::S(k.text));
+            ControlsOf(Form2).BitBtn2->click();
         }
     }
 }
@@ -147,12 +149,12 @@ TEST_F(FolderChooserTest, OkWithAFolderThatDoesNotExistAsksWhetherToKeepIt)
         const kalvimo::SettingsValues before = Form1->Settings;
         boxes.Clear();
         Form2->Open();
-        Form2->Edit1->SetText(source);
-        Form2->Edit2->SetText(dest);
-        Form2->RadioGroup1->SetItemIndex(0);
+        ControlsOf(Form2).Edit1->SetText(source);
+        ControlsOf(Form2).Edit2->SetText(dest);
+        ControlsOf(Form2).RadioGroup1->SetItemIndex(0);
         for (bool a : c.answers)
             boxes.QueueAnswer(a);
-        Form2->BitBtn1->click();
+        ControlsOf(Form2).BitBtn1->click();
 
         ASSERT_EQ(boxes.questions.size(), c.questions);
         std::vector<std::string> asked;
@@ -178,9 +180,10 @@ TEST_F(FolderChooserTest, OkWithAFolderThatDoesNotExistAsksWhetherToKeepIt)
             EXPECT_EQ(Form1->Settings.SourceDir, before.SourceDir);
             EXPECT_EQ(Form1->Settings.DestDir, before.DestDir);
             EXPECT_EQ(Form1->Settings.StyleIndex, before.StyleIndex);
-            EXPECT_EQ(tk::S(Form2->Edit1->Text()), tk::S(source));
-            EXPECT_EQ(Form2->focusWidget(), c.questions == 2 || c.sourceThere ? Form2->Edit2 : Form2->Edit1);
-            Form2->BitBtn2->click();
+            EXPECT_EQ(tk::S(ControlsOf(Form2).Edit1->Text()), tk::S(source));
+            EXPECT_EQ(Form2->focusWidget(),
+                      c.questions == 2 || c.sourceThere ? ControlsOf(Form2).Edit2 : ControlsOf(Form2).Edit1);
+            ControlsOf(Form2).BitBtn2->click();
         }
         // The next case starts from style 1 again.
         Form1->ApplyLook(LookOf(kalvimo::kStyle1Row));

@@ -77,7 +77,7 @@ protected:
         WriteResults("results.txt", kTxt);
         WriteResults("bunker.rst", kBunker);
         Read();
-        Press(Form1->Button5);
+        Press(ControlsOf(Form1).Button5);
         Form1->Settings.DestDir = "out/";
         boxes.Clear();
     }
@@ -94,7 +94,7 @@ TEST_F(FolderLockTest, ASaveIntoADestinationAnotherKalvimoHoldsWaitsAFewSecondsT
         OtherKalvimo other(Path("out"));
         ASSERT_EQ(other.Outcome(), LockOutcome::Taken);
         const auto start = Clock::now();
-        Press(Form1->Button8);
+        Press(ControlsOf(Form1).Button8);
         EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(4500));
         EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(9000));
         ASSERT_TRUE(wt::OneErrorBox(boxes));
@@ -102,8 +102,8 @@ TEST_F(FolderLockTest, ASaveIntoADestinationAnotherKalvimoHoldsWaitsAFewSecondsT
                   "Es arbeitet gerade ein anderes Kalvimo (Fenster oder kalvimo-cli) im Ordner out/; bitte gleich "
                   "noch einmal sichern.\r\nEs wurde nichts gesichert, alle Dateien sind unverändert.");
         EXPECT_EQ(FilesIn(Path("out")), before);
-        EXPECT_FALSE(Form1->CheckBox2->CaptionIsWindowText());
-        EXPECT_FALSE(Form1->CheckBox3->CaptionIsWindowText());
+        EXPECT_FALSE(ControlsOf(Form1).CheckBox2->CaptionIsWindowText());
+        EXPECT_FALSE(ControlsOf(Form1).CheckBox3->CaptionIsWindowText());
     }
 
     boxes.Clear();
@@ -111,11 +111,11 @@ TEST_F(FolderLockTest, ASaveIntoADestinationAnotherKalvimoHoldsWaitsAFewSecondsT
     ASSERT_EQ(other.Outcome(), LockOutcome::Taken);
     QTimer::singleShot(1000, [&] { other.Release(); });
     const auto start = Clock::now();
-    Press(Form1->Button8);
+    Press(ControlsOf(Form1).Button8);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(900));
     EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
     EXPECT_EQ(wt::ReadBytes(Path("out/bunker.rst")), wt::TableBytes(Store().BunkerTable, Store().BunkerCount));
-    EXPECT_TRUE(Form1->CheckBox3->CaptionIsWindowText());
+    EXPECT_TRUE(ControlsOf(Form1).CheckBox3->CaptionIsWindowText());
 }
 
 // The working folder's lock is the program's own from its start: a save
@@ -125,12 +125,12 @@ TEST_F(FolderLockTest, ASaveIntoTheWorkingFolderDoesNotWaitForTheProgramsOwnLock
     WriteResults("results.txt", kTxt);
     WriteResults("bunker.rst", kBunker);
     Read();
-    Press(Form1->Button5);
+    Press(ControlsOf(Form1).Button5);
     boxes.Clear();
     int own = -1;
     ASSERT_EQ(kalvimo::platform::LockFolder(Dir().toStdString(), own), LockOutcome::Taken);
     const auto start = Clock::now();
-    Press(Form1->Button8);
+    Press(ControlsOf(Form1).Button8);
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
     EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
     EXPECT_EQ(wt::ReadBytes(Path("bunker.rst")), wt::TableBytes(Store().BunkerTable, Store().BunkerCount));

@@ -48,10 +48,10 @@ TEST_F(FoldersTest, FolderFieldsShowTheFoldersInEffectAndOkKeepsThem)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source + " | " + c.dest);
         StartWithFolders(c.source, c.dest);
-        EXPECT_EQ(wt::Text(Form2->Edit1->Text()), c.sourceField.empty() ? Working() : c.sourceField);
-        EXPECT_EQ(wt::Text(Form2->Edit2->Text()), c.destField.empty() ? Working() : c.destField);
+        EXPECT_EQ(wt::Text(ControlsOf(Form2).Edit1->Text()), c.sourceField.empty() ? Working() : c.sourceField);
+        EXPECT_EQ(wt::Text(ControlsOf(Form2).Edit2->Text()), c.destField.empty() ? Working() : c.destField);
         Form2->Open();
-        Form2->BitBtn1->click();
+        ControlsOf(Form2).BitBtn1->click();
         ASSERT_TRUE(Form2->isHidden()) << wt::Describe(boxes);
         // The working folder, where none was set, is now set by name.
         EXPECT_EQ(Form1->Settings.SourceDir, c.sourceAfterOk.empty() ? Working() + wt::kSep : c.sourceAfterOk);
@@ -62,16 +62,16 @@ TEST_F(FoldersTest, FolderFieldsShowTheFoldersInEffectAndOkKeepsThem)
 TEST_F(FoldersTest, ReadAndSaveButtonsNameTheFoldersInEffect)
 {
     StartWithFolders("", "/data/out/");
-    EXPECT_EQ(wt::Text(Form1->Button1->toolTip()), "Liest aus " + Working());
-    EXPECT_EQ(wt::Text(Form1->Button8->toolTip()), "Sichert nach /data/out/");
+    EXPECT_EQ(wt::Text(ControlsOf(Form1).Button1->toolTip()), "Liest aus " + Working());
+    EXPECT_EQ(wt::Text(ControlsOf(Form1).Button8->toolTip()), "Sichert nach /data/out/");
 
     // OK with new folders: the tooltips follow.
     Form2->Open();
-    Form2->Edit1->SetText(QStringLiteral("/srv/in"));
-    Form2->Edit2->SetText(QStringLiteral("/srv/out"));
-    Form2->BitBtn1->click();
-    EXPECT_EQ(wt::Text(Form1->Button1->toolTip()), "Liest aus /srv/in" + wt::kSep);
-    EXPECT_EQ(wt::Text(Form1->Button8->toolTip()), "Sichert nach /srv/out" + wt::kSep);
+    ControlsOf(Form2).Edit1->SetText(QStringLiteral("/srv/in"));
+    ControlsOf(Form2).Edit2->SetText(QStringLiteral("/srv/out"));
+    ControlsOf(Form2).BitBtn1->click();
+    EXPECT_EQ(wt::Text(ControlsOf(Form1).Button1->toolTip()), "Liest aus /srv/in" + wt::kSep);
+    EXPECT_EQ(wt::Text(ControlsOf(Form1).Button8->toolTip()), "Sichert nach /srv/out" + wt::kSep);
 }
 
 // "dest" written by hand for "dest/": the folder gets its separator when
@@ -82,14 +82,14 @@ TEST_F(FoldersTest, AFolderWrittenWithoutItsSeparatorGetsIt)
     std::filesystem::create_directory(Path("dest"));
     StartWithFolders("", "dest");
     EXPECT_EQ(Form1->Settings.DestDir, "dest" + wt::kSep);
-    EXPECT_EQ(wt::Text(Form1->Button8->toolTip()), "Sichert nach dest" + wt::kSep);
+    EXPECT_EQ(wt::Text(ControlsOf(Form1).Button8->toolTip()), "Sichert nach dest" + wt::kSep);
 
     wt::WriteResults(Path("results.dat"), {{"d1", wt::Score(12.0, 50)}});
-    Form1->CheckBox1->SetChecked(true);
-    Form1->CheckBox2->SetChecked(false);
-    Form1->CheckBox3->SetChecked(false);
-    Form1->Button1->click();
-    Form1->Button8->click();
+    ControlsOf(Form1).CheckBox1->SetChecked(true);
+    ControlsOf(Form1).CheckBox2->SetChecked(false);
+    ControlsOf(Form1).CheckBox3->SetChecked(false);
+    ControlsOf(Form1).Button1->click();
+    ControlsOf(Form1).Button8->click();
     ASSERT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
     EXPECT_EQ(wt::ReadBytes(Path("dest/results.dat")), wt::ReadBytes(Path("results.dat")));
     EXPECT_EQ(wt::Listing(Dir().toStdString()), "dest mervo.rc results.dat");
@@ -102,23 +102,23 @@ TEST_F(FoldersTest, AReadThatFindsNoneOfTheTickedFilesSaysSo)
 {
     StartWithFolders(Path("") + "elsewhere/", "");
     wt::WriteResults(Path("results.txt"), {{"here", wt::Score(1.0, 10)}}); // not in the source folder
-    Form1->CheckBox1->SetChecked(true);
-    Form1->CheckBox3->SetChecked(false);
-    Form1->Button1->click();
+    ControlsOf(Form1).CheckBox1->SetChecked(true);
+    ControlsOf(Form1).CheckBox3->SetChecked(false);
+    ControlsOf(Form1).Button1->click();
     ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
     EXPECT_EQ(boxes.entries[0].kind, tk::RecordingDialogs::Kind::Message);
     EXPECT_EQ(wt::Text(boxes.entries[0].text),
               "Keine der ausgewählten Dateien (results.dat, results.txt) gefunden in " + Path("") + "elsewhere/.");
-    EXPECT_EQ(wt::Text(Form1->Label13), "0");
-    EXPECT_EQ(wt::Text(Form1->Label23), "");
+    EXPECT_EQ(wt::Text(ControlsOf(Form1).Label13), "0");
+    EXPECT_EQ(wt::Text(ControlsOf(Form1).Label23), "");
 
     // One ticked file found is a read like any other, without the message.
     std::filesystem::create_directory(Path("elsewhere"));
     wt::WriteResults(Path("elsewhere/results.txt"), {{"there", wt::Score(1.0, 10)}});
     boxes.Clear();
-    Form1->Button1->click();
+    ControlsOf(Form1).Button1->click();
     EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
-    EXPECT_EQ(wt::Text(Form1->Label13), "1");
+    EXPECT_EQ(wt::Text(ControlsOf(Form1).Label13), "1");
 }
 
 } // namespace

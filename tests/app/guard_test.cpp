@@ -27,13 +27,13 @@ TEST_F(GuardTest, ButtonsComeBackFromOnePlaceWhateverEndsTheCommand)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         wt::SetEnabledCommands(*Form1, "Button1 Button5 Button9");
-        Form1->Label23->SetCaption(QStringLiteral("results.txt: 2 Results gesichert"));
+        ControlsOf(Form1).Label23->SetCaption(QStringLiteral("results.txt: 2 Results gesichert"));
         try {
             CommandGuard guard(*Form1);
             EXPECT_EQ(wt::EnabledCommands(*Form1), "");
-            EXPECT_EQ(wt::Text(Form1->Label23), "") << "the last command's status is over";
-            Form1->Label23->SetCaption(QStringLiteral("Saving"));
-            Form1->Label16->SetCaption(QStringLiteral("results.txt"));
+            EXPECT_EQ(wt::Text(ControlsOf(Form1).Label23), "") << "the last command's status is over";
+            ControlsOf(Form1).Label23->SetCaption(QStringLiteral("Saving"));
+            ControlsOf(Form1).Label16->SetCaption(QStringLiteral("results.txt"));
             guard.Enable(CmdButton2);
             guard.Set(CmdButton5, false);
             if (c.end == End::LeaveOnlyRead)
@@ -42,12 +42,12 @@ TEST_F(GuardTest, ButtonsComeBackFromOnePlaceWhateverEndsTheCommand)
                 throw std::runtime_error("write failed");
         } catch (const std::runtime_error&) {
             // The status texts are empty by the time the error is reported.
-            EXPECT_EQ(wt::Text(Form1->Label23), "");
-            EXPECT_EQ(wt::Text(Form1->Label16), "");
+            EXPECT_EQ(wt::Text(ControlsOf(Form1).Label23), "");
+            EXPECT_EQ(wt::Text(ControlsOf(Form1).Label16), "");
         }
         EXPECT_EQ(wt::EnabledCommands(*Form1), c.expected);
         if (c.end != End::Error) {
-            EXPECT_EQ(wt::Text(Form1->Label23), "Saving") << "only an error clears the status";
+            EXPECT_EQ(wt::Text(ControlsOf(Form1).Label23), "Saving") << "only an error clears the status";
         }
     }
 }

@@ -22,12 +22,13 @@ protected:
     };
     std::vector<Field> FilteredFields() const
     {
-        return {{"main Edit1", Form1->Edit1, "5000"},     {"options Edit3", Form2->Edit3, "187"},
-                {"options Edit4", Form2->Edit4, "96"},    {"options Edit5", Form2->Edit5, "$12"},
-                {"options Edit6", Form2->Edit6, "77"},    {"calculator Edit1", Form3->Edit1, "12"},
-                {"calculator Edit2", Form3->Edit2, "12"}, {"calculator Edit3", Form3->Edit3, "12"},
-                {"calculator Edit4", Form3->Edit4, "12"}, {"calculator Edit5", Form3->Edit5, "12"},
-                {"calculator Edit6", Form3->Edit6, "12"}};
+        return {
+            {"main Edit1", ControlsOf(Form1).Edit1, "5000"},     {"options Edit3", ControlsOf(Form2).Edit3, "187"},
+            {"options Edit4", ControlsOf(Form2).Edit4, "96"},    {"options Edit5", ControlsOf(Form2).Edit5, "$12"},
+            {"options Edit6", ControlsOf(Form2).Edit6, "77"},    {"calculator Edit1", ControlsOf(Form3).Edit1, "12"},
+            {"calculator Edit2", ControlsOf(Form3).Edit2, "12"}, {"calculator Edit3", ControlsOf(Form3).Edit3, "12"},
+            {"calculator Edit4", ControlsOf(Form3).Edit4, "12"}, {"calculator Edit5", ControlsOf(Form3).Edit5, "12"},
+            {"calculator Edit6", ControlsOf(Form3).Edit6, "12"}};
     }
 };
 
@@ -49,9 +50,9 @@ TEST_F(WideKeyFilterTest, EveryFilteredFieldRefusesCharactersBeyondItsOwn)
 
 TEST_F(WideKeyFilterTest, FieldsWithoutFilterTakeThemAsTyped)
 {
-    Form2->Edit1->SetText(QStringLiteral("/a"));
-    Form2->Edit1->TypeText(QString::fromUtf8("€ж😀"));
-    EXPECT_EQ(wt::Text(Form2->Edit1->Text()), "/a€ж😀");
+    ControlsOf(Form2).Edit1->SetText(QStringLiteral("/a"));
+    ControlsOf(Form2).Edit1->TypeText(QString::fromUtf8("€ж😀"));
+    EXPECT_EQ(wt::Text(ControlsOf(Form2).Edit1->Text()), "/a€ж😀");
 }
 
 TEST_F(WideKeyFilterTest, TheFilterSeesWholeCodePointsAndMayReplaceThem)

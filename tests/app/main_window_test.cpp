@@ -15,7 +15,7 @@ class MainWindowTest : public WindowTest {};
 
 struct ButtonCase {
     const char* name;
-    tk::Button* TForm1::*button;
+    tk::Button* Form1Controls::*button;
     const char* caption;
     bool enabled;
     QRect geometry;
@@ -24,31 +24,31 @@ struct ButtonCase {
 TEST_F(MainWindowTest, ButtonsStartWithTheirCaptionsPlacesAndEnabledStates)
 {
     const ButtonCase cases[] = {
-        {"Button1", &TForm1::Button1, "Daten lesen", true, {16, 176, 65, 17}},
-        {"Button2", &TForm1::Button2, "Löschen", false, {360, 96, 49, 17}},
-        {"Button4", &TForm1::Button4, "Sortieren", false, {208, 168, 49, 17}},
-        {"Button5", &TForm1::Button5, "Sortieren", false, {288, 168, 49, 17}},
-        {"Button7", &TForm1::Button7, "Top1k sichern", false, {104, 216, 73, 17}},
-        {"Button8", &TForm1::Button8, "Daten sichern", false, {104, 176, 73, 17}},
-        {"Button9", &TForm1::Button9, "Rechner", false, {368, 224, 49, 17}},
-        {"Btn_genResults", &TForm1::Btn_genResults, "results.txt", false, {312, 224, 49, 17}},
-        {"Btn_Options", &TForm1::Btn_Options, "Optionen", true, {8, 32, 49, 17}},
-        {"Btn_Help", &TForm1::Btn_Help, "Hilfe", true, {56, 32, 25, 17}},
-        {"Button3", &TForm1::Button3, "X", true, {408, 0, 17, 17}},
-        {"Button6", &TForm1::Button6, "_", true, {392, 0, 17, 17}},
+        {"Button1", &Form1Controls::Button1, "Daten lesen", true, {16, 176, 65, 17}},
+        {"Button2", &Form1Controls::Button2, "Löschen", false, {360, 96, 49, 17}},
+        {"Button4", &Form1Controls::Button4, "Sortieren", false, {208, 168, 49, 17}},
+        {"Button5", &Form1Controls::Button5, "Sortieren", false, {288, 168, 49, 17}},
+        {"Button7", &Form1Controls::Button7, "Top1k sichern", false, {104, 216, 73, 17}},
+        {"Button8", &Form1Controls::Button8, "Daten sichern", false, {104, 176, 73, 17}},
+        {"Button9", &Form1Controls::Button9, "Rechner", false, {368, 224, 49, 17}},
+        {"Btn_genResults", &Form1Controls::Btn_genResults, "results.txt", false, {312, 224, 49, 17}},
+        {"Btn_Options", &Form1Controls::Btn_Options, "Optionen", true, {8, 32, 49, 17}},
+        {"Btn_Help", &Form1Controls::Btn_Help, "Hilfe", true, {56, 32, 25, 17}},
+        {"Button3", &Form1Controls::Button3, "X", true, {408, 0, 17, 17}},
+        {"Button6", &Form1Controls::Button6, "_", true, {392, 0, 17, 17}},
     };
     for (const ButtonCase& c : cases) {
         SCOPED_TRACE(c.name);
-        tk::Button* b = Form1->*c.button;
+        tk::Button* b = ControlsOf(Form1).*c.button;
         EXPECT_EQ(wt::Text(b->text()), c.caption);
         EXPECT_EQ(b->isEnabled(), c.enabled);
         EXPECT_FALSE(b->isHidden());
         EXPECT_EQ(b->geometry(), c.geometry);
     }
     // "_" sits in the title panel, "X" beside it; neither takes the Tab key.
-    EXPECT_EQ(Form1->Button6->parentWidget(), Form1->Panel2);
-    EXPECT_FALSE(Form1->Button3->focusPolicy() & Qt::TabFocus);
-    EXPECT_FALSE(Form1->Button6->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(ControlsOf(Form1).Button6->parentWidget(), ControlsOf(Form1).Panel2);
+    EXPECT_FALSE(ControlsOf(Form1).Button3->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(ControlsOf(Form1).Button6->focusPolicy() & Qt::TabFocus);
     EXPECT_EQ(wt::EnabledCommands(*Form1), "Button1");
     for (bool entry : Store().CommandEnabled)
         EXPECT_FALSE(entry);
@@ -65,9 +65,9 @@ TEST_F(MainWindowTest, WindowGridAndFieldsStartAsDesigned)
         const char* caption;
         bool checked;
     };
-    for (const BoxCase& c :
-         {BoxCase{Form1->CheckBox1, "results.dat", false}, BoxCase{Form1->CheckBox2, "results.txt", true},
-          BoxCase{Form1->CheckBox3, "bunker.rst", true}}) {
+    for (const BoxCase& c : {BoxCase{ControlsOf(Form1).CheckBox1, "results.dat", false},
+                             BoxCase{ControlsOf(Form1).CheckBox2, "results.txt", true},
+                             BoxCase{ControlsOf(Form1).CheckBox3, "bunker.rst", true}}) {
         SCOPED_TRACE(c.caption);
         EXPECT_EQ(wt::Text(c.box->text()), c.caption);
         EXPECT_EQ(c.box->Checked(), c.checked);
@@ -80,46 +80,47 @@ TEST_F(MainWindowTest, WindowGridAndFieldsStartAsDesigned)
         const char* caption;
     };
     const LabelCase labels[] = {
-        {Form1->Label1, "Dravel Kalvimo V0.62b"},
-        {Form1->Label31, "für Riza v4.3"},
-        {Form1->Label5, "Anz. Res."},
-        {Form1->Label6, "Best Muon-%"},
-        {Form1->Label7, "Punke (Mpts)"},
-        {Form1->Label8, "Dups"},
-        {Form1->Label9, "0"},
-        {Form1->Label10, "0"},
-        {Form1->Label11, "0"},
-        {Form1->Label12, "0"},
-        {Form1->Label13, "0"},
-        {Form1->Label14, "0"},
-        {Form1->Label15, "0"},
-        {Form1->Label17, "0"},
-        {Form1->Label18, "0"},
-        {Form1->Label19, "0"},
-        {Form1->Label23, ""},
-        {Form1->Label16, ""},
-        {Form1->Label20, "Mpts"},
-        {Form1->Label21, "[QX]"},
-        {Form1->Label22, "Join us!"},
+        {ControlsOf(Form1).Label1, "Dravel Kalvimo V0.62b"},
+        {ControlsOf(Form1).Label31, "für Riza v4.3"},
+        {ControlsOf(Form1).Label5, "Anz. Res."},
+        {ControlsOf(Form1).Label6, "Best Muon-%"},
+        {ControlsOf(Form1).Label7, "Punke (Mpts)"},
+        {ControlsOf(Form1).Label8, "Dups"},
+        {ControlsOf(Form1).Label9, "0"},
+        {ControlsOf(Form1).Label10, "0"},
+        {ControlsOf(Form1).Label11, "0"},
+        {ControlsOf(Form1).Label12, "0"},
+        {ControlsOf(Form1).Label13, "0"},
+        {ControlsOf(Form1).Label14, "0"},
+        {ControlsOf(Form1).Label15, "0"},
+        {ControlsOf(Form1).Label17, "0"},
+        {ControlsOf(Form1).Label18, "0"},
+        {ControlsOf(Form1).Label19, "0"},
+        {ControlsOf(Form1).Label23, ""},
+        {ControlsOf(Form1).Label16, ""},
+        {ControlsOf(Form1).Label20, "Mpts"},
+        {ControlsOf(Form1).Label21, "[QX]"},
+        {ControlsOf(Form1).Label22, "Join us!"},
     };
     for (const LabelCase& c : labels) {
         SCOPED_TRACE(c.caption);
         EXPECT_EQ(wt::Text(c.label), c.caption);
         EXPECT_FALSE(c.label->isHidden());
     }
-    EXPECT_EQ(wt::Text(Form1->Edit1->Text()), "5000");
-    EXPECT_TRUE(Form1->Edit1->isEnabled());
+    EXPECT_EQ(wt::Text(Form1->TargetText()), "5000");
+    EXPECT_TRUE(ControlsOf(Form1).Edit1->isEnabled());
 
-    for (tk::Label* mark :
-         {Form1->Label2, Form1->Label3, Form1->Label4, Form1->Label24, Form1->Label25, Form1->Label26}) {
+    for (tk::Label* mark : {ControlsOf(Form1).Label2, ControlsOf(Form1).Label3, ControlsOf(Form1).Label4,
+                            ControlsOf(Form1).Label24, ControlsOf(Form1).Label25, ControlsOf(Form1).Label26}) {
         EXPECT_TRUE(mark->isHidden());
         EXPECT_EQ(mark->FontColor(), tk::kLime);
     }
-    for (tk::Gauge* g : {Form1->Gauge1, Form1->Gauge2, Form1->Gauge3, Form1->Gauge4, Form1->Gauge5, Form1->Gauge6}) {
+    for (tk::Gauge* g : {ControlsOf(Form1).Gauge1, ControlsOf(Form1).Gauge2, ControlsOf(Form1).Gauge3,
+                         ControlsOf(Form1).Gauge4, ControlsOf(Form1).Gauge5, ControlsOf(Form1).Gauge6}) {
         EXPECT_TRUE(g->isHidden());
         EXPECT_EQ(g->Progress(), 0);
     }
-    for (tk::Panel* p : {Form1->Panel1, Form1->Panel2, Form1->Panel3})
+    for (tk::Panel* p : {ControlsOf(Form1).Panel1, ControlsOf(Form1).Panel2, ControlsOf(Form1).Panel3})
         EXPECT_EQ(p->Color(), 12615935);
 
     // The side windows exist and stay hidden.
@@ -140,10 +141,11 @@ TEST_F(MainWindowTest, GuardSavesEachButtonInItsOwnEntryAndRestoresIt)
             EXPECT_EQ(Store().CommandEnabled[e], e == k) << "entry " << e;
         EXPECT_EQ(wt::EnabledCommands(*Form1), "");
         // Only the eight command buttons are guarded.
-        for (tk::Button* free : {Form1->Btn_Options, Form1->Btn_Help, Form1->Button3, Form1->Button6})
+        for (tk::Button* free : {ControlsOf(Form1).Btn_Options, ControlsOf(Form1).Btn_Help, ControlsOf(Form1).Button3,
+                                 ControlsOf(Form1).Button6})
             EXPECT_TRUE(free->isEnabled());
-        EXPECT_TRUE(Form1->Edit1->isEnabled());
-        EXPECT_TRUE(Form1->CheckBox1->isEnabled());
+        EXPECT_TRUE(ControlsOf(Form1).Edit1->isEnabled());
+        EXPECT_TRUE(ControlsOf(Form1).CheckBox1->isEnabled());
         Form1->RestoreCommands();
         EXPECT_EQ(wt::EnabledCommands(*Form1), wt::kCommandNames[k]);
     }
@@ -155,16 +157,16 @@ TEST_F(MainWindowTest, CommandThatEnablesNothingNewLeavesTheButtonsAsBefore)
 {
     struct Case {
         const char* command;
-        tk::Button* TForm1::*button;
+        tk::Button* Form1Controls::*button;
     };
     const Case commands[] = {
-        {"Daten lesen without files", &TForm1::Button1},
-        {"Sortieren by percentage, empty tables", &TForm1::Button4},
-        {"Sortieren by points, empty tables", &TForm1::Button5},
-        {"Daten sichern, empty tables", &TForm1::Button8},
-        {"Top1k sichern, too few results", &TForm1::Button7},
-        {"Löschen, no duplicates", &TForm1::Button2},
-        {"results.txt, no data", &TForm1::Btn_genResults},
+        {"Daten lesen without files", &Form1Controls::Button1},
+        {"Sortieren by percentage, empty tables", &Form1Controls::Button4},
+        {"Sortieren by points, empty tables", &Form1Controls::Button5},
+        {"Daten sichern, empty tables", &Form1Controls::Button8},
+        {"Top1k sichern, too few results", &Form1Controls::Button7},
+        {"Löschen, no duplicates", &Form1Controls::Button2},
+        {"results.txt, no data", &Form1Controls::Btn_genResults},
     };
     const char* const patterns[] = {
         "Button1 Button2 Button4 Button5 Button7 Button8 Button9 Btn_genResults",
@@ -174,7 +176,7 @@ TEST_F(MainWindowTest, CommandThatEnablesNothingNewLeavesTheButtonsAsBefore)
     };
     for (const Case& c : commands) {
         for (const char* pattern : patterns) {
-            tk::Button* b = Form1->*c.button;
+            tk::Button* b = ControlsOf(Form1).*c.button;
             wt::SetEnabledCommands(*Form1, pattern);
             if (!b->isEnabled())
                 continue; // this pattern leaves the command unreachable
@@ -183,8 +185,8 @@ TEST_F(MainWindowTest, CommandThatEnablesNothingNewLeavesTheButtonsAsBefore)
             boxes.Clear();
             b->click();
             EXPECT_EQ(wt::EnabledCommands(*Form1), before) << wt::Describe(boxes);
-            EXPECT_EQ(wt::Text(Form1->Label23), "");
-            EXPECT_EQ(wt::Text(Form1->Label16), "");
+            EXPECT_EQ(wt::Text(ControlsOf(Form1).Label23), "");
+            EXPECT_EQ(wt::Text(ControlsOf(Form1).Label16), "");
             for (const auto& e : boxes.entries)
                 EXPECT_NE(e.kind, Kind::ErrorReport) << wt::Describe(boxes);
         }
@@ -196,7 +198,7 @@ TEST_F(MainWindowTest, CommandThatEnablesNothingNewLeavesTheButtonsAsBefore)
 
 TEST_F(MainWindowTest, HilfeShowsTheHelpBoxAndChangesNothing)
 {
-    Press(Form1->Btn_Help);
+    Press(ControlsOf(Form1).Btn_Help);
     ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
     const auto& box = boxes.entries.front();
     EXPECT_EQ(box.kind, Kind::Box);
@@ -205,7 +207,7 @@ TEST_F(MainWindowTest, HilfeShowsTheHelpBoxAndChangesNothing)
     EXPECT_EQ(box.icon, tk::MsgIcon::Information);
     EXPECT_EQ(box.owner, Form1);
     EXPECT_EQ(wt::EnabledCommands(*Form1), "Button1");
-    EXPECT_EQ(wt::Text(Form1->Label23), "");
+    EXPECT_EQ(wt::Text(ControlsOf(Form1).Label23), "");
 }
 
 // While a command waits on its own box the guard holds: the command buttons
@@ -220,10 +222,10 @@ TEST_F(MainWindowTest, HilfeDuringARunningCommandShowsItsBoxAndTheCommandGoesOn)
     std::string duringBox = "<not run>";
     boxes.OnNextBox([&] {
         duringBox = wt::EnabledCommands(*Form1);
-        Form1->Btn_Help->click();
+        ControlsOf(Form1).Btn_Help->click();
     });
     boxes.Clear();
-    Press(Form1->Btn_genResults); // three results in the bunker: too little
+    Press(ControlsOf(Form1).Btn_genResults); // three results in the bunker: too little
 
     EXPECT_EQ(duringBox, "");
     ASSERT_EQ(boxes.entries.size(), 2u) << wt::Describe(boxes);
@@ -241,7 +243,7 @@ TEST_F(MainWindowTest, XClosesTheWindowAndWritesTheSettingsFile)
     bool closed = false;
     QObject::connect(Form1, &TForm1::Closed, [&] { closed = true; });
     ASSERT_FALSE(wt::Exists(Path("mervo.rc")));
-    Press(Form1->Button3);
+    Press(ControlsOf(Form1).Button3);
     EXPECT_TRUE(closed);
     EXPECT_FALSE(Form1->isVisible());
     EXPECT_TRUE(wt::Exists(Path("mervo.rc")));
@@ -262,25 +264,25 @@ TEST_F(MainWindowTest, XDuringARunningCommandClosesWhenTheCommandHasEnded)
     bool writtenWhileOpen = true;
     bool closedWhileOpen = true;
     boxes.OnNextBox([&] {
-        Form1->Button3->click();
+        ControlsOf(Form1).Button3->click();
         writtenWhileOpen = wt::Exists(Path("mervo.rc"));
         closedWhileOpen = closed;
     });
-    Press(Form1->Btn_genResults);
+    Press(ControlsOf(Form1).Btn_genResults);
     EXPECT_FALSE(writtenWhileOpen);
     EXPECT_FALSE(closedWhileOpen);
     EXPECT_TRUE(closed);
     EXPECT_TRUE(wt::Exists(Path("mervo.rc")));
     EXPECT_EQ(wt::EnabledCommands(*Form1), before);
     EXPECT_EQ(Store().BunkerCount, 2);
-    EXPECT_EQ(wt::Text(Form1->Label13), "0");
+    EXPECT_EQ(wt::Text(ControlsOf(Form1).Label13), "0");
 }
 
 TEST_F(MainWindowTest, UnderscoreMinimizesTheShownWindows)
 {
     Form1->show();
     ASSERT_FALSE(Form1->isMinimized());
-    Press(Form1->Button6);
+    Press(ControlsOf(Form1).Button6);
     EXPECT_TRUE(Form1->isMinimized());
     EXPECT_FALSE(Form2->isVisible());
     EXPECT_FALSE(Form3->isVisible());

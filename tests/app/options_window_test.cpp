@@ -102,14 +102,14 @@ protected:
         StartWith(Rc("187", "96", style, std::to_string(kCustomPanel), std::to_string(kCustomBackground)));
     }
 
-    void Ok() { Form2->BitBtn1->click(); }
+    void Ok() { ControlsOf(Form2).BitBtn1->click(); }
 
     void ExpectMainPanels(int32_t color)
     {
-        EXPECT_EQ(Form1->Panel1->Color(), color);
-        EXPECT_EQ(Form1->Panel2->Color(), color);
-        EXPECT_EQ(Form1->Panel3->Color(), color);
-        EXPECT_EQ(Form2->Panel2->Color(), color);
+        EXPECT_EQ(ControlsOf(Form1).Panel1->Color(), color);
+        EXPECT_EQ(ControlsOf(Form1).Panel2->Color(), color);
+        EXPECT_EQ(ControlsOf(Form1).Panel3->Color(), color);
+        EXPECT_EQ(ControlsOf(Form2).Panel2->Color(), color);
     }
 
     std::string RcLine(int n)
@@ -130,16 +130,16 @@ TEST_F(OptionsWindowTest, CreationFillsTheFieldsFromTheMainWindowAndTheSettings)
     // is set; see FolderFieldsShowTheFoldersInEffectAndOkKeepsThem).
     // On Windows without the separator that OK adds again.
     const std::string end = wt::kSep == "\\" ? "" : "\\";
-    EXPECT_EQ(wt::Text(Form2->Edit1->Text()), "D:\\old" + end);
-    EXPECT_EQ(wt::Text(Form2->Edit2->Text()), "E:\\old" + end);
-    EXPECT_EQ(wt::Text(Form2->Edit3->Text()), "50");
-    EXPECT_EQ(wt::Text(Form2->Edit4->Text()), "-60");
+    EXPECT_EQ(wt::Text(ControlsOf(Form2).Edit1->Text()), "D:\\old" + end);
+    EXPECT_EQ(wt::Text(ControlsOf(Form2).Edit2->Text()), "E:\\old" + end);
+    EXPECT_EQ(wt::Text(ControlsOf(Form2).Edit3->Text()), "50");
+    EXPECT_EQ(wt::Text(ControlsOf(Form2).Edit4->Text()), "-60");
     // Colours in decimal, whatever form the file had.
-    EXPECT_EQ(wt::Text(Form2->Edit5->Text()), "255");
-    EXPECT_EQ(wt::Text(Form2->Edit6->Text()), "65280");
-    EXPECT_EQ(Form2->RadioGroup1->ItemIndex(), 2);
-    EXPECT_EQ(wt::Text(Form2->Label2->Caption()), "Dravel Kalvimo V0.62b");
-    EXPECT_EQ(Form2->Label2->Caption(), Form1->Label1->Caption());
+    EXPECT_EQ(wt::Text(ControlsOf(Form2).Edit5->Text()), "255");
+    EXPECT_EQ(wt::Text(ControlsOf(Form2).Edit6->Text()), "65280");
+    EXPECT_EQ(ControlsOf(Form2).RadioGroup1->ItemIndex(), 2);
+    EXPECT_EQ(wt::Text(ControlsOf(Form2).Label2->Caption()), "Dravel Kalvimo V0.62b");
+    EXPECT_EQ(ControlsOf(Form2).Label2->Caption(), Form1->TitleText());
     EXPECT_TRUE(Form2->isHidden());
 }
 
@@ -152,13 +152,13 @@ TEST_F(OptionsWindowTest, CreationChoosesTheStyleByStyleIndex)
     // No file: the default style 1. Numbers above 2 choose the last entry,
     // numbers below 0 none.
     StartWith();
-    EXPECT_EQ(Form2->RadioGroup1->ItemIndex(), 1);
+    EXPECT_EQ(ControlsOf(Form2).RadioGroup1->ItemIndex(), 1);
     for (const Case& c :
          {Case{"0", 0}, Case{"1", 1}, Case{"2", 2}, Case{"3", 2}, Case{"7", 2}, Case{"-1", -1}, Case{"-5", -1}}) {
         SCOPED_TRACE(c.style);
         StartWith(Rc("187", "96", c.style));
         EXPECT_EQ(Settings().StyleIndex, std::stoi(c.style));
-        EXPECT_EQ(Form2->RadioGroup1->ItemIndex(), c.choice);
+        EXPECT_EQ(ControlsOf(Form2).RadioGroup1->ItemIndex(), c.choice);
     }
 }
 
@@ -169,7 +169,7 @@ TEST_F(OptionsWindowTest, ControlsStandWhereDesignedWithTheirCaptions)
     EXPECT_EQ(Form2->GetBorderStyle(), tk::BorderStyle::None);
     EXPECT_EQ(Form2->size(), QSize(425, 281));
     EXPECT_EQ(Form2->Color(), kStd2Window);
-    EXPECT_EQ(Form2->Panel2->Color(), kStd2Panel);
+    EXPECT_EQ(ControlsOf(Form2).Panel2->Color(), kStd2Panel);
 
     struct Place {
         const char* name;
@@ -179,34 +179,35 @@ TEST_F(OptionsWindowTest, ControlsStandWhereDesignedWithTheirCaptions)
         const char* caption;
     };
     TForm2& f = *Form2;
+    const Form2Controls ui(f);
     const Place places[] = {
-        {"Panel2", f.Panel2, &f, {0, 0, 425, 33}, ""},
-        {"Label2", f.Label2, f.Panel2, {8, 8, 0, 0}, "Dravel Kalvimo V0.62b"},
-        {"Label31", f.Label31, f.Panel2, {304, 16, 0, 0}, "für Riza v4.3"},
-        {"Button3", f.Button3, f.Panel2, {408, 0, 17, 17}, "X"},
-        {"Button6", f.Button6, f.Panel2, {392, 0, 17, 17}, "_"},
-        {"GroupBox1", f.GroupBox1, &f, {8, 40, 409, 65}, "Resultsverzeichnisse"},
-        {"Label1", f.Label1, f.GroupBox1, {8, 23, 0, 0}, "Quelle"},
-        {"Edit1", f.Edit1, f.GroupBox1, {48, 16, 329, 21}, nullptr},
-        {"Button1", f.Button1, f.GroupBox1, {380, 16, 21, 20}, "…"},
-        {"Label3", f.Label3, f.GroupBox1, {8, 44, 0, 0}, "Ziel"},
-        {"Edit2", f.Edit2, f.GroupBox1, {48, 36, 329, 21}, nullptr},
-        {"Button2", f.Button2, f.GroupBox1, {380, 37, 21, 20}, "…"},
-        {"RadioGroup1", f.RadioGroup1, &f, {8, 112, 153, 89}, "Erscheinungsbild"},
-        {"GroupBox3", f.GroupBox3, &f, {8, 208, 153, 65}, "Farbauswahl"},
-        {"Panel1", f.Panel1, f.GroupBox3, {8, 18, 33, 17}, "Panel"},
-        {"Edit5", f.Edit5, f.GroupBox3, {44, 16, 80, 21}, nullptr},
-        {"SpeedButton1", f.SpeedButton1, f.GroupBox3, {128, 18, 16, 17}, "..."},
-        {"Panel3", f.Panel3, f.GroupBox3, {8, 38, 33, 17}, "BG"},
-        {"Edit6", f.Edit6, f.GroupBox3, {44, 36, 80, 21}, nullptr},
-        {"SpeedButton2", f.SpeedButton2, f.GroupBox3, {127, 38, 17, 17}, "..."},
-        {"GroupBox2", f.GroupBox2, &f, {168, 208, 97, 65}, "Fenster-Position"},
-        {"Label4", f.Label4, f.GroupBox2, {8, 22, 0, 0}, "X"},
-        {"Edit3", f.Edit3, f.GroupBox2, {24, 16, 65, 21}, nullptr},
-        {"Label5", f.Label5, f.GroupBox2, {8, 42, 0, 0}, "Y"},
-        {"Edit4", f.Edit4, f.GroupBox2, {24, 36, 65, 21}, nullptr},
-        {"BitBtn2", f.BitBtn2, &f, {304, 256, 73, 17}, "Abbrechen"},
-        {"BitBtn1", f.BitBtn1, &f, {376, 256, 41, 17}, "OK"},
+        {"Panel2", ui.Panel2, &f, {0, 0, 425, 33}, ""},
+        {"Label2", ui.Label2, ui.Panel2, {8, 8, 0, 0}, "Dravel Kalvimo V0.62b"},
+        {"Label31", ui.Label31, ui.Panel2, {304, 16, 0, 0}, "für Riza v4.3"},
+        {"Button3", ui.Button3, ui.Panel2, {408, 0, 17, 17}, "X"},
+        {"Button6", ui.Button6, ui.Panel2, {392, 0, 17, 17}, "_"},
+        {"GroupBox1", ui.GroupBox1, &f, {8, 40, 409, 65}, "Resultsverzeichnisse"},
+        {"Label1", ui.Label1, ui.GroupBox1, {8, 23, 0, 0}, "Quelle"},
+        {"Edit1", ui.Edit1, ui.GroupBox1, {48, 16, 329, 21}, nullptr},
+        {"Button1", ui.Button1, ui.GroupBox1, {380, 16, 21, 20}, "…"},
+        {"Label3", ui.Label3, ui.GroupBox1, {8, 44, 0, 0}, "Ziel"},
+        {"Edit2", ui.Edit2, ui.GroupBox1, {48, 36, 329, 21}, nullptr},
+        {"Button2", ui.Button2, ui.GroupBox1, {380, 37, 21, 20}, "…"},
+        {"RadioGroup1", ui.RadioGroup1, &f, {8, 112, 153, 89}, "Erscheinungsbild"},
+        {"GroupBox3", ui.GroupBox3, &f, {8, 208, 153, 65}, "Farbauswahl"},
+        {"Panel1", ui.Panel1, ui.GroupBox3, {8, 18, 33, 17}, "Panel"},
+        {"Edit5", ui.Edit5, ui.GroupBox3, {44, 16, 80, 21}, nullptr},
+        {"SpeedButton1", ui.SpeedButton1, ui.GroupBox3, {128, 18, 16, 17}, "..."},
+        {"Panel3", ui.Panel3, ui.GroupBox3, {8, 38, 33, 17}, "BG"},
+        {"Edit6", ui.Edit6, ui.GroupBox3, {44, 36, 80, 21}, nullptr},
+        {"SpeedButton2", ui.SpeedButton2, ui.GroupBox3, {127, 38, 17, 17}, "..."},
+        {"GroupBox2", ui.GroupBox2, &f, {168, 208, 97, 65}, "Fenster-Position"},
+        {"Label4", ui.Label4, ui.GroupBox2, {8, 22, 0, 0}, "X"},
+        {"Edit3", ui.Edit3, ui.GroupBox2, {24, 16, 65, 21}, nullptr},
+        {"Label5", ui.Label5, ui.GroupBox2, {8, 42, 0, 0}, "Y"},
+        {"Edit4", ui.Edit4, ui.GroupBox2, {24, 36, 65, 21}, nullptr},
+        {"BitBtn2", ui.BitBtn2, &f, {304, 256, 73, 17}, "Abbrechen"},
+        {"BitBtn1", ui.BitBtn1, &f, {376, 256, 41, 17}, "OK"},
     };
     for (const Place& p : places) {
         SCOPED_TRACE(p.name);
@@ -221,18 +222,18 @@ TEST_F(OptionsWindowTest, ControlsStandWhereDesignedWithTheirCaptions)
         }
     }
 
-    EXPECT_TRUE(f.Label2->font().bold());
-    EXPECT_EQ(f.Label2->font().pixelSize(), 16);
-    for (QWidget* w : std::initializer_list<QWidget*>{f.Button3, f.Button6, f.SpeedButton1, f.SpeedButton2})
+    EXPECT_TRUE(ui.Label2->font().bold());
+    EXPECT_EQ(ui.Label2->font().pixelSize(), 16);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui.Button3, ui.Button6, ui.SpeedButton1, ui.SpeedButton2})
         EXPECT_TRUE(w->font().bold()) << CaptionOf(w);
-    EXPECT_FALSE(f.Button3->focusPolicy() & Qt::TabFocus);
-    EXPECT_FALSE(f.Button6->focusPolicy() & Qt::TabFocus);
-    EXPECT_TRUE(f.Button3->isEnabled());
-    EXPECT_FALSE(f.Button6->isEnabled());
-    ASSERT_EQ(f.RadioGroup1->Count(), 3);
-    EXPECT_EQ(wt::Text(f.RadioGroup1->Item(0)->text()), "Standard 1");
-    EXPECT_EQ(wt::Text(f.RadioGroup1->Item(1)->text()), "Standard 2");
-    EXPECT_EQ(wt::Text(f.RadioGroup1->Item(2)->text()), "Selbstdefiniert");
+    EXPECT_FALSE(ui.Button3->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(ui.Button6->focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE(ui.Button3->isEnabled());
+    EXPECT_FALSE(ui.Button6->isEnabled());
+    ASSERT_EQ(ui.RadioGroup1->Count(), 3);
+    EXPECT_EQ(wt::Text(ui.RadioGroup1->Item(0)->text()), "Standard 1");
+    EXPECT_EQ(wt::Text(ui.RadioGroup1->Item(1)->text()), "Standard 2");
+    EXPECT_EQ(wt::Text(ui.RadioGroup1->Item(2)->text()), "Selbstdefiniert");
 }
 
 TEST_F(OptionsWindowTest, OpeningLaysTheWindowOverTheMainWindowInEachStyle)
@@ -254,13 +255,15 @@ TEST_F(OptionsWindowTest, OpeningLaysTheWindowOverTheMainWindowInEachStyle)
         EXPECT_FALSE(Form2->isModal());
         EXPECT_EQ(Form2->Left(), 301);
         EXPECT_EQ(Form2->Top(), -12);
-        EXPECT_EQ(wt::Text(Form2->Edit3->Text()), "301");
-        EXPECT_EQ(wt::Text(Form2->Edit4->Text()), "-12");
-        ExpectLook("main window", *Form1, Form1->Panel2, Form1->Button3, Form1->Button6, c.look);
-        ExpectLook("options window", *Form2, Form2->Panel2, Form2->Button3, Form2->Button6, c.look);
-        EXPECT_EQ(Form2->Panel1->Color(), kCustomPanel);
-        EXPECT_EQ(Form2->Panel3->Color(), kCustomBackground);
-        EXPECT_EQ(Form2->RadioGroup1->ItemIndex(), std::stoi(c.style));
+        EXPECT_EQ(wt::Text(ControlsOf(Form2).Edit3->Text()), "301");
+        EXPECT_EQ(wt::Text(ControlsOf(Form2).Edit4->Text()), "-12");
+        ExpectLook("main window", *Form1, ControlsOf(Form1).Panel2, ControlsOf(Form1).Button3,
+                   ControlsOf(Form1).Button6, c.look);
+        ExpectLook("options window", *Form2, ControlsOf(Form2).Panel2, ControlsOf(Form2).Button3,
+                   ControlsOf(Form2).Button6, c.look);
+        EXPECT_EQ(ControlsOf(Form2).Panel1->Color(), kCustomPanel);
+        EXPECT_EQ(ControlsOf(Form2).Panel3->Color(), kCustomBackground);
+        EXPECT_EQ(ControlsOf(Form2).RadioGroup1->ItemIndex(), std::stoi(c.style));
         Form2->Hide();
     }
 }
@@ -269,26 +272,26 @@ TEST_F(OptionsWindowTest, OpeningRefreshesOnlyPositionSwatchesAndStyleChoice)
 {
     StartCustomColours();
     Form2->Open();
-    Form2->Edit1->SetText(QStringLiteral("/src"));
-    Form2->Edit2->SetText(QStringLiteral("/dst"));
-    Form2->Edit3->SetText(QStringLiteral("9"));
-    Form2->Edit5->SetText(QStringLiteral("$10"));
-    Form2->Edit6->SetText(QString());
-    Form2->Panel1->SetColor(1);
-    Form2->Panel3->SetColor(2);
-    Form2->RadioGroup1->SetItemIndex(0);
-    Form2->Button3->click();
+    ControlsOf(Form2).Edit1->SetText(QStringLiteral("/src"));
+    ControlsOf(Form2).Edit2->SetText(QStringLiteral("/dst"));
+    ControlsOf(Form2).Edit3->SetText(QStringLiteral("9"));
+    ControlsOf(Form2).Edit5->SetText(QStringLiteral("$10"));
+    ControlsOf(Form2).Edit6->SetText(QString());
+    ControlsOf(Form2).Panel1->SetColor(1);
+    ControlsOf(Form2).Panel3->SetColor(2);
+    ControlsOf(Form2).RadioGroup1->SetItemIndex(0);
+    ControlsOf(Form2).Button3->click();
     ASSERT_TRUE(Form2->isHidden());
 
     Form2->Open();
-    EXPECT_EQ(wt::Text(Form2->Edit1->Text()), "/src");
-    EXPECT_EQ(wt::Text(Form2->Edit2->Text()), "/dst");
-    EXPECT_EQ(wt::Text(Form2->Edit3->Text()), "187");
-    EXPECT_EQ(wt::Text(Form2->Edit5->Text()), "$10");
-    EXPECT_EQ(wt::Text(Form2->Edit6->Text()), "");
-    EXPECT_EQ(Form2->Panel1->Color(), kCustomPanel);
-    EXPECT_EQ(Form2->Panel3->Color(), kCustomBackground);
-    EXPECT_EQ(Form2->RadioGroup1->ItemIndex(), 1);
+    EXPECT_EQ(wt::Text(ControlsOf(Form2).Edit1->Text()), "/src");
+    EXPECT_EQ(wt::Text(ControlsOf(Form2).Edit2->Text()), "/dst");
+    EXPECT_EQ(wt::Text(ControlsOf(Form2).Edit3->Text()), "187");
+    EXPECT_EQ(wt::Text(ControlsOf(Form2).Edit5->Text()), "$10");
+    EXPECT_EQ(wt::Text(ControlsOf(Form2).Edit6->Text()), "");
+    EXPECT_EQ(ControlsOf(Form2).Panel1->Color(), kCustomPanel);
+    EXPECT_EQ(ControlsOf(Form2).Panel3->Color(), kCustomBackground);
+    EXPECT_EQ(ControlsOf(Form2).RadioGroup1->ItemIndex(), 1);
 }
 
 TEST_F(OptionsWindowTest, OkAppliesEachStyleToBothWindows)
@@ -305,13 +308,15 @@ TEST_F(OptionsWindowTest, OkAppliesEachStyleToBothWindows)
                           Step{2, kLookCustom}, Step{0, kLook0}, Step{2, kLookCustom}}) {
         SCOPED_TRACE("style " + std::to_string(s.choice));
         Form2->Open();
-        Form2->RadioGroup1->SetItemIndex(s.choice);
+        ControlsOf(Form2).RadioGroup1->SetItemIndex(s.choice);
         Ok();
         EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
         EXPECT_TRUE(Form2->isHidden());
         EXPECT_EQ(Settings().StyleIndex, s.choice);
-        ExpectLook("main window", *Form1, Form1->Panel2, Form1->Button3, Form1->Button6, s.look);
-        ExpectLook("options window", *Form2, Form2->Panel2, Form2->Button3, Form2->Button6, s.look);
+        ExpectLook("main window", *Form1, ControlsOf(Form1).Panel2, ControlsOf(Form1).Button3,
+                   ControlsOf(Form1).Button6, s.look);
+        ExpectLook("options window", *Form2, ControlsOf(Form2).Panel2, ControlsOf(Form2).Button3,
+                   ControlsOf(Form2).Button6, s.look);
         ExpectMainPanels(s.look.panel);
         // The calculator window keeps its own look until it opens.
         EXPECT_EQ(Form3->GetBorderStyle(), calculatorBorder);
@@ -326,27 +331,27 @@ TEST_F(OptionsWindowTest, OkWithNoStyleChoiceChangesNoLook)
 {
     StartWith(Rc("187", "96", "-3"));
     Form2->Open();
-    ASSERT_EQ(Form2->RadioGroup1->ItemIndex(), -1);
+    ASSERT_EQ(ControlsOf(Form2).RadioGroup1->ItemIndex(), -1);
     // Colours that no style row has, so that any row applied would show.
     Form1->SetColor(123);
-    Form1->Panel1->SetColor(456);
-    Form2->Panel2->SetColor(789);
+    ControlsOf(Form1).Panel1->SetColor(456);
+    ControlsOf(Form2).Panel2->SetColor(789);
     Ok();
     EXPECT_TRUE(Form2->isHidden());
     EXPECT_EQ(Settings().StyleIndex, -1);
     EXPECT_EQ(Form1->Color(), 123);
-    EXPECT_EQ(Form1->Panel1->Color(), 456);
-    EXPECT_EQ(Form2->Panel2->Color(), 789);
+    EXPECT_EQ(ControlsOf(Form1).Panel1->Color(), 456);
+    EXPECT_EQ(ControlsOf(Form2).Panel2->Color(), 789);
     EXPECT_EQ(Form2->Color(), kStd2Window);
     EXPECT_EQ(Form1->GetBorderStyle(), tk::BorderStyle::None);
-    EXPECT_FALSE(Form1->Button3->isHidden());
+    EXPECT_FALSE(ControlsOf(Form1).Button3->isHidden());
 }
 
 TEST_F(OptionsWindowTest, OkSetsTheFoldersWithTheSeparatorAdded)
 {
     StartWith(Rc("187", "96", "1", "12615935", "13285322", "D:\\old\\", "E:\\old\\"));
     ASSERT_EQ(Settings().SourceDir, "D:\\old\\");
-    const std::string working = wt::Text(Form2->Edit1->Text());
+    const std::string working = wt::Text(ControlsOf(Form2).Edit1->Text());
 
     struct Case {
         std::string source, dest;
@@ -356,8 +361,8 @@ TEST_F(OptionsWindowTest, OkSetsTheFoldersWithTheSeparatorAdded)
          {Case{working, working}, Case{"/data/res", "/data/out/"}, Case{"", " "}, Case{"C:\\Muon", "relative dir"}}) {
         SCOPED_TRACE(c.source + " | " + c.dest);
         Form2->Open();
-        Form2->Edit1->SetText(tk::Q(c.source));
-        Form2->Edit2->SetText(tk::Q(c.dest));
+        ControlsOf(Form2).Edit1->SetText(tk::Q(c.source));
+        ControlsOf(Form2).Edit2->SetText(tk::Q(c.dest));
         Ok();
         EXPECT_TRUE(Form2->isHidden());
         EXPECT_EQ(Settings().SourceDir, c.source + wt::kSep);
@@ -370,14 +375,14 @@ TEST_F(OptionsWindowTest, OkSetsTheMainWindowPositionFromTheFields)
     StartWith(Rc("-40", "15", "1"));
     Form2->Open();
     // A negative position that the window filled in stays valid.
-    ASSERT_EQ(wt::Text(Form2->Edit3->Text()), "-40");
+    ASSERT_EQ(wt::Text(ControlsOf(Form2).Edit3->Text()), "-40");
     Ok();
     EXPECT_EQ(Form1->Left(), -40);
     EXPECT_EQ(Form1->Top(), 15);
 
     Form2->Open();
-    Form2->Edit3->SetText(QStringLiteral("250"));
-    Form2->Edit4->SetText(QStringLiteral("0"));
+    ControlsOf(Form2).Edit3->SetText(QStringLiteral("250"));
+    ControlsOf(Form2).Edit4->SetText(QStringLiteral("0"));
     Ok();
     EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
     EXPECT_EQ(Form1->Left(), 250);
@@ -399,10 +404,10 @@ TEST_F(OptionsWindowTest, ABadPositionFieldStopsOkWithTheWindowOpen)
         SCOPED_TRACE(std::string(c.x) + " | " + c.y);
         StartCustomColours();
         Form2->Open();
-        Form2->RadioGroup1->SetItemIndex(0);
-        Form2->Edit1->SetText(QStringLiteral("/src"));
-        Form2->Edit3->SetText(QString::fromUtf8(c.x));
-        Form2->Edit4->SetText(QString::fromUtf8(c.y));
+        ControlsOf(Form2).RadioGroup1->SetItemIndex(0);
+        ControlsOf(Form2).Edit1->SetText(QStringLiteral("/src"));
+        ControlsOf(Form2).Edit3->SetText(QString::fromUtf8(c.x));
+        ControlsOf(Form2).Edit4->SetText(QString::fromUtf8(c.y));
         Ok();
 
         ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
@@ -411,7 +416,8 @@ TEST_F(OptionsWindowTest, ABadPositionFieldStopsOkWithTheWindowOpen)
         EXPECT_EQ(wt::Text(boxes.entries[0].caption), "Kalvimo");
         EXPECT_FALSE(Form2->isHidden());
         // What comes before the position has taken effect.
-        ExpectLook("main window", *Form1, Form1->Panel2, Form1->Button3, Form1->Button6, kLook0);
+        ExpectLook("main window", *Form1, ControlsOf(Form1).Panel2, ControlsOf(Form1).Button3,
+                   ControlsOf(Form1).Button6, kLook0);
         ExpectMainPanels(kStd1);
         EXPECT_EQ(Settings().SourceDir, "/src" + wt::kSep);
         EXPECT_EQ(Settings().StyleIndex, 0);
@@ -420,8 +426,8 @@ TEST_F(OptionsWindowTest, ABadPositionFieldStopsOkWithTheWindowOpen)
     }
 
     // Corrected, OK goes through to the end.
-    Form2->Edit3->SetText(QStringLiteral("10"));
-    Form2->Edit4->SetText(QStringLiteral("20"));
+    ControlsOf(Form2).Edit3->SetText(QStringLiteral("10"));
+    ControlsOf(Form2).Edit4->SetText(QStringLiteral("20"));
     boxes.Clear();
     Ok();
     EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
@@ -435,38 +441,40 @@ TEST_F(OptionsWindowTest, AbbrechenPutsTheStyleChoiceBackAndXLeavesIt)
     struct Case {
         const char* how;
         bool escape; // the Escape key instead of a click
-        tk::Button* TForm2::*button;
-        tk::BitBtn* TForm2::*bitBtn;
+        tk::Button* Form2Controls::*button;
+        tk::BitBtn* Form2Controls::*bitBtn;
         int choiceAfter;
     };
-    for (const Case& c : {Case{"Abbrechen", false, nullptr, &TForm2::BitBtn2, 1},
-                          Case{"Escape", true, nullptr, nullptr, 1}, Case{"X", false, &TForm2::Button3, nullptr, 0}}) {
+    for (const Case& c :
+         {Case{"Abbrechen", false, nullptr, &Form2Controls::BitBtn2, 1}, Case{"Escape", true, nullptr, nullptr, 1},
+          Case{"X", false, &Form2Controls::Button3, nullptr, 0}}) {
         SCOPED_TRACE(c.how);
         StartCustomColours();
         Form2->Open();
-        Form2->RadioGroup1->SetItemIndex(0);
-        Form2->Edit1->SetText(QStringLiteral("/src"));
-        Form2->Edit3->SetText(QStringLiteral("77"));
-        Form2->Edit5->SetText(QStringLiteral("$FF"));
-        Form2->Panel1->SetColor(5);
+        ControlsOf(Form2).RadioGroup1->SetItemIndex(0);
+        ControlsOf(Form2).Edit1->SetText(QStringLiteral("/src"));
+        ControlsOf(Form2).Edit3->SetText(QStringLiteral("77"));
+        ControlsOf(Form2).Edit5->SetText(QStringLiteral("$FF"));
+        ControlsOf(Form2).Panel1->SetColor(5);
         if (c.escape)
-            SendKey(Form2->Edit1, Qt::Key_Escape);
+            SendKey(ControlsOf(Form2).Edit1, Qt::Key_Escape);
         else if (c.button)
-            (Form2->*c.button)->click();
+            (ControlsOf(Form2).*c.button)->click();
         else
-            (Form2->*c.bitBtn)->click();
+            (ControlsOf(Form2).*c.bitBtn)->click();
 
         EXPECT_TRUE(Form2->isHidden());
-        EXPECT_EQ(Form2->RadioGroup1->ItemIndex(), c.choiceAfter);
+        EXPECT_EQ(ControlsOf(Form2).RadioGroup1->ItemIndex(), c.choiceAfter);
         // Nothing else is put back, and nothing is applied.
-        EXPECT_EQ(wt::Text(Form2->Edit1->Text()), "/src");
-        EXPECT_EQ(wt::Text(Form2->Edit3->Text()), "77");
-        EXPECT_EQ(wt::Text(Form2->Edit5->Text()), "$FF");
-        EXPECT_EQ(Form2->Panel1->Color(), 5);
+        EXPECT_EQ(wt::Text(ControlsOf(Form2).Edit1->Text()), "/src");
+        EXPECT_EQ(wt::Text(ControlsOf(Form2).Edit3->Text()), "77");
+        EXPECT_EQ(wt::Text(ControlsOf(Form2).Edit5->Text()), "$FF");
+        EXPECT_EQ(ControlsOf(Form2).Panel1->Color(), 5);
         EXPECT_EQ(Settings().StyleIndex, 1);
         EXPECT_EQ(Settings().SourceDir, "");
         EXPECT_EQ(Form1->Left(), 187);
-        ExpectLook("main window", *Form1, Form1->Panel2, Form1->Button3, Form1->Button6, kLook1);
+        ExpectLook("main window", *Form1, ControlsOf(Form1).Panel2, ControlsOf(Form1).Button3,
+                   ControlsOf(Form1).Button6, kLook1);
         EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
     }
 }
@@ -475,9 +483,9 @@ TEST_F(OptionsWindowTest, EnterPressesOk)
 {
     StartCustomColours();
     Form2->Open();
-    Form2->RadioGroup1->SetItemIndex(0);
-    Form2->Edit3->SetText(QStringLiteral("33"));
-    SendKey(Form2->Edit3, Qt::Key_Return);
+    ControlsOf(Form2).RadioGroup1->SetItemIndex(0);
+    ControlsOf(Form2).Edit3->SetText(QStringLiteral("33"));
+    SendKey(ControlsOf(Form2).Edit3, Qt::Key_Return);
     EXPECT_TRUE(Form2->isHidden());
     EXPECT_EQ(Settings().StyleIndex, 0);
     EXPECT_EQ(Form1->Left(), 33);
@@ -487,38 +495,39 @@ TEST_F(OptionsWindowTest, ColourButtonsFillSwatchAndNumberAndChooseSelbstdefinie
 {
     struct Case {
         const char* name;
-        tk::SpeedButton* TForm2::*button;
-        tk::Panel* TForm2::*swatch;
-        tk::Edit* TForm2::*number;
-        tk::Panel* TForm2::*otherSwatch;
-        tk::Edit* TForm2::*otherNumber;
+        tk::SpeedButton* Form2Controls::*button;
+        tk::Panel* Form2Controls::*swatch;
+        tk::Edit* Form2Controls::*number;
+        tk::Panel* Form2Controls::*otherSwatch;
+        tk::Edit* Form2Controls::*otherNumber;
         int32_t start; // the swatch's colour on opening
     };
-    for (const Case& c : {Case{"panel colour", &TForm2::SpeedButton1, &TForm2::Panel1, &TForm2::Edit5, &TForm2::Panel3,
-                               &TForm2::Edit6, kCustomPanel},
-                          Case{"background colour", &TForm2::SpeedButton2, &TForm2::Panel3, &TForm2::Edit6,
-                               &TForm2::Panel1, &TForm2::Edit5, kCustomBackground}}) {
+    for (const Case& c :
+         {Case{"panel colour", &Form2Controls::SpeedButton1, &Form2Controls::Panel1, &Form2Controls::Edit5,
+               &Form2Controls::Panel3, &Form2Controls::Edit6, kCustomPanel},
+          Case{"background colour", &Form2Controls::SpeedButton2, &Form2Controls::Panel3, &Form2Controls::Edit6,
+               &Form2Controls::Panel1, &Form2Controls::Edit5, kCustomBackground}}) {
         SCOPED_TRACE(c.name);
         StartCustomColours();
         Form2->Open();
-        const int32_t otherColor = (Form2->*c.otherSwatch)->Color();
-        const QString otherText = (Form2->*c.otherNumber)->Text();
+        const int32_t otherColor = (ControlsOf(Form2).*c.otherSwatch)->Color();
+        const QString otherText = (ControlsOf(Form2).*c.otherNumber)->Text();
 
         // Cancelled: nothing changes.
         boxes.QueueColor(std::nullopt);
-        (Form2->*c.button)->click();
-        EXPECT_EQ((Form2->*c.swatch)->Color(), c.start);
-        EXPECT_EQ(wt::Text((Form2->*c.number)->Text()), std::to_string(c.start));
-        EXPECT_EQ(Form2->RadioGroup1->ItemIndex(), 1);
+        (ControlsOf(Form2).*c.button)->click();
+        EXPECT_EQ((ControlsOf(Form2).*c.swatch)->Color(), c.start);
+        EXPECT_EQ(wt::Text((ControlsOf(Form2).*c.number)->Text()), std::to_string(c.start));
+        EXPECT_EQ(ControlsOf(Form2).RadioGroup1->ItemIndex(), 1);
 
         // Picked: swatch, number and style choice follow.
         boxes.QueueColor(0x302010);
-        (Form2->*c.button)->click();
-        EXPECT_EQ((Form2->*c.swatch)->Color(), 0x302010);
-        EXPECT_EQ(wt::Text((Form2->*c.number)->Text()), "3153936");
-        EXPECT_EQ(Form2->RadioGroup1->ItemIndex(), 2);
-        EXPECT_EQ((Form2->*c.otherSwatch)->Color(), otherColor);
-        EXPECT_EQ((Form2->*c.otherNumber)->Text(), otherText);
+        (ControlsOf(Form2).*c.button)->click();
+        EXPECT_EQ((ControlsOf(Form2).*c.swatch)->Color(), 0x302010);
+        EXPECT_EQ(wt::Text((ControlsOf(Form2).*c.number)->Text()), "3153936");
+        EXPECT_EQ(ControlsOf(Form2).RadioGroup1->ItemIndex(), 2);
+        EXPECT_EQ((ControlsOf(Form2).*c.otherSwatch)->Color(), otherColor);
+        EXPECT_EQ((ControlsOf(Form2).*c.otherNumber)->Text(), otherText);
 
         ASSERT_EQ(boxes.entries.size(), 2u) << wt::Describe(boxes);
         for (const auto& e : boxes.entries) {
@@ -539,17 +548,17 @@ TEST_F(OptionsWindowTest, TheColourDialogOpensOnTheSwatchColour)
     boxes.QueueColor(222);          // background: opens on the background colour
     boxes.QueueColor(std::nullopt); // panel: opens on 111, cancelled
     boxes.QueueColor(333);          // background: opens on 222
-    Form2->SpeedButton1->click();
-    Form2->SpeedButton2->click();
-    Form2->SpeedButton1->click();
-    Form2->SpeedButton2->click();
+    ControlsOf(Form2).SpeedButton1->click();
+    ControlsOf(Form2).SpeedButton2->click();
+    ControlsOf(Form2).SpeedButton1->click();
+    ControlsOf(Form2).SpeedButton2->click();
     // Closing and opening the window does not forget it.
-    Form2->BitBtn2->click();
+    ControlsOf(Form2).BitBtn2->click();
     Form2->Open();
-    Form2->SpeedButton1->click(); // the swatch has its colour from the settings again; cancelled
+    ControlsOf(Form2).SpeedButton1->click(); // the swatch has its colour from the settings again; cancelled
     EXPECT_EQ(boxes.colorRequests, (std::vector<int32_t>{kCustomPanel, kCustomBackground, 111, 222, kCustomPanel}));
-    EXPECT_EQ(wt::Text(Form2->Edit5->Text()), "111");
-    EXPECT_EQ(wt::Text(Form2->Edit6->Text()), "333");
+    EXPECT_EQ(wt::Text(ControlsOf(Form2).Edit5->Text()), "111");
+    EXPECT_EQ(wt::Text(ControlsOf(Form2).Edit6->Text()), "333");
 }
 
 TEST_F(OptionsWindowTest, APickedColourColoursBothWindowsOnlyThroughItsSwatch)
@@ -558,9 +567,9 @@ TEST_F(OptionsWindowTest, APickedColourColoursBothWindowsOnlyThroughItsSwatch)
     Form2->Open();
     boxes.QueueColor(0x0000AA);
     boxes.QueueColor(0x00BB00);
-    Form2->SpeedButton1->click();
-    Form2->SpeedButton2->click();
-    ASSERT_EQ(Form2->RadioGroup1->ItemIndex(), 2);
+    ControlsOf(Form2).SpeedButton1->click();
+    ControlsOf(Form2).SpeedButton2->click();
+    ASSERT_EQ(ControlsOf(Form2).RadioGroup1->ItemIndex(), 2);
     Ok();
     ExpectMainPanels(0x0000AA);
     EXPECT_EQ(Form1->Color(), 0x00BB00);
@@ -569,12 +578,12 @@ TEST_F(OptionsWindowTest, APickedColourColoursBothWindowsOnlyThroughItsSwatch)
     // The next opening shows the swatches of start-up again while the number
     // fields keep the picked numbers; OK colours from the swatches.
     Form2->Open();
-    EXPECT_EQ(Form2->Panel1->Color(), kCustomPanel);
-    EXPECT_EQ(Form2->Panel3->Color(), kCustomBackground);
-    EXPECT_EQ(wt::Text(Form2->Edit5->Text()), std::to_string(0x0000AA));
-    EXPECT_EQ(wt::Text(Form2->Edit6->Text()), std::to_string(0x00BB00));
+    EXPECT_EQ(ControlsOf(Form2).Panel1->Color(), kCustomPanel);
+    EXPECT_EQ(ControlsOf(Form2).Panel3->Color(), kCustomBackground);
+    EXPECT_EQ(wt::Text(ControlsOf(Form2).Edit5->Text()), std::to_string(0x0000AA));
+    EXPECT_EQ(wt::Text(ControlsOf(Form2).Edit6->Text()), std::to_string(0x00BB00));
     // A typed number plays no part either.
-    Form2->Edit5->SetText(QStringLiteral("42"));
+    ControlsOf(Form2).Edit5->SetText(QStringLiteral("42"));
     Ok();
     ExpectMainPanels(kCustomPanel);
     EXPECT_EQ(Form1->Color(), kCustomBackground);
@@ -584,32 +593,32 @@ TEST_F(OptionsWindowTest, KeyFiltersPassOnlyTheirCharacters)
 {
     StartWith();
     struct Case {
-        tk::Edit* TForm2::*field;
+        tk::Edit* Form2Controls::*field;
         const char* name;
         const char* before;
         char key;
         const char* after;
     };
     const Case cases[] = {
-        {&TForm2::Edit3, "Edit3", "12", '3', "123"}, {&TForm2::Edit3, "Edit3", "12", '0', "120"},
-        {&TForm2::Edit3, "Edit3", "12", '9', "129"}, {&TForm2::Edit3, "Edit3", "12", tk::kBackspace, "1"},
-        {&TForm2::Edit3, "Edit3", "12", '-', "12"},  {&TForm2::Edit3, "Edit3", "12", '$', "12"},
-        {&TForm2::Edit3, "Edit3", "12", 'a', "12"},  {&TForm2::Edit3, "Edit3", "12", ' ', "12"},
-        {&TForm2::Edit3, "Edit3", "-4", '1', "-41"}, // a filled-in minus sign stays
-        {&TForm2::Edit4, "Edit4", "7", '5', "75"},   {&TForm2::Edit4, "Edit4", "7", tk::kBackspace, ""},
-        {&TForm2::Edit4, "Edit4", "7", '-', "7"},    {&TForm2::Edit4, "Edit4", "7", '$', "7"},
-        {&TForm2::Edit4, "Edit4", "7", '+', "7"},    {&TForm2::Edit5, "Edit5", "", '$', "$"},
-        {&TForm2::Edit5, "Edit5", "$", 'F', "$"},    {&TForm2::Edit5, "Edit5", "$", 'f', "$"},
-        {&TForm2::Edit5, "Edit5", "$1", '0', "$10"}, {&TForm2::Edit5, "Edit5", "25", tk::kBackspace, "2"},
-        {&TForm2::Edit5, "Edit5", "25", '-', "25"},  {&TForm2::Edit5, "Edit5", "25", ',', "25"},
-        {&TForm2::Edit6, "Edit6", "9", '$', "9$"},   {&TForm2::Edit6, "Edit6", "9", '8', "98"},
-        {&TForm2::Edit6, "Edit6", "9", 'x', "9"},    {&TForm2::Edit6, "Edit6", "9", tk::kBackspace, ""},
-        {&TForm2::Edit1, "Edit1", "/a", 'b', "/ab"}, {&TForm2::Edit1, "Edit1", "/a", '-', "/a-"},
-        {&TForm2::Edit2, "Edit2", "/a", '$', "/a$"}, {&TForm2::Edit2, "Edit2", "/a", ' ', "/a "},
+        {&Form2Controls::Edit3, "Edit3", "12", '3', "123"}, {&Form2Controls::Edit3, "Edit3", "12", '0', "120"},
+        {&Form2Controls::Edit3, "Edit3", "12", '9', "129"}, {&Form2Controls::Edit3, "Edit3", "12", tk::kBackspace, "1"},
+        {&Form2Controls::Edit3, "Edit3", "12", '-', "12"},  {&Form2Controls::Edit3, "Edit3", "12", '$', "12"},
+        {&Form2Controls::Edit3, "Edit3", "12", 'a', "12"},  {&Form2Controls::Edit3, "Edit3", "12", ' ', "12"},
+        {&Form2Controls::Edit3, "Edit3", "-4", '1', "-41"}, // a filled-in minus sign stays
+        {&Form2Controls::Edit4, "Edit4", "7", '5', "75"},   {&Form2Controls::Edit4, "Edit4", "7", tk::kBackspace, ""},
+        {&Form2Controls::Edit4, "Edit4", "7", '-', "7"},    {&Form2Controls::Edit4, "Edit4", "7", '$', "7"},
+        {&Form2Controls::Edit4, "Edit4", "7", '+', "7"},    {&Form2Controls::Edit5, "Edit5", "", '$', "$"},
+        {&Form2Controls::Edit5, "Edit5", "$", 'F', "$"},    {&Form2Controls::Edit5, "Edit5", "$", 'f', "$"},
+        {&Form2Controls::Edit5, "Edit5", "$1", '0', "$10"}, {&Form2Controls::Edit5, "Edit5", "25", tk::kBackspace, "2"},
+        {&Form2Controls::Edit5, "Edit5", "25", '-', "25"},  {&Form2Controls::Edit5, "Edit5", "25", ',', "25"},
+        {&Form2Controls::Edit6, "Edit6", "9", '$', "9$"},   {&Form2Controls::Edit6, "Edit6", "9", '8', "98"},
+        {&Form2Controls::Edit6, "Edit6", "9", 'x', "9"},    {&Form2Controls::Edit6, "Edit6", "9", tk::kBackspace, ""},
+        {&Form2Controls::Edit1, "Edit1", "/a", 'b', "/ab"}, {&Form2Controls::Edit1, "Edit1", "/a", '-', "/a-"},
+        {&Form2Controls::Edit2, "Edit2", "/a", '$', "/a$"}, {&Form2Controls::Edit2, "Edit2", "/a", ' ', "/a "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " '" + c.before + "' + " + std::to_string(int(c.key)));
-        tk::Edit* e = Form2->*c.field;
+        tk::Edit* e = ControlsOf(Form2).*c.field;
         e->SetText(QString::fromUtf8(c.before));
         e->TypeChar(c.key);
         EXPECT_EQ(wt::Text(e->Text()), c.after);
@@ -637,12 +646,12 @@ TEST_F(OptionsWindowTest, TheExitWritesPositionStyleAndColoursFromTheFields)
         StartWith(Rc("50", "60", "2", "$FF", "65280", "D:\\r\\", "E:\\r\\"));
         if (c.edit) {
             Form2->Open();
-            Form2->RadioGroup1->SetItemIndex(0);
-            Form2->Edit3->SetText(QString());
-            Form2->Edit4->SetText(QStringLiteral("0123"));
-            Form2->Edit5->SetText(QStringLiteral("$"));
-            Form2->Edit6->SetText(QStringLiteral("$ff00"));
-            Form2->Button3->click();
+            ControlsOf(Form2).RadioGroup1->SetItemIndex(0);
+            ControlsOf(Form2).Edit3->SetText(QString());
+            ControlsOf(Form2).Edit4->SetText(QStringLiteral("0123"));
+            ControlsOf(Form2).Edit5->SetText(QStringLiteral("$"));
+            ControlsOf(Form2).Edit6->SetText(QStringLiteral("$ff00"));
+            ControlsOf(Form2).Button3->click();
             ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
             boxes.Clear();
         }
@@ -662,12 +671,12 @@ TEST_F(OptionsWindowTest, TheExitWritesAPickedColourAfterAbbrechen)
     StartCustomColours();
     Form2->Open();
     boxes.QueueColor(0x445566);
-    Form2->SpeedButton2->click();
-    Form2->BitBtn2->click();
-    EXPECT_EQ(Form2->RadioGroup1->ItemIndex(), 1);
+    ControlsOf(Form2).SpeedButton2->click();
+    ControlsOf(Form2).BitBtn2->click();
+    EXPECT_EQ(ControlsOf(Form2).RadioGroup1->ItemIndex(), 1);
     Form2->Open();
-    EXPECT_EQ(Form2->Panel3->Color(), kCustomBackground);
-    Form2->BitBtn2->click();
+    EXPECT_EQ(ControlsOf(Form2).Panel3->Color(), kCustomBackground);
+    ControlsOf(Form2).BitBtn2->click();
     Form1->close();
     EXPECT_EQ(RcLine(8), "1");
     EXPECT_EQ(RcLine(11), std::to_string(kCustomPanel));
@@ -686,10 +695,10 @@ TEST_F(OptionsAtRootTest, TheRootFolderKeepsItsSeparatorAndOkAddsAnother)
     QDir::setCurrent(Dir()); // nothing of the test goes to the root
     // "/", or the drive's root on Windows ("C:\\").
     const std::string root = wt::Text(QDir::toNativeSeparators(QDir::rootPath()));
-    EXPECT_EQ(wt::Text(Form2->Edit1->Text()), root);
-    EXPECT_EQ(wt::Text(Form2->Edit2->Text()), root);
+    EXPECT_EQ(wt::Text(ControlsOf(Form2).Edit1->Text()), root);
+    EXPECT_EQ(wt::Text(ControlsOf(Form2).Edit2->Text()), root);
     Form2->Open();
-    Form2->BitBtn1->click();
+    ControlsOf(Form2).BitBtn1->click();
     EXPECT_EQ(Form1->Settings.SourceDir, root + wt::kSep);
     EXPECT_EQ(Form1->Settings.DestDir, root + wt::kSep);
 }

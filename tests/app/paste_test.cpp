@@ -44,15 +44,15 @@ TEST_F(PasteTest, PastedTextPassesTheFilterCharacterByCharacter)
     };
     const std::vector<Case> cases = {
         // "." becomes ","; once a digit follows the comma nothing more passes.
-        {"main Edit1", Form1->Edit1, "", "12.5x7", "12,5"},
-        {"main Edit1 second comma", Form1->Edit1, "4", "5,,6", "45,6"},
-        {"main Edit1 wide", Form1->Edit1, "", "1€2ж3", "123"},
-        {"options Edit3", Form2->Edit3, "", "-1 024\n", "1024"},
-        {"options Edit5", Form2->Edit5, "", "$FF80", "$80"},
+        {"main Edit1", ControlsOf(Form1).Edit1, "", "12.5x7", "12,5"},
+        {"main Edit1 second comma", ControlsOf(Form1).Edit1, "4", "5,,6", "45,6"},
+        {"main Edit1 wide", ControlsOf(Form1).Edit1, "", "1€2ж3", "123"},
+        {"options Edit3", ControlsOf(Form2).Edit3, "", "-1 024\n", "1024"},
+        {"options Edit5", ControlsOf(Form2).Edit5, "", "$FF80", "$80"},
         // "-" toggles the sign of the text as far as it has grown.
-        {"calculator Edit1", Form3->Edit1, "", "12-3", "-123"},
-        {"calculator Edit2", Form3->Edit2, "", "7,25", "7,2"},
-        {"calculator Edit3", Form3->Edit3, "9", "-8", "98"},
+        {"calculator Edit1", ControlsOf(Form3).Edit1, "", "12-3", "-123"},
+        {"calculator Edit2", ControlsOf(Form3).Edit2, "", "7,25", "7,2"},
+        {"calculator Edit3", ControlsOf(Form3).Edit3, "9", "-8", "98"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,7 +67,7 @@ TEST_F(PasteTest, PastedTextPassesTheFilterCharacterByCharacter)
 
 TEST_F(PasteTest, PasteGoesInAtTheCaretAndReplacesTheSelection)
 {
-    tk::Edit* e = Form2->Edit3;
+    tk::Edit* e = ControlsOf(Form2).Edit3;
     e->SetText(QStringLiteral("1234"));
     e->setCursorPosition(2);
     SetClipboard("x9");
@@ -83,7 +83,7 @@ TEST_F(PasteTest, PasteGoesInAtTheCaretAndReplacesTheSelection)
 
 TEST_F(PasteTest, SelectAllCopyCutAndUndoWorkInFilteredFields)
 {
-    tk::Edit* e = Form1->Edit1;
+    tk::Edit* e = ControlsOf(Form1).Edit1;
     e->SetText(QStringLiteral("4500,5"));
     SetClipboard("");
 
@@ -116,7 +116,7 @@ TEST_F(PasteTest, SelectAllCopyCutAndUndoWorkInFilteredFields)
 
 TEST_F(PasteTest, TheContextMenusPastePassesTheFilterToo)
 {
-    tk::Edit* e = Form1->Edit1;
+    tk::Edit* e = ControlsOf(Form1).Edit1;
     Form1->Show();
     e->SetText(QStringLiteral("1"));
     e->end(false);
@@ -141,10 +141,10 @@ TEST_F(PasteTest, AnErrorInTheFilterEndsThePasteWithOneReport)
 {
     // "-" on an empty signed field cannot convert the text: reported once,
     // and the characters behind it are not pasted.
-    Form3->Edit1->SetText(QString());
+    ControlsOf(Form3).Edit1->SetText(QString());
     SetClipboard("-12");
-    PressCtrl(Form3->Edit1, Qt::Key_V);
-    EXPECT_EQ(wt::Text(Form3->Edit1->Text()), "");
+    PressCtrl(ControlsOf(Form3).Edit1, Qt::Key_V);
+    EXPECT_EQ(wt::Text(ControlsOf(Form3).Edit1->Text()), "");
     ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
     EXPECT_EQ(wt::Text(boxes.entries[0].text), "'' ist kein gültiger Integerwert.");
 }

@@ -34,12 +34,13 @@ class ReadCommandTest : public WindowTest {
 protected:
     std::array<RowView, 3> Rows()
     {
-        return {RowView{"results.dat", Form1->CheckBox1, Form1->Label9, Form1->Label10, Form1->Label11, Form1->Label2,
-                        Form1->Label3},
-                RowView{"results.txt", Form1->CheckBox2, Form1->Label13, Form1->Label14, Form1->Label15, Form1->Label4,
-                        Form1->Label24},
-                RowView{"bunker.rst", Form1->CheckBox3, Form1->Label17, Form1->Label18, Form1->Label19, Form1->Label25,
-                        Form1->Label26}};
+        return {RowView{"results.dat", ControlsOf(Form1).CheckBox1, ControlsOf(Form1).Label9, ControlsOf(Form1).Label10,
+                        ControlsOf(Form1).Label11, ControlsOf(Form1).Label2, ControlsOf(Form1).Label3},
+                RowView{"results.txt", ControlsOf(Form1).CheckBox2, ControlsOf(Form1).Label13,
+                        ControlsOf(Form1).Label14, ControlsOf(Form1).Label15, ControlsOf(Form1).Label4,
+                        ControlsOf(Form1).Label24},
+                RowView{"bunker.rst", ControlsOf(Form1).CheckBox3, ControlsOf(Form1).Label17, ControlsOf(Form1).Label18,
+                        ControlsOf(Form1).Label19, ControlsOf(Form1).Label25, ControlsOf(Form1).Label26}};
     }
 };
 
@@ -143,8 +144,8 @@ TEST_F(ReadCommandTest, ReadsTickedRowsWhoseFileExistsAndEnablesByRow)
         const bool anyRead = c.read[0] || c.read[1] || c.read[2];
         EXPECT_EQ(boxes.entries.size(), anyTicked && !anyRead ? 1u : 0u) << wt::Describe(boxes);
         EXPECT_EQ(wt::EnabledCommands(*Form1), c.endEnabled);
-        EXPECT_EQ(wt::Text(Form1->Label23), "");
-        EXPECT_EQ(wt::Text(Form1->Label16), "");
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label23), "");
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label16), "");
         const int32_t counts[] = {Store().DatCount, Store().TxtCount, Store().BunkerCount};
         for (size_t r = 0; r < 3; ++r) {
             SCOPED_TRACE(rows[r].file);
@@ -162,7 +163,7 @@ TEST_F(ReadCommandTest, ReadsTickedRowsWhoseFileExistsAndEnablesByRow)
 
 TEST_F(ReadCommandTest, TablesHoldTheFilesResultsInFileOrderWithTheirFigures)
 {
-    Form1->CheckBox1->SetChecked(true);
+    ControlsOf(Form1).CheckBox1->SetChecked(true);
     WriteResults("results.dat", kDat);
     WriteResults("results.txt", kTxt);
     // Lone LF line ends and no line end after the last line read alike.
@@ -182,7 +183,7 @@ TEST_F(ReadCommandTest, TablesHoldTheFilesResultsInFileOrderWithTheirFigures)
     EXPECT_DOUBLE_EQ(s.BunkerBest, 7.5);
     EXPECT_EQ(s.BunkerPoints, 11235);
     EXPECT_EQ(wt::PointsOf(s.BunkerTable, 4), (std::vector<int32_t>{1234, 10000, 1, 0}));
-    EXPECT_EQ(Form1->Label23->FontColor(), tk::kGreen);
+    EXPECT_EQ(ControlsOf(Form1).Label23->FontColor(), tk::kGreen);
 }
 
 TEST_F(ReadCommandTest, FilesAreLookedForBehindTheSourceFolderPrefix)
@@ -197,7 +198,7 @@ TEST_F(ReadCommandTest, FilesAreLookedForBehindTheSourceFolderPrefix)
     EXPECT_EQ(Store().TxtCount, 2);
     EXPECT_EQ(wt::Designs(Store().TxtTable, 2), (std::vector<std::string>{"txt one", "txt two"}));
     EXPECT_EQ(Store().BunkerCount, 0);
-    EXPECT_EQ(wt::Text(Form1->Label17), "0");
+    EXPECT_EQ(wt::Text(ControlsOf(Form1).Label17), "0");
     EXPECT_FALSE(Form1->ReadThisRun[2]);
 }
 
@@ -210,18 +211,18 @@ TEST_F(ReadCommandTest, ReadingThreeResultsOverFiveShowsTheThreeOnly)
                                       {"e", Score(14.0, 50)}};
     WriteResults("results.txt", five);
     Read();
-    ASSERT_EQ(wt::Text(Form1->Label13), "5");
-    ASSERT_EQ(wt::Text(Form1->Label14), "14");
-    ASSERT_EQ(wt::Text(Form1->Label15), "15");
+    ASSERT_EQ(wt::Text(ControlsOf(Form1).Label13), "5");
+    ASSERT_EQ(wt::Text(ControlsOf(Form1).Label14), "14");
+    ASSERT_EQ(wt::Text(ControlsOf(Form1).Label15), "15");
 
     const std::vector<Result> three = {{"x", Score(9.5, 1)}, {"y", Score(8.25, 2)}, {"z", Score(9.125, 3)}};
     WriteResults("results.txt", three);
     Read();
     const kalvimo::ResultStore& s = Store();
     EXPECT_EQ(s.TxtCount, 3);
-    EXPECT_EQ(wt::Text(Form1->Label13), "3");
-    EXPECT_EQ(wt::Text(Form1->Label14), "9,5");
-    EXPECT_EQ(wt::Text(Form1->Label15), "0,6");
+    EXPECT_EQ(wt::Text(ControlsOf(Form1).Label13), "3");
+    EXPECT_EQ(wt::Text(ControlsOf(Form1).Label14), "9,5");
+    EXPECT_EQ(wt::Text(ControlsOf(Form1).Label15), "0,6");
     EXPECT_EQ(wt::TableBytes(s.TxtTable, s.TxtCount), wt::Bytes(three));
     // Entries above the count are stale; they are not results any more.
     EXPECT_EQ(s.TxtTable[4].DesignLine, "d");
@@ -256,8 +257,8 @@ TEST_F(ReadCommandTest, CountIsHalfTheLinesRoundedDown)
             EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
         }
         EXPECT_EQ(Store().TxtCount, c.count);
-        EXPECT_EQ(wt::Text(Form1->Label13), std::to_string(c.count));
-        EXPECT_EQ(wt::Text(Form1->Label15), c.points);
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label13), std::to_string(c.count));
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label15), c.points);
         // Even an empty file counts as read.
         EXPECT_EQ(wt::EnabledCommands(*Form1), "Button1 Button4 Button5 Button8 Button9 Btn_genResults");
     }
@@ -271,9 +272,9 @@ TEST_F(ReadCommandTest, AFileEndingWithHalfAResultIsNotReplacedUntilReadAgain)
     const std::string half = "d1\r\n12.000000 (1.5 Mpts)\r\nd2\r\n13.000000 (2.0 Mpts)\r\nd3\r\n";
     wt::WriteBytes(Path("results.txt"), half);
     Read();
-    Press(Form1->Button4);
+    Press(ControlsOf(Form1).Button4);
     boxes.Clear();
-    Press(Form1->Button8);
+    Press(ControlsOf(Form1).Button8);
     ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
     EXPECT_EQ(boxes.entries[0].kind, Kind::ErrorReport);
     EXPECT_NE(wt::Text(boxes.entries[0].text)
@@ -282,15 +283,15 @@ TEST_F(ReadCommandTest, AFileEndingWithHalfAResultIsNotReplacedUntilReadAgain)
               std::string::npos)
         << wt::Describe(boxes);
     EXPECT_EQ(wt::ReadBytes(Path("results.txt")), half);
-    EXPECT_FALSE(Form1->CheckBox2->CaptionIsWindowText());
+    EXPECT_FALSE(ControlsOf(Form1).CheckBox2->CaptionIsWindowText());
 
     // The client finishes the result; read again, the file is saved.
     wt::WriteBytes(Path("results.txt"), half + "11.000000 (0.5 Mpts)\r\n");
     boxes.QueueAnswer(true); // drop the ranked table
     Read();
-    Press(Form1->Button4);
+    Press(ControlsOf(Form1).Button4);
     boxes.Clear();
-    Press(Form1->Button8);
+    Press(ControlsOf(Form1).Button8);
     EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
     EXPECT_EQ(wt::ReadBytes(Path("results.txt")),
               "d2\r\n13.000000 (2.0 Mpts)\r\nd1\r\n12.000000 (1.5 Mpts)\r\nd3\r\n11.000000 (0.5 Mpts)\r\n");
@@ -298,24 +299,24 @@ TEST_F(ReadCommandTest, AFileEndingWithHalfAResultIsNotReplacedUntilReadAgain)
 
 TEST_F(ReadCommandTest, ReadingResultsDatAgainResetsTheDuplicatesButKeepsLoeschen)
 {
-    Form1->CheckBox1->SetChecked(true);
+    ControlsOf(Form1).CheckBox1->SetChecked(true);
     WriteResults("results.dat", {{"first", Score(12.0, 30)}, {"second", Score(12.0, 30)}, {"third", Score(11.0, 20)}});
     Read();
-    Press(Form1->Button5);
-    ASSERT_EQ(wt::Text(Form1->Label12), "1");
+    Press(ControlsOf(Form1).Button5);
+    ASSERT_EQ(wt::Text(ControlsOf(Form1).Label12), "1");
     ASSERT_EQ(Store().DupCount, 1);
-    ASSERT_TRUE(Form1->Button2->isEnabled());
+    ASSERT_TRUE(ControlsOf(Form1).Button2->isEnabled());
 
     Read();
     EXPECT_EQ(Store().DupCount, 0);
-    EXPECT_EQ(wt::Text(Form1->Label12), "0");
-    EXPECT_TRUE(Form1->Button2->isEnabled());
-    EXPECT_TRUE(Form1->Label3->isHidden());
-    EXPECT_TRUE(Form1->CheckBox1->CaptionIsWindowText());
+    EXPECT_EQ(wt::Text(ControlsOf(Form1).Label12), "0");
+    EXPECT_TRUE(ControlsOf(Form1).Button2->isEnabled());
+    EXPECT_TRUE(ControlsOf(Form1).Label3->isHidden());
+    EXPECT_TRUE(ControlsOf(Form1).CheckBox1->CaptionIsWindowText());
     // The table is in file order again; "Löschen" refuses.
     EXPECT_EQ(wt::Designs(Store().DatTable, 3), (std::vector<std::string>{"first", "second", "third"}));
     boxes.Clear();
-    Press(Form1->Button2);
+    Press(ControlsOf(Form1).Button2);
     ASSERT_EQ(boxes.entries.size(), 1u);
     EXPECT_EQ(boxes.entries[0].kind, Kind::Message);
     EXPECT_EQ(Store().DatCount, 3);
@@ -341,7 +342,7 @@ TEST_F(ReadCommandTest, FailingScoreLineEndsTheReadAtThatRow)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Restart();
-        Form1->CheckBox1->SetChecked(true);
+        ControlsOf(Form1).CheckBox1->SetChecked(true);
         WriteResults("results.dat", kDat);
         WriteResults("results.txt", kTxt);
         WriteResults("bunker.rst", kBunker);
@@ -352,7 +353,7 @@ TEST_F(ReadCommandTest, FailingScoreLineEndsTheReadAtThatRow)
         WriteResults("results.dat", {{"new dat", Score(8.0, 7)}});
         WriteResults("results.txt", {{"fine", Score(11.0, 33)}, {"broken", c.badScore}, {"never", Score(1.0, 1)}});
         WriteResults("bunker.rst", {{"new bunker", Score(1.0, 1)}});
-        Form1->Label24->show(); // a mark the failing row hides
+        ControlsOf(Form1).Label24->show(); // a mark the failing row hides
         const std::string startStates = "Button1 Button4 Button5 Button8";
         wt::SetEnabledCommands(*Form1, startStates);
         boxes.Clear();
@@ -366,24 +367,24 @@ TEST_F(ReadCommandTest, FailingScoreLineEndsTheReadAtThatRow)
         const kalvimo::ResultStore& s = Store();
         // results.dat came first and was read.
         EXPECT_EQ(s.DatCount, 1);
-        EXPECT_EQ(wt::Text(Form1->Label9), "1");
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label9), "1");
         EXPECT_TRUE(Form1->ReadThisRun[0]);
         // results.txt: count 0, earlier labels and entries kept, marks hidden.
         EXPECT_EQ(s.TxtCount, 0);
         EXPECT_FALSE(Form1->ReadThisRun[1]);
-        EXPECT_EQ(wt::Text(Form1->Label13), "2");
-        EXPECT_EQ(wt::Text(Form1->Label14), "0");
-        EXPECT_EQ(wt::Text(Form1->Label15), "0,5");
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label13), "2");
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label14), "0");
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label15), "0,5");
         EXPECT_EQ(s.TxtTable[1].DesignLine, "txt one");
-        EXPECT_TRUE(Form1->Label24->isHidden());
+        EXPECT_TRUE(ControlsOf(Form1).Label24->isHidden());
         // bunker.rst was not read.
         EXPECT_EQ(s.BunkerCount, 4);
         EXPECT_EQ(s.BunkerTable[1].DesignLine, "bunker one");
-        EXPECT_EQ(wt::Text(Form1->Label17), "4");
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label17), "4");
         // Reading results.dat enabled Top1k on the way; the failure undoes it.
         EXPECT_EQ(wt::EnabledCommands(*Form1), startStates);
-        EXPECT_EQ(wt::Text(Form1->Label23), "");
-        EXPECT_EQ(wt::Text(Form1->Label16), "");
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label23), "");
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label16), "");
     }
 }
 
@@ -394,16 +395,16 @@ TEST_F(ReadCommandTest, FileWithMoreResultsThanItsTableHoldsIsRefused)
     full.count = 100000;
     full.designLength = 1;
     ASSERT_TRUE(fixtures::WriteResultFile(Path("bunker.rst"), full));
-    Form1->CheckBox2->SetChecked(false);
+    ControlsOf(Form1).CheckBox2->SetChecked(false);
     Read();
     ASSERT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
     EXPECT_EQ(Store().BunkerCount, 100000);
-    EXPECT_EQ(wt::Text(Form1->Label17), "100000");
+    EXPECT_EQ(wt::Text(ControlsOf(Form1).Label17), "100000");
 
     // results.txt with one result too many: nothing of it is stored.
     WriteResults("results.txt", kTxt);
-    Form1->CheckBox2->SetChecked(true);
-    Form1->CheckBox3->SetChecked(false);
+    ControlsOf(Form1).CheckBox2->SetChecked(true);
+    ControlsOf(Form1).CheckBox3->SetChecked(false);
     Read();
     ASSERT_EQ(Store().TxtCount, 2);
 
@@ -424,7 +425,7 @@ TEST_F(ReadCommandTest, FileWithMoreResultsThanItsTableHoldsIsRefused)
     EXPECT_EQ(Store().TxtTable[3].DesignLine, "");
     EXPECT_EQ(Store().BunkerCount, 100000);
     EXPECT_EQ(wt::EnabledCommands(*Form1), before);
-    EXPECT_EQ(wt::Text(Form1->Label23), "");
+    EXPECT_EQ(wt::Text(ControlsOf(Form1).Label23), "");
 }
 
 } // namespace

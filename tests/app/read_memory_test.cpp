@@ -20,8 +20,8 @@ TEST_F(ReadMemoryTest, ReadingAgainKeepsOneCopyOfEachFileAndGivesTheScratchBack)
         txt.push_back({"txt " + std::to_string(k), Score(2.0, k % 5)});
     WriteResults("results.dat", dat);
     WriteResults("results.txt", txt);
-    Form1->CheckBox1->SetChecked(true);
-    Form1->CheckBox3->SetChecked(false);
+    ControlsOf(Form1).CheckBox1->SetChecked(true);
+    ControlsOf(Form1).CheckBox3->SetChecked(false);
 
     Read();
     ASSERT_EQ(Store().DatCount, 300);

@@ -31,12 +31,12 @@ const std::vector<Result> kSix = {{"d1", kS1}, {"d2", kS2}, {"d3", kS1}, {"d4", 
 class RemovalTest : public WindowTest {
 protected:
     // Reads results.dat and ranks it with the given "Sortieren" button.
-    void ReadAndRank(const std::vector<Result>& dat, tk::Button* TForm1::*sort)
+    void ReadAndRank(const std::vector<Result>& dat, tk::Button* Form1Controls::*sort)
     {
-        Form1->CheckBox1->SetChecked(true);
+        ControlsOf(Form1).CheckBox1->SetChecked(true);
         WriteResults("results.dat", dat);
         Read();
-        Press(Form1->*sort);
+        Press(ControlsOf(Form1).*sort);
         ASSERT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
     }
 
@@ -51,14 +51,16 @@ protected:
                "|" + std::to_string(s.DupCount) + "|";
         for (int32_t k = 1; k <= std::min(s.DupCount, kalvimo::kDupListSize); ++k)
             out += std::to_string(s.DupList[static_cast<size_t>(k)]) + ",";
-        for (tk::Label* l : {Form1->Label9, Form1->Label10, Form1->Label11, Form1->Label12})
+        for (tk::Label* l : {ControlsOf(Form1).Label9, ControlsOf(Form1).Label10, ControlsOf(Form1).Label11,
+                             ControlsOf(Form1).Label12})
             out += "|" + wt::Text(l);
-        out +=
-            std::string("|marks ") + (Form1->Label2->isHidden() ? "-" : "2") + (Form1->Label3->isHidden() ? "-" : "3");
-        out +=
-            std::string("|gauges ") + (Form1->Gauge1->isHidden() ? "-" : "1") + (Form1->Gauge2->isHidden() ? "-" : "2");
-        out += std::string("|caption ") + (Form1->CheckBox1->CaptionIsWindowText() ? "text" : "red");
-        out += "|" + wt::EnabledCommands(*Form1) + "|" + wt::Text(Form1->Label23) + "|" + wt::Text(Form1->Label16);
+        out += std::string("|marks ") + (ControlsOf(Form1).Label2->isHidden() ? "-" : "2") +
+               (ControlsOf(Form1).Label3->isHidden() ? "-" : "3");
+        out += std::string("|gauges ") + (ControlsOf(Form1).Gauge1->isHidden() ? "-" : "1") +
+               (ControlsOf(Form1).Gauge2->isHidden() ? "-" : "2");
+        out += std::string("|caption ") + (ControlsOf(Form1).CheckBox1->CaptionIsWindowText() ? "text" : "red");
+        out += "|" + wt::EnabledCommands(*Form1) + "|" + wt::Text(ControlsOf(Form1).Label23) + "|" +
+               wt::Text(ControlsOf(Form1).Label16);
         return out;
     }
 };
@@ -67,10 +69,10 @@ TEST_F(RemovalTest, WritesTheRecordedDuplicatesInScanOrderAndKeepsTheRestRankedB
 {
     struct Case {
         const char* name;
-        tk::Button* TForm1::*sort;
+        tk::Button* Form1Controls::*sort;
     };
-    for (const Case& c :
-         {Case{"after ranking by percentage", &TForm1::Button4}, Case{"after ranking by points", &TForm1::Button5}}) {
+    for (const Case& c : {Case{"after ranking by percentage", &Form1Controls::Button4},
+                          Case{"after ranking by points", &Form1Controls::Button5}}) {
         SCOPED_TRACE(c.name);
         Restart();
         wt::WriteBytes(Path("results.dup"), "an earlier removal\r\n");
@@ -87,7 +89,7 @@ TEST_F(RemovalTest, WritesTheRecordedDuplicatesInScanOrderAndKeepsTheRestRankedB
         }
         ASSERT_EQ(expectedDup, wt::Bytes({{"d3", kS1}, {"d6", kS1}, {"d2", kS2}}));
 
-        Press(Form1->Button2);
+        Press(ControlsOf(Form1).Button2);
 
         EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
         EXPECT_EQ(wt::ReadBytes(Path("results.dup")), "an earlier removal\r\n" + expectedDup);
@@ -97,15 +99,15 @@ TEST_F(RemovalTest, WritesTheRecordedDuplicatesInScanOrderAndKeepsTheRestRankedB
         EXPECT_EQ(s.DatPoints, 120);
         EXPECT_DOUBLE_EQ(s.DatBest, 12.0);
         EXPECT_EQ(s.DupCount, 0);
-        EXPECT_EQ(wt::Text(Form1->Label9), "3");
-        EXPECT_EQ(wt::Text(Form1->Label10), "12");
-        EXPECT_EQ(wt::Text(Form1->Label11), "12");
-        EXPECT_EQ(wt::Text(Form1->Label12), "0");
-        EXPECT_TRUE(Form1->Label2->isHidden());
-        EXPECT_FALSE(Form1->Label3->isHidden());
-        EXPECT_TRUE(Form1->Gauge2->isHidden());
-        EXPECT_FALSE(Form1->CheckBox1->CaptionIsWindowText());
-        EXPECT_EQ(Form1->CheckBox1->CaptionColor(), tk::kRed);
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label9), "3");
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label10), "12");
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label11), "12");
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label12), "0");
+        EXPECT_TRUE(ControlsOf(Form1).Label2->isHidden());
+        EXPECT_FALSE(ControlsOf(Form1).Label3->isHidden());
+        EXPECT_TRUE(ControlsOf(Form1).Gauge2->isHidden());
+        EXPECT_FALSE(ControlsOf(Form1).CheckBox1->CaptionIsWindowText());
+        EXPECT_EQ(ControlsOf(Form1).CheckBox1->CaptionColor(), tk::kRed);
         EXPECT_EQ(wt::EnabledCommands(*Form1), others);
     }
 }
@@ -127,11 +129,11 @@ TEST_F(RemovalTest, BestFallsToTheGreatestPercentageLeft)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Restart();
-        ReadAndRank(c.dat, &TForm1::Button5);
-        Press(Form1->Button2);
-        EXPECT_EQ(wt::Text(Form1->Label9), "2");
-        EXPECT_EQ(wt::Text(Form1->Label10), c.best);
-        EXPECT_EQ(wt::Text(Form1->Label11), c.points);
+        ReadAndRank(c.dat, &Form1Controls::Button5);
+        Press(ControlsOf(Form1).Button2);
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label9), "2");
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label10), c.best);
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label11), c.points);
     }
 }
 
@@ -140,9 +142,9 @@ TEST_F(RemovalTest, BestFallsToTheGreatestPercentageLeft)
 TEST_F(RemovalTest, ResultsWithZeroPointsStayWhenOnlyTheDuplicateIsTakenOut)
 {
     const std::string s3 = Score(10.0, 20);
-    ReadAndRank({{"d1", Score(12.0, 0)}, {"d2", Score(11.0, 0)}, {"d3", s3}, {"d4", s3}}, &TForm1::Button5);
+    ReadAndRank({{"d1", Score(12.0, 0)}, {"d2", Score(11.0, 0)}, {"d3", s3}, {"d4", s3}}, &Form1Controls::Button5);
     ASSERT_EQ(Store().DupCount, 1);
-    Press(Form1->Button2);
+    Press(ControlsOf(Form1).Button2);
 
     EXPECT_EQ(wt::ReadBytes(Path("results.dup")), wt::Bytes({{"d4", s3}}));
     const kalvimo::ResultStore& s = Store();
@@ -151,8 +153,8 @@ TEST_F(RemovalTest, ResultsWithZeroPointsStayWhenOnlyTheDuplicateIsTakenOut)
     EXPECT_EQ(designs.front(), "d3");
     EXPECT_EQ(std::set<std::string>(designs.begin(), designs.end()), (std::set<std::string>{"d1", "d2", "d3"}));
     EXPECT_EQ(s.DatPoints, 20);
-    EXPECT_EQ(wt::Text(Form1->Label10), "12");
-    EXPECT_EQ(wt::Text(Form1->Label11), "2");
+    EXPECT_EQ(wt::Text(ControlsOf(Form1).Label10), "12");
+    EXPECT_EQ(wt::Text(ControlsOf(Form1).Label11), "2");
 }
 
 // 100 score lines, each four times: 300 duplicates. A removal takes 250; the
@@ -171,9 +173,9 @@ TEST_F(RemovalTest, ThreeHundredDuplicatesNeedTwoRemovals)
             total += k + 1;
         }
     }
-    ReadAndRank(dat, &TForm1::Button5);
+    ReadAndRank(dat, &Form1Controls::Button5);
     ASSERT_EQ(Store().DupCount, 300);
-    ASSERT_EQ(wt::Text(Form1->Label12), "300");
+    ASSERT_EQ(wt::Text(ControlsOf(Form1).Label12), "300");
 
     auto dupDesigns = [&] {
         const std::string bytes = wt::ReadBytes(Path("results.dup"));
@@ -202,21 +204,21 @@ TEST_F(RemovalTest, ThreeHundredDuplicatesNeedTwoRemovals)
         return scores.size();
     };
 
-    Press(Form1->Button2);
+    Press(ControlsOf(Form1).Button2);
     const std::vector<std::string> first = dupDesigns();
     EXPECT_EQ(first.size(), 250u);
     EXPECT_EQ(Store().DatCount, 150);
-    EXPECT_EQ(wt::Text(Form1->Label9), "150");
+    EXPECT_EQ(wt::Text(ControlsOf(Form1).Label9), "150");
     EXPECT_EQ(Store().DupCount, 50);
-    EXPECT_EQ(wt::Text(Form1->Label12), "50");
-    EXPECT_TRUE(Form1->Button2->isEnabled());
+    EXPECT_EQ(wt::Text(ControlsOf(Form1).Label12), "50");
+    EXPECT_TRUE(ControlsOf(Form1).Button2->isEnabled());
     EXPECT_EQ(distinctScores(), 100u);
     EXPECT_EQ(Store().DatPoints, total - sumOf(first));
     EXPECT_EQ(Store().DatPoints, sumOf(wt::Designs(Store().DatTable, Store().DatCount)));
     const std::vector<int32_t> points = wt::PointsOf(Store().DatTable, Store().DatCount);
     EXPECT_TRUE(std::is_sorted(points.rbegin(), points.rend()));
 
-    Press(Form1->Button2);
+    Press(ControlsOf(Form1).Button2);
     const std::vector<std::string> both = dupDesigns();
     ASSERT_EQ(both.size(), 300u);
     EXPECT_TRUE(std::equal(first.begin(), first.end(), both.begin()));
@@ -225,11 +227,11 @@ TEST_F(RemovalTest, ThreeHundredDuplicatesNeedTwoRemovals)
         EXPECT_EQ(std::count(first.begin(), first.end(), d), 0) << d;
     EXPECT_EQ(Store().DatCount, 100);
     EXPECT_EQ(Store().DupCount, 0);
-    EXPECT_EQ(wt::Text(Form1->Label12), "0");
-    EXPECT_FALSE(Form1->Button2->isEnabled());
+    EXPECT_EQ(wt::Text(ControlsOf(Form1).Label12), "0");
+    EXPECT_FALSE(ControlsOf(Form1).Button2->isEnabled());
     EXPECT_EQ(distinctScores(), 100u);
     EXPECT_EQ(Store().DatPoints, 5050);
-    EXPECT_EQ(wt::Text(Form1->Label11), "505");
+    EXPECT_EQ(wt::Text(ControlsOf(Form1).Label11), "505");
     // Every design line is in exactly one place: the table or one of the files.
     std::multiset<std::string> all(first.begin(), first.end());
     all.insert(second.begin(), second.end());
@@ -253,31 +255,31 @@ TEST_F(RemovalTest, EachRemovalAppendsToResultsDup)
             dat.push_back({"s" + std::to_string(k) + "c" + std::to_string(copy), Score(10.0 + k * 0.01, k + 1)});
     const std::string earlier = wt::Bytes({{"earlier", kS4}});
     wt::WriteBytes(Path("results.dup"), earlier);
-    ReadAndRank(dat, &TForm1::Button5);
+    ReadAndRank(dat, &Form1Controls::Button5);
     ASSERT_EQ(Store().DupCount, 600);
 
     std::string expected = earlier;
     for (const char* status :
          {"results.dup: +250, jetzt 251", "results.dup: +250, jetzt 501", "results.dup: +100, jetzt 601"}) {
         SCOPED_TRACE(status);
-        ASSERT_TRUE(Form1->Button2->isEnabled());
+        ASSERT_TRUE(ControlsOf(Form1).Button2->isEnabled());
         const kalvimo::ResultStore& s = Store();
         for (int32_t k = 1; k <= std::min(s.DupCount, kalvimo::kDupListSize); ++k) {
             const kalvimo::TResult& r = s.DatTable[s.DupList[static_cast<size_t>(k)]];
             expected += r.DesignLine + "\r\n" + r.ScoreLine + "\r\n";
         }
-        Press(Form1->Button2);
+        Press(ControlsOf(Form1).Button2);
         EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
         EXPECT_EQ(wt::ReadBytes(Path("results.dup")), expected);
-        EXPECT_EQ(wt::Text(Form1->Label23), status);
-        EXPECT_EQ(Form1->Label23->FontColor(), tk::kGreen);
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label23), status);
+        EXPECT_EQ(ControlsOf(Form1).Label23->FontColor(), tk::kGreen);
     }
-    EXPECT_FALSE(Form1->Button2->isEnabled());
+    EXPECT_FALSE(ControlsOf(Form1).Button2->isEnabled());
     EXPECT_EQ(Store().DatCount, 100);
 
-    Form1->CheckBox2->SetChecked(false);
-    Form1->CheckBox3->SetChecked(false);
-    Press(Form1->Button8);
+    ControlsOf(Form1).CheckBox2->SetChecked(false);
+    ControlsOf(Form1).CheckBox3->SetChecked(false);
+    Press(ControlsOf(Form1).Button8);
     ASSERT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
     EXPECT_EQ(wt::ReadBytes(Path("results.dup")), expected);
     std::multiset<std::string> saved;
@@ -301,19 +303,19 @@ TEST_F(RemovalTest, RefusesWithItsMessageWhenNotTickedOrWithoutDuplicates)
     };
     const std::vector<Result> noDups = {{"a", Score(12.0, 10)}, {"b", Score(11.0, 20)}};
     const Case cases[] = {
-        {"results.dat unticked", kSix, [this] { Form1->CheckBox1->SetChecked(false); }},
+        {"results.dat unticked", kSix, [this] { ControlsOf(Form1).CheckBox1->SetChecked(false); }},
         {"results.dat read again", kSix, [this] { Read(); }},
-        {"no duplicates found, Löschen left enabled", noDups, [this] { Form1->Button2->setEnabled(true); }},
+        {"no duplicates found, Löschen left enabled", noDups, [this] { ControlsOf(Form1).Button2->setEnabled(true); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Restart();
-        ReadAndRank(c.dat, &TForm1::Button4);
+        ReadAndRank(c.dat, &Form1Controls::Button4);
         c.after();
-        ASSERT_TRUE(Form1->Button2->isEnabled());
+        ASSERT_TRUE(ControlsOf(Form1).Button2->isEnabled());
         const std::string before = DatState();
         boxes.Clear();
-        Press(Form1->Button2);
+        Press(ControlsOf(Form1).Button2);
         ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
         EXPECT_EQ(boxes.entries[0].kind, Kind::Message);
         EXPECT_EQ(wt::Text(boxes.entries[0].caption), "Kalvimo");
@@ -356,8 +358,8 @@ TEST_F(RemovalTest, FailedWriteOfResultsDupLeavesEverythingAsBefore)
         } else {
             wt::WriteBytes(Path("results.dup"), oldDup);
         }
-        ReadAndRank(kSix, &TForm1::Button4);
-        ASSERT_FALSE(Form1->Label2->isHidden());
+        ReadAndRank(kSix, &Form1Controls::Button4);
+        ASSERT_FALSE(ControlsOf(Form1).Label2->isHidden());
         const std::string before = DatState();
         const std::string listing = wt::Listing(Dir().toStdString());
         boxes.Clear();
@@ -372,7 +374,7 @@ TEST_F(RemovalTest, FailedWriteOfResultsDupLeavesEverythingAsBefore)
 #endif
                 ASSERT_TRUE(limit->Active());
             }
-            Press(Form1->Button2);
+            Press(ControlsOf(Form1).Button2);
         }
         if (c.inTheWay == InTheWay::Folder) {
             EXPECT_EQ(wt::ReadBytes(Path("results.dup/inside")), "x");

@@ -80,7 +80,10 @@ protected:
         ASSERT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
     }
 
-    std::array<tk::CheckBox*, 3> Boxes() { return {Form1->CheckBox1, Form1->CheckBox2, Form1->CheckBox3}; }
+    std::array<tk::CheckBox*, 3> Boxes()
+    {
+        return {ControlsOf(Form1).CheckBox1, ControlsOf(Form1).CheckBox2, ControlsOf(Form1).CheckBox3};
+    }
 };
 
 TEST_F(SaveTest, WritesTickedTablesToTheDestinationAndLeavesUntickedRowsAlone)
@@ -105,11 +108,11 @@ TEST_F(SaveTest, WritesTickedTablesToTheDestinationAndLeavesUntickedRowsAlone)
         for (const char* f : kFiles)
             wt::WriteBytes(Out(f), std::string("old ") + f + "\r\n");
         ReadThree();
-        Press(Form1->Button4); // every caption turns red
+        Press(ControlsOf(Form1).Button4); // every caption turns red
         for (size_t r = 0; r < 3; ++r)
             Boxes()[r]->SetChecked(c.ticked[r]);
         const std::string before = wt::EnabledCommands(*Form1);
-        Press(Form1->Button8);
+        Press(ControlsOf(Form1).Button8);
 
         EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
         const kalvimo::ResultStore& s = Store();
@@ -129,12 +132,12 @@ TEST_F(SaveTest, WritesTickedTablesToTheDestinationAndLeavesUntickedRowsAlone)
             }
         }
         // Saving ranks nothing and changes no mark.
-        EXPECT_FALSE(Form1->Label2->isHidden());
-        EXPECT_FALSE(Form1->Label4->isHidden());
-        EXPECT_FALSE(Form1->Label25->isHidden());
-        EXPECT_EQ(wt::Text(Form1->Label23), c.status);
-        EXPECT_EQ(wt::Text(Form1->Label16), "");
-        EXPECT_EQ(Form1->Label23->FontColor(), *c.status ? tk::kGreen : tk::kRed);
+        EXPECT_FALSE(ControlsOf(Form1).Label2->isHidden());
+        EXPECT_FALSE(ControlsOf(Form1).Label4->isHidden());
+        EXPECT_FALSE(ControlsOf(Form1).Label25->isHidden());
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label23), c.status);
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label16), "");
+        EXPECT_EQ(ControlsOf(Form1).Label23->FontColor(), *c.status ? tk::kGreen : tk::kRed);
         EXPECT_EQ(wt::EnabledCommands(*Form1), before);
         // The source folder is not written.
         EXPECT_EQ(wt::ReadBytes(In("results.dat")), wt::Bytes(kDat, "\n"));
@@ -144,15 +147,15 @@ TEST_F(SaveTest, WritesTickedTablesToTheDestinationAndLeavesUntickedRowsAlone)
 TEST_F(SaveTest, TableRankedByPointsIsSavedInPointsOrder)
 {
     ReadThree();
-    Press(Form1->Button5);
-    Press(Form1->Button8);
+    Press(ControlsOf(Form1).Button5);
+    Press(ControlsOf(Form1).Button8);
     EXPECT_EQ(wt::ReadBytes(Out("results.dat")), wt::Bytes({{"dat c", Score(9.75, 80)},
                                                             {"dat a", Score(11.5, 40)},
                                                             {"dat d", Score(13.0, 20)},
                                                             {"dat b", Score(14.25, 10)}}));
     EXPECT_EQ(wt::ReadBytes(Out("results.txt")), wt::Bytes({{"txt b", Score(13.5, 7)}, {"txt a", Score(12.0, 5)}}));
-    EXPECT_FALSE(Form1->Label3->isHidden());
-    EXPECT_TRUE(Form1->Label2->isHidden());
+    EXPECT_FALSE(ControlsOf(Form1).Label3->isHidden());
+    EXPECT_TRUE(ControlsOf(Form1).Label2->isHidden());
 }
 
 // A ticked row with no results deletes its destination file only when its
@@ -168,7 +171,7 @@ TEST_F(SaveTest, EmptyTableDeletesItsFileOnlyWhenReadAndEmptied)
         {"results.txt read, then poured into the bunker",
          [this] {
              ReadThree();
-             Press(Form1->Btn_genResults); // too little in the bunker: it stops after pouring
+             Press(ControlsOf(Form1).Btn_genResults); // too little in the bunker: it stops after pouring
              ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
              boxes.Clear();
          },
@@ -176,7 +179,7 @@ TEST_F(SaveTest, EmptyTableDeletesItsFileOnlyWhenReadAndEmptied)
         {"results.txt missing in the source folder",
          [this] {
              wt::WriteResults(In("results.dat"), kDat);
-             Form1->CheckBox1->SetChecked(true);
+             ControlsOf(Form1).CheckBox1->SetChecked(true);
              Read();
          },
          false},
@@ -184,20 +187,20 @@ TEST_F(SaveTest, EmptyTableDeletesItsFileOnlyWhenReadAndEmptied)
          [this] {
              wt::WriteResults(In("results.txt"), kTxt);
              wt::WriteResults(In("results.dat"), kDat);
-             Form1->CheckBox1->SetChecked(true);
-             Form1->CheckBox2->SetChecked(false);
+             ControlsOf(Form1).CheckBox1->SetChecked(true);
+             ControlsOf(Form1).CheckBox2->SetChecked(false);
              Read();
-             Form1->CheckBox2->SetChecked(true);
+             ControlsOf(Form1).CheckBox2->SetChecked(true);
          },
          false},
         {"results.txt whose read failed",
          [this] {
              wt::WriteResults(In("results.dat"), kDat);
-             Form1->CheckBox1->SetChecked(true);
-             Form1->CheckBox2->SetChecked(false);
+             ControlsOf(Form1).CheckBox1->SetChecked(true);
+             ControlsOf(Form1).CheckBox2->SetChecked(false);
              Read();
              wt::WriteBytes(In("results.txt"), "a\r\nnot a score line\r\n");
-             Form1->CheckBox2->SetChecked(true);
+             ControlsOf(Form1).CheckBox2->SetChecked(true);
              Read();
              ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
              boxes.Clear();
@@ -214,23 +217,23 @@ TEST_F(SaveTest, EmptyTableDeletesItsFileOnlyWhenReadAndEmptied)
         wt::WriteBytes(Out("results.txt"), "kept\r\n");
         c.prepare();
         ASSERT_EQ(Store().TxtCount, 0);
-        Press(Form1->Button8);
+        Press(ControlsOf(Form1).Button8);
         EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
         EXPECT_EQ(wt::Exists(Out("results.txt")), !c.deleted);
         if (!c.deleted) {
             EXPECT_EQ(wt::ReadBytes(Out("results.txt")), "kept\r\n");
         }
-        EXPECT_TRUE(Form1->CheckBox2->CaptionIsWindowText());
+        EXPECT_TRUE(ControlsOf(Form1).CheckBox2->CaptionIsWindowText());
     }
 }
 
 TEST_F(SaveTest, ReadAndEmptiedTableWithoutADestinationFileCreatesNone)
 {
     ReadThree();
-    Press(Form1->Btn_genResults);
+    Press(ControlsOf(Form1).Btn_genResults);
     ASSERT_EQ(Store().TxtCount, 0);
     const std::string listing = wt::Listing(Path("out"));
-    Press(Form1->Button8);
+    Press(ControlsOf(Form1).Button8);
     EXPECT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes); // "Zu wenig Daten im Bunker" only
     EXPECT_FALSE(wt::Exists(Out("results.txt")));
     EXPECT_TRUE(wt::Exists(Out("bunker.rst")));
@@ -252,9 +255,9 @@ TEST_F(SaveTest, CountThatDiffersFromTheGridRefusesTheSave)
              Read();
              ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
              ASSERT_EQ(Store().TxtCount, 0);
-             ASSERT_EQ(wt::Text(Form1->Label13), "2");
+             ASSERT_EQ(wt::Text(ControlsOf(Form1).Label13), "2");
          }},
-        {"results.dat label changed", [this] { Form1->Label9->SetCaption(QStringLiteral("04")); }},
+        {"results.dat label changed", [this] { ControlsOf(Form1).Label9->SetCaption(QStringLiteral("04")); }},
         {"bunker.rst count changed", [this] { Store().BunkerCount = 2; }},
     };
     for (const Case& c : cases) {
@@ -266,15 +269,15 @@ TEST_F(SaveTest, CountThatDiffersFromTheGridRefusesTheSave)
             wt::WriteBytes(Out(f), "old\r\n");
         ReadThree();
         c.disagree();
-        ASSERT_TRUE(Form1->Button8->isEnabled());
+        ASSERT_TRUE(ControlsOf(Form1).Button8->isEnabled());
         boxes.Clear();
-        Press(Form1->Button8);
+        Press(ControlsOf(Form1).Button8);
 
         ASSERT_TRUE(wt::OneErrorBox(boxes));
         EXPECT_EQ(wt::Text(boxes.entries[0].text), kMismatch);
         EXPECT_EQ(boxes.entries[0].owner, Form1);
         EXPECT_EQ(wt::EnabledCommands(*Form1), "Button1");
-        EXPECT_EQ(wt::Text(Form1->Label23), "");
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label23), "");
         for (const char* f : kFiles)
             EXPECT_EQ(wt::ReadBytes(Out(f)), "old\r\n") << f;
         // A read makes the grid and the tables agree again.
@@ -287,16 +290,16 @@ TEST_F(SaveTest, CountThatDiffersFromTheGridRefusesTheSave)
 TEST_F(SaveTest, Top1kRefusesBelowAThousandResults)
 {
     wt::WriteResults(In("results.dat"), ResultsOf(ManyResults(999)));
-    Form1->CheckBox1->SetChecked(true);
+    ControlsOf(Form1).CheckBox1->SetChecked(true);
     Read();
     const std::string before = wt::EnabledCommands(*Form1);
-    Press(Form1->Button7);
+    Press(ControlsOf(Form1).Button7);
     ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
     EXPECT_EQ(boxes.entries[0].kind, Kind::Message);
     EXPECT_EQ(wt::Text(boxes.entries[0].text), kTooFewForTop1k);
     EXPECT_FALSE(wt::Exists(Path("top1k.dat")));
-    EXPECT_TRUE(Form1->Label2->isHidden());
-    EXPECT_TRUE(Form1->CheckBox1->CaptionIsWindowText());
+    EXPECT_TRUE(ControlsOf(Form1).Label2->isHidden());
+    EXPECT_TRUE(ControlsOf(Form1).CheckBox1->CaptionIsWindowText());
     EXPECT_EQ(wt::Designs(Store().DatTable, 3), (std::vector<std::string>{"design 0", "design 1", "design 2"}));
     EXPECT_EQ(wt::EnabledCommands(*Form1), before);
 }
@@ -323,13 +326,13 @@ TEST_F(SaveTest, Top1kWritesTheFirstThousandByPercentage)
         Form1->Settings.DestDir = "out/";
         const std::vector<Numbered> dat = ManyResults(c.results);
         wt::WriteResults(In("results.dat"), ResultsOf(dat));
-        Form1->CheckBox1->SetChecked(true);
+        ControlsOf(Form1).CheckBox1->SetChecked(true);
         Read();
-        Form1->CheckBox1->SetChecked(false);
-        Form1->Label3->show();
+        ControlsOf(Form1).CheckBox1->SetChecked(false);
+        ControlsOf(Form1).Label3->show();
         if (c.markShown)
-            Form1->Label2->show();
-        Press(Form1->Button7);
+            ControlsOf(Form1).Label2->show();
+        Press(ControlsOf(Form1).Button7);
 
         EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
         std::vector<Numbered> ranked = dat;
@@ -342,17 +345,17 @@ TEST_F(SaveTest, Top1kWritesTheFirstThousandByPercentage)
         EXPECT_EQ(file, wt::Bytes(expected));
         EXPECT_FALSE(wt::Exists(Out("top1k.dat")));
         EXPECT_FALSE(wt::Exists(In("top1k.dat")));
-        EXPECT_FALSE(Form1->Label2->isHidden());
-        EXPECT_EQ(Form1->Label3->isHidden(), !c.markShown);
-        EXPECT_EQ(Form1->CheckBox1->CaptionIsWindowText(), c.markShown);
+        EXPECT_FALSE(ControlsOf(Form1).Label2->isHidden());
+        EXPECT_EQ(ControlsOf(Form1).Label3->isHidden(), !c.markShown);
+        EXPECT_EQ(ControlsOf(Form1).CheckBox1->CaptionIsWindowText(), c.markShown);
         // Ranking scans for duplicates: one in every 50 results.
         const int dups = c.markShown ? 0 : c.results / 50;
         EXPECT_EQ(Store().DupCount, dups);
-        EXPECT_EQ(wt::Text(Form1->Label12), std::to_string(dups));
-        EXPECT_EQ(Form1->Button2->isEnabled(), dups > 0);
-        EXPECT_TRUE(Form1->Gauge1->isHidden());
-        EXPECT_EQ(wt::Text(Form1->Label23), "top1k.dat: 1000 Results gesichert");
-        EXPECT_EQ(wt::Text(Form1->Label16), "");
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label12), std::to_string(dups));
+        EXPECT_EQ(ControlsOf(Form1).Button2->isEnabled(), dups > 0);
+        EXPECT_TRUE(ControlsOf(Form1).Gauge1->isHidden());
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label23), "top1k.dat: 1000 Results gesichert");
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label16), "");
         EXPECT_EQ(Store().DatCount, c.results);
     }
 }
@@ -388,7 +391,7 @@ TEST_F(SaveTest, FailedWriteLeavesTheOldFileAndRestoresTheButtons)
             wt::WriteBytes(Out("bunker.rst"), oldBunker);
         }
         ReadThree();
-        Press(Form1->Button4);
+        Press(ControlsOf(Form1).Button4);
         Form1->Settings.DestDir = c.destDir;
         wt::SetEnabledCommands(*Form1, "Button1 Button4 Button8 Btn_genResults");
         const std::string listing = wt::ListingBesideTheLock(Path("out"));
@@ -405,29 +408,29 @@ TEST_F(SaveTest, FailedWriteLeavesTheOldFileAndRestoresTheButtons)
 #endif
                 ASSERT_TRUE(limit->Active());
             }
-            Press(Form1->Button8);
+            Press(ControlsOf(Form1).Button8);
         }
         const std::string report = boxes.entries.size() == 1 && boxes.entries[0].kind == Kind::ErrorReport
                                        ? wt::Text(boxes.entries[0].text)
                                        : std::string();
         EXPECT_FALSE(report.empty()) << wt::Describe(boxes);
         EXPECT_EQ(wt::EnabledCommands(*Form1), "Button1 Button4 Button8 Btn_genResults");
-        EXPECT_EQ(wt::Text(Form1->Label23), "");
-        EXPECT_EQ(wt::Text(Form1->Label16), "");
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label23), "");
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label16), "");
         EXPECT_EQ(wt::ListingBesideTheLock(Path("out")), listing); // no temporary file left
         if (c.destDir == "missing/") {
             EXPECT_NE(report.find("results.dat"), std::string::npos) << wt::Describe(boxes);
             EXPECT_FALSE(wt::Exists(Path("missing")));
             EXPECT_EQ(wt::ReadBytes(Out("results.dat")), oldDat);
-            EXPECT_FALSE(Form1->CheckBox1->CaptionIsWindowText());
+            EXPECT_FALSE(ControlsOf(Form1).CheckBox1->CaptionIsWindowText());
             continue;
         }
         // The files of one save go in place as a whole: results.dat, written
         // before the failure, is not put in place either.
         EXPECT_EQ(wt::ReadBytes(Out("results.dat")), oldDat);
-        EXPECT_FALSE(Form1->CheckBox1->CaptionIsWindowText());
+        EXPECT_FALSE(ControlsOf(Form1).CheckBox1->CaptionIsWindowText());
         EXPECT_NE(report.find("Es wurde nichts gesichert"), std::string::npos) << wt::Describe(boxes);
-        EXPECT_FALSE(Form1->CheckBox2->CaptionIsWindowText());
+        EXPECT_FALSE(ControlsOf(Form1).CheckBox2->CaptionIsWindowText());
         EXPECT_EQ(wt::ReadBytes(Out("results.txt")), oldTxt);
         if (c.limitGrowth) {
             EXPECT_NE(report.find("results.txt"), std::string::npos) << wt::Describe(boxes);
@@ -436,14 +439,14 @@ TEST_F(SaveTest, FailedWriteLeavesTheOldFileAndRestoresTheButtons)
             EXPECT_NE(report.find("bunker.rst"), std::string::npos) << wt::Describe(boxes);
             EXPECT_TRUE(std::filesystem::is_directory(Out("bunker.rst")));
         }
-        EXPECT_FALSE(Form1->CheckBox3->CaptionIsWindowText());
+        EXPECT_FALSE(ControlsOf(Form1).CheckBox3->CaptionIsWindowText());
     }
 }
 
 TEST_F(SaveTest, FailedTop1kWriteLeavesTheOldFile)
 {
     wt::WriteResults(In("results.dat"), ResultsOf(ManyResults(1000)));
-    Form1->CheckBox1->SetChecked(true);
+    ControlsOf(Form1).CheckBox1->SetChecked(true);
     Read();
     const std::string oldTop = "old top1k\r\n";
     wt::WriteBytes(Path("top1k.dat"), oldTop);
@@ -456,7 +459,7 @@ TEST_F(SaveTest, FailedTop1kWriteLeavesTheOldFile)
         wt::FileSizeLimit limit(4096);
 #endif
         ASSERT_TRUE(limit.Active());
-        Press(Form1->Button7);
+        Press(ControlsOf(Form1).Button7);
     }
     ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
     EXPECT_EQ(boxes.entries[0].kind, Kind::ErrorReport);
@@ -464,8 +467,8 @@ TEST_F(SaveTest, FailedTop1kWriteLeavesTheOldFile)
     EXPECT_EQ(wt::ReadBytes(Path("top1k.dat")), oldTop);
     EXPECT_EQ(wt::Listing(Dir().toStdString()), listing);
     EXPECT_EQ(wt::EnabledCommands(*Form1), before);
-    EXPECT_EQ(wt::Text(Form1->Label23), "");
-    EXPECT_EQ(wt::Text(Form1->Label16), "");
+    EXPECT_EQ(wt::Text(ControlsOf(Form1).Label23), "");
+    EXPECT_EQ(wt::Text(ControlsOf(Form1).Label16), "");
 }
 
 } // namespace

@@ -58,7 +58,10 @@ using killed::SaveKilledBeforePuttingInPlace;
 
 class SaveWholeTest : public WindowTest {
 protected:
-    std::array<tk::CheckBox*, 3> Boxes() { return {Form1->CheckBox1, Form1->CheckBox2, Form1->CheckBox3}; }
+    std::array<tk::CheckBox*, 3> Boxes()
+    {
+        return {ControlsOf(Form1).CheckBox1, ControlsOf(Form1).CheckBox2, ControlsOf(Form1).CheckBox3};
+    }
     void TickAll()
     {
         for (tk::CheckBox* b : Boxes())
@@ -110,14 +113,14 @@ TEST_F(SaveWholeTest, AFailingFileChangesNoFileOfTheSave)
             wt::WriteBytes(Path(std::string("out/") + f), std::string("old ") + f + "\r\n");
         TickAll();
         Read();
-        Press(Form1->Button4); // ranked: every row is red and differs from its file
+        Press(ControlsOf(Form1).Button4); // ranked: every row is red and differs from its file
         Form1->Settings.DestDir = "out/";
         const std::string listing = wt::ListingBesideTheLock(Path("out"));
         {
             FaultHookScope hook([&](const kalvimo::FaultPoint& p) {
                 return p.step == c.step && p.path.ends_with(std::string("out/") + c.file) ? c.error : 0;
             });
-            Press(Form1->Button8);
+            Press(ControlsOf(Form1).Button8);
         }
         ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
         EXPECT_EQ(boxes.entries[0].kind, Kind::ErrorReport);
@@ -148,7 +151,7 @@ TEST_F(SaveWholeTest, AFileHeldOpenByAnotherProgramStopsTheSaveBeforeAnythingIsR
     for (const char* f : {"results.txt", "bunker.rst"})
         wt::WriteBytes(Path(std::string("out/") + f), std::string("old ") + f + "\r\n");
     Read();
-    Press(Form1->Button4);
+    Press(ControlsOf(Form1).Button4);
     Form1->Settings.DestDir = "out/";
     const std::string listing = wt::ListingBesideTheLock(Path("out"));
     const HANDLE editor =
@@ -156,7 +159,7 @@ TEST_F(SaveWholeTest, AFileHeldOpenByAnotherProgramStopsTheSaveBeforeAnythingIsR
                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(editor, INVALID_HANDLE_VALUE);
     boxes.Clear();
-    Press(Form1->Button8);
+    Press(ControlsOf(Form1).Button8);
     ::CloseHandle(editor);
     ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
     EXPECT_EQ(boxes.entries[0].kind, Kind::ErrorReport);
@@ -168,14 +171,14 @@ TEST_F(SaveWholeTest, AFileHeldOpenByAnotherProgramStopsTheSaveBeforeAnythingIsR
     for (const char* f : {"results.txt", "bunker.rst"})
         EXPECT_EQ(wt::ReadBytes(Path(std::string("out/") + f)), std::string("old ") + f + "\r\n") << f;
     EXPECT_EQ(wt::ListingBesideTheLock(Path("out")), listing);
-    EXPECT_FALSE(Form1->CheckBox2->CaptionIsWindowText());
-    EXPECT_FALSE(Form1->CheckBox3->CaptionIsWindowText());
+    EXPECT_FALSE(ControlsOf(Form1).CheckBox2->CaptionIsWindowText());
+    EXPECT_FALSE(ControlsOf(Form1).CheckBox3->CaptionIsWindowText());
 
     boxes.Clear();
-    Press(Form1->Button8);
+    Press(ControlsOf(Form1).Button8);
     EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
     EXPECT_EQ(wt::ReadBytes(Path("out/bunker.rst")), wt::TableBytes(Store().BunkerTable, Store().BunkerCount));
-    EXPECT_TRUE(Form1->CheckBox3->CaptionIsWindowText());
+    EXPECT_TRUE(ControlsOf(Form1).CheckBox3->CaptionIsWindowText());
 }
 #endif
 
@@ -270,14 +273,14 @@ TEST_F(SaveWholeTest, ResultsTxtAndBunkerPouredTogetherAreSavedTogether)
         WriteResults("bunker.rst", Numbered("bunker", 25));
         std::filesystem::remove(Path("results.dat"));
         Read();
-        Form1->Edit1->SetText(QString::fromLatin1(c.target));
-        Press(Form1->Btn_genResults);
+        Form1->SetTargetText(QString::fromLatin1(c.target));
+        Press(ControlsOf(Form1).Btn_genResults);
         boxes.Clear(); // "Zu wenig Daten im Bunker" for the large target
         const std::string txtBefore = wt::ReadBytes(Path("results.txt"));
         const std::string bunkerBefore = wt::ReadBytes(Path("bunker.rst"));
         const std::string enabled = wt::EnabledCommands(*Form1);
         Boxes()[c.unticked]->SetChecked(false);
-        Press(Form1->Button8);
+        Press(ControlsOf(Form1).Button8);
 
         ASSERT_TRUE(wt::OneErrorBox(boxes));
         EXPECT_NE(OnlyBox().find(std::string("bitte auch \"") + c.boxToTick + "\" ankreuzen"), std::string::npos)
@@ -286,12 +289,12 @@ TEST_F(SaveWholeTest, ResultsTxtAndBunkerPouredTogetherAreSavedTogether)
         EXPECT_EQ(wt::ReadBytes(Path("results.txt")), txtBefore);
         EXPECT_EQ(wt::ReadBytes(Path("bunker.rst")), bunkerBefore);
         EXPECT_EQ(wt::EnabledCommands(*Form1), enabled);
-        EXPECT_EQ(wt::Text(Form1->Label23), "");
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label23), "");
 
         // Both ticked: saved, and every result is in a file exactly once.
         boxes.Clear();
         Boxes()[c.unticked]->SetChecked(true);
-        Press(Form1->Button8);
+        Press(ControlsOf(Form1).Button8);
         EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
         std::multiset<std::string> all;
         for (const Result& r : Numbered("txt", 3))
@@ -302,7 +305,7 @@ TEST_F(SaveWholeTest, ResultsTxtAndBunkerPouredTogetherAreSavedTogether)
 
         // The link has ended: one of them alone may be saved again.
         Boxes()[c.unticked]->SetChecked(false);
-        Press(Form1->Button8);
+        Press(ControlsOf(Form1).Button8);
         EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
     }
 }
@@ -316,14 +319,14 @@ TEST_F(SaveWholeTest, OneOfThePairReadAgainKeepsTheOtherFromBeingWritten)
     WriteResults("results.txt", Numbered("txt", 3));
     WriteResults("bunker.rst", Numbered("bunker", 25));
     Read();
-    Form1->Edit1->SetText(QStringLiteral("2"));
-    Press(Form1->Btn_genResults);
+    Form1->SetTargetText(QStringLiteral("2"));
+    Press(ControlsOf(Form1).Btn_genResults);
     ASSERT_GT(Store().TxtCount, 0);
-    Form1->CheckBox2->SetChecked(false);
+    ControlsOf(Form1).CheckBox2->SetChecked(false);
     Read(); // bunker.rst only
     boxes.Clear();
-    Form1->CheckBox2->SetChecked(true);
-    Press(Form1->Button8);
+    ControlsOf(Form1).CheckBox2->SetChecked(true);
+    Press(ControlsOf(Form1).Button8);
     ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
     EXPECT_EQ(boxes.entries[0].kind, Kind::Box);
     EXPECT_EQ(OnlyBox().rfind("bunker.rst wurde neu eingelesen, results.txt aber nicht", 0), 0u) << OnlyBox();
@@ -333,7 +336,7 @@ TEST_F(SaveWholeTest, OneOfThePairReadAgainKeepsTheOtherFromBeingWritten)
     // Read again too, the tables are the files again and may be saved.
     boxes.Clear();
     Read();
-    Press(Form1->Button8);
+    Press(ControlsOf(Form1).Button8);
     EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
     EXPECT_EQ(wt::ReadBytes(Path("results.txt")), wt::Bytes(Numbered("txt", 3)));
 }
@@ -350,9 +353,9 @@ TEST_F(SaveWholeTest, AFileChangedOnDiskSinceItWasSeenIsNotOverwritten)
     };
     const auto readDat = [this] {
         WriteResults("results.dat", Numbered("dat", 5));
-        Form1->CheckBox1->SetChecked(true);
+        ControlsOf(Form1).CheckBox1->SetChecked(true);
         Read();
-        Press(Form1->Button4);
+        Press(ControlsOf(Form1).Button4);
     };
     const Case cases[] = {
         {"three results appended to results.dat", "results.dat", readDat,
@@ -368,7 +371,7 @@ TEST_F(SaveWholeTest, AFileChangedOnDiskSinceItWasSeenIsNotOverwritten)
         {"results.dat appended to after this run saved it", "results.dat",
          [&, this] {
              readDat();
-             Press(Form1->Button8);
+             Press(ControlsOf(Form1).Button8);
              ASSERT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
          },
          [this] { Append("results.dat", Numbered("new", 3)); }},
@@ -377,15 +380,15 @@ TEST_F(SaveWholeTest, AFileChangedOnDiskSinceItWasSeenIsNotOverwritten)
              WriteResults("results.txt", Numbered("txt", 3));
              WriteResults("bunker.rst", Numbered("bunker", 25));
              Read();
-             Press(Form1->Button5);
+             Press(ControlsOf(Form1).Button5);
          },
          [this] { wt::WriteBytes(Path("results.txt"), ""); }},
         {"results.txt created where none was when reading", "results.txt",
          [this] {
              WriteResults("bunker.rst", Numbered("bunker", 25));
              Read(); // results.txt ticked and missing
-             Form1->Edit1->SetText(QStringLiteral("2"));
-             Press(Form1->Btn_genResults);
+             Form1->SetTargetText(QStringLiteral("2"));
+             Press(ControlsOf(Form1).Btn_genResults);
              ASSERT_GT(Store().TxtCount, 0);
          },
          [this] { WriteResults("results.txt", Numbered("new", 2)); }},
@@ -400,7 +403,7 @@ TEST_F(SaveWholeTest, AFileChangedOnDiskSinceItWasSeenIsNotOverwritten)
         const std::string changed = wt::ReadBytes(Path(c.file));
         const std::string listing = wt::Listing(Dir().toStdString());
         boxes.Clear();
-        Press(Form1->Button8);
+        Press(ControlsOf(Form1).Button8);
 
         ASSERT_TRUE(wt::OneErrorBox(boxes));
         EXPECT_NE(OnlyBox().find(std::string("Die Datei '") + c.file + "' wurde geändert"), std::string::npos)
@@ -408,14 +411,14 @@ TEST_F(SaveWholeTest, AFileChangedOnDiskSinceItWasSeenIsNotOverwritten)
         EXPECT_NE(OnlyBox().find("(\"Daten lesen\")"), std::string::npos) << OnlyBox();
         EXPECT_EQ(wt::ReadBytes(Path(c.file)), changed);
         EXPECT_EQ(wt::Listing(Dir().toStdString()), listing);
-        EXPECT_EQ(wt::Text(Form1->Label23), "");
-        EXPECT_TRUE(Form1->Button1->isEnabled());
-        EXPECT_TRUE(Form1->Button8->isEnabled());
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label23), "");
+        EXPECT_TRUE(ControlsOf(Form1).Button1->isEnabled());
+        EXPECT_TRUE(ControlsOf(Form1).Button8->isEnabled());
 
         // Read again, the save goes through and keeps what the client wrote.
         boxes.Clear();
         Read();
-        Press(Form1->Button8);
+        Press(ControlsOf(Form1).Button8);
         EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
         if (changed.find("new 1") != std::string::npos) {
             EXPECT_NE(wt::ReadBytes(Path(c.file)).find("new 1"), std::string::npos);

@@ -49,10 +49,10 @@ TEST_F(SettingsWindowTest, StartUpPlacesTheWindowAndAppliesStyle0)
     EXPECT_EQ(Form1->Top(), 50);
     EXPECT_EQ(Form1->GetBorderStyle(), tk::BorderStyle::Single);
     EXPECT_EQ(Form1->Color(), 13160660);
-    for (tk::Panel* p : {Form1->Panel1, Form1->Panel2, Form1->Panel3})
+    for (tk::Panel* p : {ControlsOf(Form1).Panel1, ControlsOf(Form1).Panel2, ControlsOf(Form1).Panel3})
         EXPECT_EQ(p->Color(), 13160660);
-    EXPECT_TRUE(Form1->Button3->isHidden());
-    EXPECT_TRUE(Form1->Button6->isHidden());
+    EXPECT_TRUE(ControlsOf(Form1).Button3->isHidden());
+    EXPECT_TRUE(ControlsOf(Form1).Button6->isHidden());
     EXPECT_EQ(Form1->Width(), 433);
     EXPECT_EQ(Form1->Height(), 308);
     EXPECT_EQ(Form1->Settings.StyleIndex, 0);
@@ -70,15 +70,15 @@ TEST_F(SettingsWindowTest, Style2TakesTheCustomColoursAndStyle7NoStyle)
     StartWith(SettingsFile(v));
     EXPECT_EQ(Form1->GetBorderStyle(), tk::BorderStyle::None);
     EXPECT_EQ(Form1->Color(), 8421504);
-    EXPECT_EQ(Form1->Panel3->Color(), 255);
-    EXPECT_FALSE(Form1->Button3->isHidden());
+    EXPECT_EQ(ControlsOf(Form1).Panel3->Color(), 255);
+    EXPECT_FALSE(ControlsOf(Form1).Button3->isHidden());
     program.reset();
 
     v[2] = "7";
     StartWith(SettingsFile(v));
     EXPECT_EQ(Form1->Settings.StyleIndex, 7);
     EXPECT_EQ(Form1->Color(), 13285322);
-    EXPECT_EQ(Form1->Panel2->Color(), 12615935);
+    EXPECT_EQ(ControlsOf(Form1).Panel2->Color(), 12615935);
     EXPECT_EQ(Form1->Width(), 425);
 }
 
@@ -114,8 +114,8 @@ TEST_F(SettingsWindowTest, ABadValueLineShowsTheFehlerBoxAndKeepsWhatWasTakenBef
     EXPECT_EQ(Form1->GetBorderStyle(), tk::BorderStyle::None);
     EXPECT_TRUE(wt::Exists(Path("mervo.rc")));
     // The options window shows what start-up left.
-    EXPECT_EQ(wt::Text(Form2->Edit3->Text()), "100");
-    EXPECT_EQ(Form2->RadioGroup1->ItemIndex(), 1);
+    EXPECT_EQ(wt::Text(ControlsOf(Form2).Edit3->Text()), "100");
+    EXPECT_EQ(ControlsOf(Form2).RadioGroup1->ItemIndex(), 1);
 }
 
 TEST_F(SettingsWindowTest, AnUnreadableFileGoesToTheErrorReportAndNoStyleIsApplied)
@@ -151,9 +151,9 @@ TEST_F(SettingsWindowTest, AFailedExitWriteKeepsTheOldFileAndTheWindowOpen)
 {
     StartWith(SettingsFile(kGood));
     Form1->show();
-    Form1->Label13->SetCaption(QStringLiteral("7"));
-    Form1->Label15->SetCaption(QStringLiteral("1,5"));
-    Form3->CheckBox1->SetChecked(true);
+    ControlsOf(Form1).Label13->SetCaption(QStringLiteral("7"));
+    ControlsOf(Form1).Label15->SetCaption(QStringLiteral("1,5"));
+    ControlsOf(Form3).CheckBox1->SetChecked(true);
     bool closed = false;
     QObject::connect(Form1, &TForm1::Closed, [&] { closed = true; });
     {

@@ -53,7 +53,7 @@ class SortCommandsTest : public WindowTest {
 protected:
     std::array<RowView, 3> Rows()
     {
-        TForm1& f = *Form1;
+        const Form1Controls f(*Form1);
         return {
             RowView{"results.dat", f.CheckBox1, f.Label2, f.Label3, f.Label9, f.Label10, f.Label11, f.Gauge1, f.Gauge2},
             RowView{"results.txt", f.CheckBox2, f.Label4, f.Label24, f.Label13, f.Label14, f.Label15, f.Gauge3,
@@ -113,7 +113,7 @@ TEST_F(SortCommandsTest, RanksTickedTablesOfTwoOrMoreResultsAndMarksThem)
             figures[r] = {wt::Text(rows[r].count), wt::Text(rows[r].best), wt::Text(rows[r].points)};
         }
         wt::SetEnabledCommands(*Form1, "Button1 Button4 Button5 Button8");
-        Press(c.key == Key::Percent ? Form1->Button4 : Form1->Button5);
+        Press(c.key == Key::Percent ? ControlsOf(Form1).Button4 : ControlsOf(Form1).Button5);
 
         EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
         const kalvimo::ResultStore& s = Store();
@@ -153,24 +153,24 @@ TEST_F(SortCommandsTest, RanksTickedTablesOfTwoOrMoreResultsAndMarksThem)
 TEST_F(SortCommandsTest, EightResultsLeaveTheGaugeAtTheLastPassValue)
 {
     ReadAll(kDat, kTxt, kBunkerOne);
-    Press(Form1->Button5);
+    Press(ControlsOf(Form1).Button5);
     // Passes 1..7 of 8 show 12, 25, 38, 50, 62, 75, 88: the last one stays.
-    EXPECT_EQ(Form1->Gauge2->Progress(), 88);
-    EXPECT_EQ(Form1->Gauge4->Progress(), 67); // three results: 2 / 3
-    EXPECT_TRUE(Form1->Gauge2->isHidden());
-    EXPECT_TRUE(Form1->Gauge4->isHidden());
+    EXPECT_EQ(ControlsOf(Form1).Gauge2->Progress(), 88);
+    EXPECT_EQ(ControlsOf(Form1).Gauge4->Progress(), 67); // three results: 2 / 3
+    EXPECT_TRUE(ControlsOf(Form1).Gauge2->isHidden());
+    EXPECT_TRUE(ControlsOf(Form1).Gauge4->isHidden());
 }
 
 TEST_F(SortCommandsTest, SecondSortByTheOtherKeySwapsTheMarks)
 {
     ReadAll(kDat, kTxt, kBunkerOne);
-    Press(Form1->Button4);
-    ASSERT_FALSE(Form1->Label2->isHidden());
-    Press(Form1->Button5);
-    EXPECT_TRUE(Form1->Label2->isHidden());
-    EXPECT_FALSE(Form1->Label3->isHidden());
-    EXPECT_TRUE(Form1->Label4->isHidden());
-    EXPECT_FALSE(Form1->Label24->isHidden());
+    Press(ControlsOf(Form1).Button4);
+    ASSERT_FALSE(ControlsOf(Form1).Label2->isHidden());
+    Press(ControlsOf(Form1).Button5);
+    EXPECT_TRUE(ControlsOf(Form1).Label2->isHidden());
+    EXPECT_FALSE(ControlsOf(Form1).Label3->isHidden());
+    EXPECT_TRUE(ControlsOf(Form1).Label4->isHidden());
+    EXPECT_FALSE(ControlsOf(Form1).Label24->isHidden());
     EXPECT_EQ(wt::Designs(Store().DatTable, 8), RankedDesigns(kDat, Key::Points));
 }
 
@@ -202,15 +202,15 @@ TEST_F(SortCommandsTest, DuplicateScanFillsTheDupsCellAndEnablesLoeschenOnlyWhen
     for (const DupCase& c : cases) {
         SCOPED_TRACE(c.name);
         Restart();
-        Form1->CheckBox1->SetChecked(true);
+        ControlsOf(Form1).CheckBox1->SetChecked(true);
         WriteResults("results.dat", c.dat);
         Read();
-        Form1->CheckBox1->SetChecked(c.ticked);
-        Form1->Button2->setEnabled(c.loeschenBefore);
-        Press(c.key == Key::Percent ? Form1->Button4 : Form1->Button5);
-        EXPECT_EQ(wt::Text(Form1->Label12), c.label12);
+        ControlsOf(Form1).CheckBox1->SetChecked(c.ticked);
+        ControlsOf(Form1).Button2->setEnabled(c.loeschenBefore);
+        Press(c.key == Key::Percent ? ControlsOf(Form1).Button4 : ControlsOf(Form1).Button5);
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label12), c.label12);
         EXPECT_EQ(Store().DupCount, c.dupCount);
-        EXPECT_EQ(Form1->Button2->isEnabled(), c.loeschenAfter);
+        EXPECT_EQ(ControlsOf(Form1).Button2->isEnabled(), c.loeschenAfter);
         EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
     }
 }

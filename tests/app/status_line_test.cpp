@@ -13,32 +13,32 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        Form1->CheckBox1->SetChecked(true);
+        ControlsOf(Form1).CheckBox1->SetChecked(true);
         // d3 repeats d1's score line: one duplicate.
         WriteResults("results.dat", {{"d1", Score(12.0, 50)}, {"d2", Score(11.0, 30)}, {"d3", Score(12.0, 50)}});
         WriteResults("results.txt", {{"t1", Score(1.0, 10)}, {"t2", Score(2.0, 20)}});
         Read();
         ASSERT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
     }
-    std::string Status() const { return wt::Text(Form1->Label23); }
-    std::string StatusTip() const { return wt::Text(Form1->Label23->toolTip()); }
+    std::string Status() const { return wt::Text(ControlsOf(Form1).Label23); }
+    std::string StatusTip() const { return wt::Text(ControlsOf(Form1).Label23->toolTip()); }
 };
 
 TEST_F(StatusLineTest, SaveNamesEachFileWrittenOrDeleted)
 {
-    Form1->CheckBox3->SetChecked(false);
-    Form1->CheckBox2->SetChecked(false);
-    Press(Form1->Button8);
+    ControlsOf(Form1).CheckBox3->SetChecked(false);
+    ControlsOf(Form1).CheckBox2->SetChecked(false);
+    Press(ControlsOf(Form1).Button8);
     EXPECT_EQ(Status(), "results.dat: 3 Results gesichert");
     EXPECT_EQ(StatusTip(), "");
 
     // results.txt poured into the bunker and not taken out again (too little
     // for the target): saving deletes its file and writes the bunker.
-    Form1->CheckBox2->SetChecked(true);
-    Form1->CheckBox3->SetChecked(true);
-    Press(Form1->Btn_genResults);
+    ControlsOf(Form1).CheckBox2->SetChecked(true);
+    ControlsOf(Form1).CheckBox3->SetChecked(true);
+    Press(ControlsOf(Form1).Btn_genResults);
     ASSERT_EQ(Store().TxtCount, 0) << wt::Describe(boxes);
-    Press(Form1->Button8);
+    Press(ControlsOf(Form1).Button8);
     EXPECT_EQ(Status(), "3 Dateien gesichert") << wt::Describe(boxes);
     EXPECT_EQ(StatusTip(), "results.dat: 3 Results gesichert\nresults.txt gelöscht\nbunker.rst: 2 Results gesichert");
     EXPECT_FALSE(wt::Exists(Path("results.txt")));
@@ -46,14 +46,14 @@ TEST_F(StatusLineTest, SaveNamesEachFileWrittenOrDeleted)
 
 TEST_F(StatusLineTest, RemovalNamesResultsDupAndTheNextCommandClearsTheLine)
 {
-    Press(Form1->Button5);
+    Press(ControlsOf(Form1).Button5);
     ASSERT_EQ(Store().DupCount, 1);
-    Press(Form1->Button2);
+    Press(ControlsOf(Form1).Button2);
     EXPECT_EQ(Status(), "results.dup: +1, jetzt 1");
-    EXPECT_EQ(Form1->Label23->FontColor(), tk::kGreen);
+    EXPECT_EQ(ControlsOf(Form1).Label23->FontColor(), tk::kGreen);
 
     // A ranking writes nothing and sets no status of its own.
-    Press(Form1->Button4);
+    Press(ControlsOf(Form1).Button4);
     EXPECT_EQ(Status(), "");
     EXPECT_EQ(StatusTip(), "");
 }

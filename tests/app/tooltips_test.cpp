@@ -87,9 +87,10 @@ protected:
 TEST_F(TooltipsTest, EveryControlOfTheMainWindowHasAShortGermanTooltip)
 {
     TForm1& f = *Form1;
+    const Form1Controls ui(f);
     const std::vector<QWidget*> controls =
-        Controls(&f, {f.Label9, f.Label10, f.Label11, f.Label12, f.Label13, f.Label14, f.Label15, f.Label17, f.Label18,
-                      f.Label19, f.Label2, f.Label3, f.Label4, f.Label24, f.Label25, f.Label26});
+        Controls(&f, {ui.Label9, ui.Label10, ui.Label11, ui.Label12, ui.Label13, ui.Label14, ui.Label15, ui.Label17,
+                      ui.Label18, ui.Label19, ui.Label2, ui.Label3, ui.Label4, ui.Label24, ui.Label25, ui.Label26});
     // "_", "X", "Optionen", "Hilfe", the three boxes, the eight commands and
     // the target field; ten figures and six ranking marks.
     EXPECT_EQ(controls.size(), 16u + 16u);
@@ -100,7 +101,8 @@ TEST_F(TooltipsTest, EveryControlOfTheMainWindowHasAShortGermanTooltip)
 TEST_F(TooltipsTest, EveryControlOfTheOptionsWindowHasAShortGermanTooltip)
 {
     TForm2& f = *Form2;
-    const std::vector<QWidget*> controls = Controls(&f, {f.Panel1, f.Panel3});
+    const Form2Controls ui(f);
+    const std::vector<QWidget*> controls = Controls(&f, {ui.Panel1, ui.Panel3});
     // "_", "X", six fields, two "…", two colour buttons, three styles, OK, "Abbrechen", two swatches.
     EXPECT_EQ(controls.size(), 19u);
     for (const QWidget* w : controls)
@@ -110,8 +112,9 @@ TEST_F(TooltipsTest, EveryControlOfTheOptionsWindowHasAShortGermanTooltip)
 TEST_F(TooltipsTest, EveryControlOfTheCalculatorHasAShortGermanTooltip)
 {
     TForm3& f = *Form3;
-    const std::vector<QWidget*> controls = Controls(&f, {f.Label16, f.Label17, f.Label18, f.Label19, f.Label20,
-                                                         f.Label21, f.Label22, f.Label23, f.Label24, f.Label25});
+    const Form3Controls ui(f);
+    const std::vector<QWidget*> controls = Controls(&f, {ui.Label16, ui.Label17, ui.Label18, ui.Label19, ui.Label20,
+                                                         ui.Label21, ui.Label22, ui.Label23, ui.Label24, ui.Label25});
     // "_", "X", six fields, "Ja", OK, "Abbrechen", ten figures.
     EXPECT_EQ(controls.size(), 21u);
     for (const QWidget* w : controls)
@@ -139,13 +142,13 @@ TEST_F(TooltipsTest, TheRowsNameTheirFilesFullPathsInTheFoldersInEffect)
         SCOPED_TRACE(c.what);
         if (!c.source.isNull()) {
             Form2->Open();
-            Form2->Edit1->SetText(c.source);
-            Form2->Edit2->SetText(c.dest);
-            Form2->BitBtn1->click();
+            ControlsOf(Form2).Edit1->SetText(c.source);
+            ControlsOf(Form2).Edit2->SetText(c.dest);
+            ControlsOf(Form2).BitBtn1->click();
         }
-        for (const auto& [box, file] :
-             {std::pair{Form1->CheckBox1, "results.dat"}, std::pair{Form1->CheckBox2, "results.txt"},
-              std::pair{Form1->CheckBox3, "bunker.rst"}}) {
+        for (const auto& [box, file] : {std::pair{ControlsOf(Form1).CheckBox1, "results.dat"},
+                                        std::pair{ControlsOf(Form1).CheckBox2, "results.txt"},
+                                        std::pair{ControlsOf(Form1).CheckBox3, "bunker.rst"}}) {
             SCOPED_TRACE(file);
             EXPECT_EQ(wt::Text(box->toolTip()), std::string("Angekreuzt: „Daten lesen“ liest ") + c.sourceDir + file +
                                                     ",\n„Daten sichern“ schreibt " + c.destDir + file + ".");
@@ -160,13 +163,13 @@ TEST_F(TooltipsTest, TheCommandsSayWhatTheyWrite)
         std::vector<std::string> named;
     };
     const Case cases[] = {
-        {Form1->Btn_genResults, {"results.txt", "Bunker", "Upload-Menge", "Zielgröße", "„Daten sichern“"}},
-        {Form1->Button2, {"250", "results.dat", "results.dup"}},
-        {Form1->Button7, {"1000", "results.dat", "top1k.dat"}},
-        {Form1->Button3, {"mervo.rc"}},
-        {Form2->BitBtn1, {"mervo.rc"}},
-        {Form3->CheckBox1, {"results.txt", "Gl. VI", "mervo.rc"}},
-        {Form3->Edit6, {"results.txt", "Zielgröße"}},
+        {ControlsOf(Form1).Btn_genResults, {"results.txt", "Bunker", "Upload-Menge", "Zielgröße", "„Daten sichern“"}},
+        {ControlsOf(Form1).Button2, {"250", "results.dat", "results.dup"}},
+        {ControlsOf(Form1).Button7, {"1000", "results.dat", "top1k.dat"}},
+        {ControlsOf(Form1).Button3, {"mervo.rc"}},
+        {ControlsOf(Form2).BitBtn1, {"mervo.rc"}},
+        {ControlsOf(Form3).CheckBox1, {"results.txt", "Gl. VI", "mervo.rc"}},
+        {ControlsOf(Form3).Edit6, {"results.txt", "Zielgröße"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(NameOf(c.control));
@@ -180,7 +183,7 @@ TEST_F(TooltipsTest, ALongTooltipIsShownWrappedAndItsTextStaysPlain)
 {
     Form1->move(100, 100);
     Form1->Show();
-    tk::Button* button = Form1->Btn_genResults;
+    tk::Button* button = ControlsOf(Form1).Btn_genResults;
     const QString plain = button->toolTip();
     ASSERT_GT(plain.size(), 100);
     QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), button->mapToGlobal(QPoint(5, 5)));

@@ -33,7 +33,10 @@ std::vector<Result> Joined(std::vector<Result> a, const std::vector<Result>& b)
 
 class UnreadTablesTest : public WindowTest {
 protected:
-    std::array<tk::CheckBox*, 3> Boxes() { return {Form1->CheckBox1, Form1->CheckBox2, Form1->CheckBox3}; }
+    std::array<tk::CheckBox*, 3> Boxes()
+    {
+        return {ControlsOf(Form1).CheckBox1, ControlsOf(Form1).CheckBox2, ControlsOf(Form1).CheckBox3};
+    }
     std::string OnlyText() const
     {
         return boxes.entries.size() == 1 ? wt::Text(boxes.entries[0].text) : "<" + wt::Describe(boxes) + ">";
@@ -78,23 +81,23 @@ TEST_F(UnreadTablesTest, UploadSetBuilderRefusesToPourWhileAFileOfTheSourceFolde
         Boxes()[static_cast<size_t>(c.unticked)]->SetChecked(false);
         Read();
         Boxes()[static_cast<size_t>(c.unticked)]->SetChecked(true);
-        Form1->Edit1->SetText(QStringLiteral("100"));
+        Form1->SetTargetText(QStringLiteral("100"));
         const int32_t txtCount = Store().TxtCount, bunkerCount = Store().BunkerCount;
         const std::string enabled = wt::EnabledCommands(*Form1);
-        Press(Form1->Btn_genResults);
+        Press(ControlsOf(Form1).Btn_genResults);
 
         ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
         EXPECT_EQ(boxes.entries[0].kind, Kind::Message);
         EXPECT_EQ(OnlyText(), c.message);
         EXPECT_EQ(Store().TxtCount, txtCount);
         EXPECT_EQ(Store().BunkerCount, bunkerCount);
-        EXPECT_TRUE(Form1->CheckBox2->CaptionIsWindowText());
-        EXPECT_TRUE(Form1->CheckBox3->CaptionIsWindowText());
+        EXPECT_TRUE(ControlsOf(Form1).CheckBox2->CaptionIsWindowText());
+        EXPECT_TRUE(ControlsOf(Form1).CheckBox3->CaptionIsWindowText());
         EXPECT_EQ(wt::EnabledCommands(*Form1), enabled);
 
         // The save writes only the table that was read, as it was read.
         boxes.Clear();
-        Press(Form1->Button8);
+        Press(ControlsOf(Form1).Button8);
         EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
         EXPECT_EQ(wt::ReadBytes(Path("results.txt")), txtBefore);
         EXPECT_EQ(wt::ReadBytes(Path("bunker.rst")), bunkerBefore);
@@ -102,7 +105,7 @@ TEST_F(UnreadTablesTest, UploadSetBuilderRefusesToPourWhileAFileOfTheSourceFolde
         // Read as the message says, the set is built from both files.
         boxes.Clear();
         Read();
-        Press(Form1->Btn_genResults);
+        Press(ControlsOf(Form1).Btn_genResults);
         EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
         EXPECT_EQ(Store().TxtCount + Store().BunkerCount, 5281);
     }
@@ -123,9 +126,9 @@ TEST_F(UnreadTablesTest, SaveIntoTheSourceFolderRefusesToReplaceAFileItsTableDid
         {"bunker.rst read from another folder, the same folder spelt differently", "in/../in/",
          [this] {
              WriteResults("other/bunker.rst", Numbered("other bunker", 30));
-             Form1->CheckBox2->SetChecked(false);
+             ControlsOf(Form1).CheckBox2->SetChecked(false);
              Read();
-             Form1->CheckBox2->SetChecked(true);
+             ControlsOf(Form1).CheckBox2->SetChecked(true);
          },
          "bunker.rst enthält 5000 Results, wurde aber nicht eingelesen: Sichern würde sie durch eine Tabelle "
          "ersetzen, die nicht aus dieser Datei stammt.\r\nBitte \"bunker.rst\" ankreuzen und \"Daten lesen\".\r\n"},
@@ -140,7 +143,7 @@ TEST_F(UnreadTablesTest, SaveIntoTheSourceFolderRefusesToReplaceAFileItsTableDid
              WriteResults("other/results.txt", Numbered("other txt", 3));
              WriteResults("other/bunker.rst", Numbered("other bunker", 30));
              Read();
-             Press(Form1->Btn_genResults); // poured; too little in the bunker for 5000 Mpts
+             Press(ControlsOf(Form1).Btn_genResults); // poured; too little in the bunker for 5000 Mpts
              boxes.Clear();
          },
          "results.txt (281 Results) und bunker.rst (5000 Results) wurden nicht eingelesen: Sichern würde ihre "
@@ -162,25 +165,25 @@ TEST_F(UnreadTablesTest, SaveIntoTheSourceFolderRefusesToReplaceAFileItsTableDid
         WriteResults("in/bunker.rst", Numbered("bunker", 5000));
         Form1->Settings.SourceDir = "other/";
         c.prepare();
-        Press(Form1->Button4); // every caption red
+        Press(ControlsOf(Form1).Button4); // every caption red
         Form1->Settings.SourceDir = "in/";
         Form1->Settings.DestDir = c.destDir;
         const std::string in = Folder("in");
         const std::string enabled = wt::EnabledCommands(*Form1);
         boxes.Clear();
-        Press(Form1->Button8);
+        Press(ControlsOf(Form1).Button8);
 
         ASSERT_TRUE(wt::OneErrorBox(boxes));
         EXPECT_EQ(OnlyText(), c.message + std::string(kNothingSaved));
         EXPECT_EQ(Folder("in"), in);
         EXPECT_EQ(wt::EnabledCommands(*Form1), enabled);
-        EXPECT_EQ(wt::Text(Form1->Label23), "");
-        EXPECT_FALSE(Form1->CheckBox3->CaptionIsWindowText());
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label23), "");
+        EXPECT_FALSE(ControlsOf(Form1).CheckBox3->CaptionIsWindowText());
 
         // Read as the message says, the save goes through.
         boxes.Clear();
         Read();
-        Press(Form1->Button8);
+        Press(ControlsOf(Form1).Button8);
         EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
         EXPECT_EQ(wt::ReadBytes(Path("in/bunker.rst")), wt::Bytes(Numbered("bunker", 5000)));
     }
@@ -236,10 +239,10 @@ TEST_F(UnreadTablesTest, SaveIntoAnotherFolderAsksBeforeResultsOfAFileThereWould
             for (tk::CheckBox* b : Boxes())
                 b->SetChecked(true);
             Read();
-            Press(Form1->Button5); // every caption red
+            Press(ControlsOf(Form1).Button5); // every caption red
             const std::string out = Folder("out");
             boxes.QueueAnswer(yes);
-            Press(Form1->Button8);
+            Press(ControlsOf(Form1).Button8);
 
             EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
             const bool asked = *c.question != '\0';
@@ -253,10 +256,10 @@ TEST_F(UnreadTablesTest, SaveIntoAnotherFolderAsksBeforeResultsOfAFileThereWould
             if (saved) {
                 EXPECT_EQ(wt::ReadBytes(Path("out/results.dat")), wt::TableBytes(s.DatTable, s.DatCount));
                 EXPECT_EQ(wt::ReadBytes(Path("out/bunker.rst")), wt::TableBytes(s.BunkerTable, s.BunkerCount));
-                EXPECT_EQ(wt::Text(Form1->Label23), "3 Dateien gesichert");
+                EXPECT_EQ(wt::Text(ControlsOf(Form1).Label23), "3 Dateien gesichert");
             } else {
                 EXPECT_EQ(Folder("out"), out);
-                EXPECT_EQ(wt::Text(Form1->Label23), "");
+                EXPECT_EQ(wt::Text(ControlsOf(Form1).Label23), "");
             }
             for (tk::CheckBox* b : Boxes())
                 EXPECT_EQ(b->CaptionIsWindowText(), saved);
@@ -265,7 +268,7 @@ TEST_F(UnreadTablesTest, SaveIntoAnotherFolderAsksBeforeResultsOfAFileThereWould
             // Once saved there, the files are the tables': no further question.
             boxes.Clear();
             if (saved) {
-                Press(Form1->Button8);
+                Press(ControlsOf(Form1).Button8);
                 EXPECT_TRUE(boxes.questions.empty());
                 EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
             }

@@ -80,13 +80,14 @@ protected:
                           std::to_string(s.BunkerPoints) + "|" + std::to_string(s.BunkerBest) + "|";
         out += std::to_string(std::hash<std::string>{}(wt::TableBytes(s.TxtTable, s.TxtCount))) + "|";
         out += std::to_string(std::hash<std::string>{}(wt::TableBytes(s.BunkerTable, s.BunkerCount))) + "|";
-        for (tk::Label* l :
-             {Form1->Label13, Form1->Label14, Form1->Label15, Form1->Label17, Form1->Label18, Form1->Label19})
+        for (tk::Label* l : {ControlsOf(Form1).Label13, ControlsOf(Form1).Label14, ControlsOf(Form1).Label15,
+                             ControlsOf(Form1).Label17, ControlsOf(Form1).Label18, ControlsOf(Form1).Label19})
             out += wt::Text(l) + "|";
-        for (tk::Label* m : {Form1->Label4, Form1->Label24, Form1->Label25, Form1->Label26})
+        for (tk::Label* m : {ControlsOf(Form1).Label4, ControlsOf(Form1).Label24, ControlsOf(Form1).Label25,
+                             ControlsOf(Form1).Label26})
             out += m->isHidden() ? "-" : "+";
-        out += std::string("|") + (Form1->CheckBox2->CaptionIsWindowText() ? "text" : "red") +
-               (Form1->CheckBox3->CaptionIsWindowText() ? " text" : " red");
+        out += std::string("|") + (ControlsOf(Form1).CheckBox2->CaptionIsWindowText() ? "text" : "red") +
+               (ControlsOf(Form1).CheckBox3->CaptionIsWindowText() ? " text" : " red");
         return out + "|" + wt::EnabledCommands(*Form1);
     }
 };
@@ -96,11 +97,11 @@ TEST_F(UploadCommandTest, WithoutAnyResultsOnlyTheMessageIsShown)
     WriteResults("results.txt", {});
     WriteResults("bunker.rst", {});
     Read();
-    Form1->Label24->show();
-    Form1->Label26->show();
+    ControlsOf(Form1).Label24->show();
+    ControlsOf(Form1).Label26->show();
     wt::SetEnabledCommands(*Form1, "Button1 Button2 Btn_genResults");
     const std::string before = State();
-    Press(Form1->Btn_genResults);
+    Press(ControlsOf(Form1).Btn_genResults);
     ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
     EXPECT_EQ(boxes.entries[0].kind, Kind::Message);
     EXPECT_EQ(wt::Text(boxes.entries[0].caption), "Kalvimo");
@@ -138,8 +139,8 @@ TEST_F(UploadCommandTest, TakesTheChosenSetOutOfTheBunker)
         SCOPED_TRACE(c.name);
         Restart();
         ReadSplit(c.entries, c.toTxt);
-        Form1->CheckBox3->SetChecked(c.bunkerTicked);
-        Form1->Edit1->SetText(QString::fromUtf8(c.target));
+        ControlsOf(Form1).CheckBox3->SetChecked(c.bunkerTicked);
+        Form1->SetTargetText(QString::fromUtf8(c.target));
         wt::SetEnabledCommands(*Form1, "Button1 Button5 Button9 Btn_genResults");
 
         // The bunker the search works on, and what it chooses there.
@@ -152,7 +153,7 @@ TEST_F(UploadCommandTest, TakesTheChosenSetOutOfTheBunker)
         const kalvimo::UploadSet chosen = kalvimo::ChooseUploadSet(points, c.tenths);
         ASSERT_FALSE(chosen.positions.empty());
 
-        Press(Form1->Btn_genResults);
+        Press(ControlsOf(Form1).Btn_genResults);
         EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
 
         const kalvimo::ResultStore& s = Store();
@@ -208,24 +209,24 @@ TEST_F(UploadCommandTest, TakesTheChosenSetOutOfTheBunker)
             EXPECT_GT(s.TxtTable[k].Points, 0) << k;
 
         // The grid.
-        EXPECT_EQ(wt::Text(Form1->Label13), std::to_string(s.TxtCount));
-        EXPECT_EQ(wt::Text(Form1->Label14), std::to_string(best));
-        EXPECT_EQ(wt::Text(Form1->Label17), std::to_string(s.BunkerCount));
-        EXPECT_EQ(wt::Text(Form1->Label18), std::to_string(leftBest));
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label13), std::to_string(s.TxtCount));
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label14), std::to_string(best));
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label17), std::to_string(s.BunkerCount));
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label18), std::to_string(leftBest));
         const auto mpts = [](int32_t t) {
             return std::to_string(t / 10) + (t % 10 ? "," + std::to_string(t % 10) : "");
         };
-        EXPECT_EQ(wt::Text(Form1->Label15), mpts(sum));
-        EXPECT_EQ(wt::Text(Form1->Label19), mpts(total - sum));
-        EXPECT_TRUE(Form1->Label4->isHidden());
-        EXPECT_TRUE(Form1->Label24->isHidden());
-        EXPECT_TRUE(Form1->Label25->isHidden());
-        EXPECT_EQ(Form1->Label26->isHidden(), !c.bunkerTicked);
-        EXPECT_TRUE(Form1->Gauge6->isHidden());
-        EXPECT_EQ(Form1->CheckBox2->CaptionColor(), tk::kRed);
-        EXPECT_FALSE(Form1->CheckBox2->CaptionIsWindowText());
-        EXPECT_EQ(Form1->CheckBox3->CaptionColor(), tk::kRed);
-        EXPECT_FALSE(Form1->CheckBox3->CaptionIsWindowText());
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label15), mpts(sum));
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label19), mpts(total - sum));
+        EXPECT_TRUE(ControlsOf(Form1).Label4->isHidden());
+        EXPECT_TRUE(ControlsOf(Form1).Label24->isHidden());
+        EXPECT_TRUE(ControlsOf(Form1).Label25->isHidden());
+        EXPECT_EQ(ControlsOf(Form1).Label26->isHidden(), !c.bunkerTicked);
+        EXPECT_TRUE(ControlsOf(Form1).Gauge6->isHidden());
+        EXPECT_EQ(ControlsOf(Form1).CheckBox2->CaptionColor(), tk::kRed);
+        EXPECT_FALSE(ControlsOf(Form1).CheckBox2->CaptionIsWindowText());
+        EXPECT_EQ(ControlsOf(Form1).CheckBox3->CaptionColor(), tk::kRed);
+        EXPECT_FALSE(ControlsOf(Form1).CheckBox3->CaptionIsWindowText());
         EXPECT_EQ(wt::EnabledCommands(*Form1), "Button1 Button5 Button9 Btn_genResults");
     }
 }
@@ -234,14 +235,14 @@ TEST_F(UploadCommandTest, SmallTargetExampleGivesFourteenResults)
 {
     // Position 20 is never used; the ten above it come first, then 4, 5, 6, 9.
     ReadSplit(Named(kSmall), {});
-    Form1->Edit1->SetText(QStringLiteral("20"));
-    Press(Form1->Btn_genResults);
+    Form1->SetTargetText(QStringLiteral("20"));
+    Press(ControlsOf(Form1).Btn_genResults);
     EXPECT_EQ(wt::Designs(Store().TxtTable, Store().TxtCount),
               (std::vector<std::string>{"r19", "r18", "r17", "r16", "r15", "r14", "r13", "r12", "r11", "r10", "r4",
                                         "r5", "r6", "r9"}));
-    EXPECT_EQ(wt::Text(Form1->Label15), "19,6");
-    EXPECT_EQ(wt::Text(Form1->Label13), "14");
-    EXPECT_EQ(wt::Text(Form1->Label17), "6");
+    EXPECT_EQ(wt::Text(ControlsOf(Form1).Label15), "19,6");
+    EXPECT_EQ(wt::Text(ControlsOf(Form1).Label13), "14");
+    EXPECT_EQ(wt::Text(ControlsOf(Form1).Label17), "6");
 }
 
 // The checks on the bunker after pouring: at least 20 results, enough points
@@ -262,8 +263,8 @@ TEST_F(UploadCommandTest, BunkerChecksAtTheirBoundaries)
         SCOPED_TRACE(c.target);
         Restart();
         ReadSplit(Named(kSmall), {1, 2, 3});
-        Form1->Edit1->SetText(QString::fromUtf8(c.target));
-        Press(Form1->Btn_genResults);
+        Form1->SetTargetText(QString::fromUtf8(c.target));
+        Press(ControlsOf(Form1).Btn_genResults);
         const bool tooLittle = !boxes.entries.empty() && wt::Text(boxes.entries[0].text) == kTooLittle;
         EXPECT_EQ(tooLittle, !c.passes) << wt::Describe(boxes);
         if (c.passes) {
@@ -299,11 +300,11 @@ TEST_F(UploadCommandTest, RefusalAfterPouringLeavesThePouredBunker)
         Restart();
         const std::vector<int32_t> points(kSmall.begin(), kSmall.begin() + static_cast<long>(c.results));
         ReadSplit(Named(points), {0, 5, 6, 7});
-        Form1->Label4->show();
-        Form1->Label25->show();
-        Form1->Edit1->SetText(QString::fromUtf8(c.target));
+        ControlsOf(Form1).Label4->show();
+        ControlsOf(Form1).Label25->show();
+        Form1->SetTargetText(QString::fromUtf8(c.target));
         wt::SetEnabledCommands(*Form1, "Button1 Button4 Btn_genResults");
-        Press(Form1->Btn_genResults);
+        Press(ControlsOf(Form1).Btn_genResults);
 
         ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
         EXPECT_EQ(boxes.entries[0].kind, c.kind);
@@ -316,26 +317,26 @@ TEST_F(UploadCommandTest, RefusalAfterPouringLeavesThePouredBunker)
         const kalvimo::ResultStore& s = Store();
         EXPECT_EQ(s.TxtCount, 0);
         EXPECT_EQ(s.TxtPoints, 0);
-        EXPECT_EQ(wt::Text(Form1->Label13), "0");
-        EXPECT_EQ(wt::Text(Form1->Label14), "0");
-        EXPECT_EQ(wt::Text(Form1->Label15), "0");
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label13), "0");
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label14), "0");
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label15), "0");
         EXPECT_EQ(s.BunkerCount, static_cast<int32_t>(c.results));
-        EXPECT_EQ(wt::Text(Form1->Label17), std::to_string(c.results));
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label17), std::to_string(c.results));
         const std::vector<int32_t> ranked = wt::PointsOf(s.BunkerTable, s.BunkerCount);
         EXPECT_EQ(ranked, points); // the example is already in points order
-        EXPECT_TRUE(Form1->Label4->isHidden());
-        EXPECT_TRUE(Form1->Label24->isHidden());
-        EXPECT_TRUE(Form1->Label25->isHidden());
-        EXPECT_FALSE(Form1->Label26->isHidden());
-        EXPECT_TRUE(Form1->CheckBox2->CaptionIsWindowText());
-        EXPECT_FALSE(Form1->CheckBox3->CaptionIsWindowText());
+        EXPECT_TRUE(ControlsOf(Form1).Label4->isHidden());
+        EXPECT_TRUE(ControlsOf(Form1).Label24->isHidden());
+        EXPECT_TRUE(ControlsOf(Form1).Label25->isHidden());
+        EXPECT_FALSE(ControlsOf(Form1).Label26->isHidden());
+        EXPECT_TRUE(ControlsOf(Form1).CheckBox2->CaptionIsWindowText());
+        EXPECT_FALSE(ControlsOf(Form1).CheckBox3->CaptionIsWindowText());
         EXPECT_EQ(wt::EnabledCommands(*Form1), "Button1 Button4 Btn_genResults");
 
         // Nothing is lost: a good target builds the set from the whole bunker.
         boxes.Clear();
-        Form1->Edit1->SetText(QStringLiteral("20"));
+        Form1->SetTargetText(QStringLiteral("20"));
         if (c.results >= 20) {
-            Press(Form1->Btn_genResults);
+            Press(ControlsOf(Form1).Btn_genResults);
             EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
             EXPECT_EQ(s.TxtCount + s.BunkerCount, static_cast<int32_t>(c.results));
             EXPECT_GT(s.TxtCount, 0);
@@ -346,10 +347,10 @@ TEST_F(UploadCommandTest, RefusalAfterPouringLeavesThePouredBunker)
 TEST_F(UploadCommandTest, TargetBeyondTheRangeOfTenthsIsRefusedBeforeAnythingChanges)
 {
     ReadSplit(Named(kSmall), {2, 4});
-    Form1->Label24->show();
-    Form1->Edit1->SetText(QStringLiteral("214748364,8"));
+    ControlsOf(Form1).Label24->show();
+    Form1->SetTargetText(QStringLiteral("214748364,8"));
     const std::string before = State();
-    Press(Form1->Btn_genResults);
+    Press(ControlsOf(Form1).Btn_genResults);
     ASSERT_TRUE(wt::OneErrorBox(boxes));
     EXPECT_NE(wt::Text(boxes.entries[0].text).find("214748364,8"), std::string::npos) << wt::Describe(boxes);
     EXPECT_EQ(State(), before);
@@ -361,17 +362,17 @@ TEST_F(UploadCommandTest, TargetBeyondTheRangeOfTenthsIsRefusedBeforeAnythingCha
 TEST_F(UploadCommandTest, TargetBelowZeroFromTheCalculatorIsRefusedBeforeAnythingChanges)
 {
     ReadSplit(Named(kSmall), {2, 4});
-    Form1->Label24->show();
-    Form1->Button9->setEnabled(true);
-    Form1->Button9->click();
+    ControlsOf(Form1).Label24->show();
+    ControlsOf(Form1).Button9->setEnabled(true);
+    ControlsOf(Form1).Button9->click();
     ASSERT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
-    Form1->Form3()->Edit6->SetText(QStringLiteral("-5"));
-    Form1->Form3()->BitBtn1->click();
-    ASSERT_EQ(wt::Text(Form1->Edit1->Text()), "-5");
+    ControlsOf(Form1->Form3()).Edit6->SetText(QStringLiteral("-5"));
+    ControlsOf(Form1->Form3()).BitBtn1->click();
+    ASSERT_EQ(wt::Text(Form1->TargetText()), "-5");
     boxes.Clear();
     const std::string before = State();
 
-    Press(Form1->Btn_genResults);
+    Press(ControlsOf(Form1).Btn_genResults);
 
     ASSERT_TRUE(wt::OneErrorBox(boxes));
     EXPECT_EQ(wt::Text(boxes.entries[0].text), "Das Ziel '-5' Mpts ist kleiner als 0.");
@@ -385,9 +386,9 @@ TEST_F(UploadCommandTest, BunkerThatWouldPassItsCapacityIsRefusedBeforeAnythingC
     Read();
     ASSERT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
     ASSERT_EQ(Store().BunkerCount, 99995);
-    Form1->Label24->show();
+    ControlsOf(Form1).Label24->show();
     const std::string before = State();
-    Press(Form1->Btn_genResults);
+    Press(ControlsOf(Form1).Btn_genResults);
     ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
     EXPECT_EQ(boxes.entries[0].kind, Kind::Message);
     EXPECT_NE(wt::Text(boxes.entries[0].text).find("100000"), std::string::npos) << wt::Describe(boxes);
@@ -395,11 +396,11 @@ TEST_F(UploadCommandTest, BunkerThatWouldPassItsCapacityIsRefusedBeforeAnythingC
 
     // One result fewer fills the bunker exactly: that is poured.
     Generate("results.txt", 5, 3);
-    Form1->CheckBox3->SetChecked(false); // keeps the bunker; not ranked before the search
+    ControlsOf(Form1).CheckBox3->SetChecked(false); // keeps the bunker; not ranked before the search
     Read();
     ASSERT_EQ(Store().TxtCount, 5);
     boxes.Clear();
-    Press(Form1->Btn_genResults);
+    Press(ControlsOf(Form1).Btn_genResults);
     EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
     EXPECT_GT(Store().TxtCount, 0);
     EXPECT_EQ(Store().TxtCount + Store().BunkerCount, 100000);
@@ -437,11 +438,11 @@ TEST_F(UploadCommandTest, KeyFilterTakesDigitsAndOneCommaWithOneDigitBehindIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("'") + c.text + "' + " + std::to_string(static_cast<int>(c.typed)));
-        Form1->Edit1->SetText(QString::fromUtf8(c.text));
+        Form1->SetTargetText(QString::fromUtf8(c.text));
         if (c.cursor >= 0)
-            Form1->Edit1->setCursorPosition(c.cursor);
-        Form1->Edit1->TypeChar(c.typed);
-        EXPECT_EQ(wt::Text(Form1->Edit1->Text()), c.after);
+            ControlsOf(Form1).Edit1->setCursorPosition(c.cursor);
+        ControlsOf(Form1).Edit1->TypeChar(c.typed);
+        EXPECT_EQ(wt::Text(Form1->TargetText()), c.after);
     }
     EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
 }

@@ -47,13 +47,13 @@ TEST_F(WindowDragTest, DraggingTheTitleMovesTheMainWindowAndTheExitWritesWhereIt
 {
     Form1->Show();
     const QPoint before = Form1->pos();
-    Drag(Form1->Panel2, QPoint(200, 10), QPoint(60, 35));
+    Drag(ControlsOf(Form1).Panel2, QPoint(200, 10), QPoint(60, 35));
     EXPECT_EQ(Form1->pos(), before + QPoint(60, 35));
     // A label on the panel drags as well.
-    Drag(Form1->Label1, QPoint(5, 5), QPoint(-20, 10));
+    Drag(ControlsOf(Form1).Label1, QPoint(5, 5), QPoint(-20, 10));
     EXPECT_EQ(Form1->pos(), before + QPoint(40, 45));
-    EXPECT_EQ(wt::Text(Form2->Edit3->Text()), std::to_string(before.x() + 40));
-    EXPECT_EQ(wt::Text(Form2->Edit4->Text()), std::to_string(before.y() + 45));
+    EXPECT_EQ(wt::Text(ControlsOf(Form2).Edit3->Text()), std::to_string(before.x() + 40));
+    EXPECT_EQ(wt::Text(ControlsOf(Form2).Edit4->Text()), std::to_string(before.y() + 45));
 
     Form1->close();
     const std::vector<std::string> lines = RcLines();
@@ -69,14 +69,14 @@ TEST_F(WindowDragTest, SideWindowsMoveByTheirTitleBarsAndButtonsDoNotDrag)
     for (tk::Form* side : std::initializer_list<tk::Form*>{Form2, Form3}) {
         side->Show();
         const QPoint before = side->pos();
-        tk::Panel* bar = side == Form2 ? Form2->Panel2 : Form3->Panel2;
+        tk::Panel* bar = side == Form2 ? ControlsOf(Form2).Panel2 : ControlsOf(Form3).Panel2;
         Drag(bar, QPoint(150, 20), QPoint(25, -15));
         EXPECT_EQ(side->pos(), before + QPoint(25, -15)) << tk::S(side->Caption());
         side->Hide();
     }
     // The main window's "_" sits on its title panel and stays a button.
     const QPoint at = Form1->pos();
-    Drag(Form1->Button6, QPoint(8, 8), QPoint(30, 30));
+    Drag(ControlsOf(Form1).Button6, QPoint(8, 8), QPoint(30, 30));
     EXPECT_EQ(Form1->pos(), at);
     Form1->Hide();
 }

@@ -26,6 +26,7 @@
 #include "core/storage/fault_points.h"
 #include "app/Unit1.h"
 #include "app_fixture.h"
+#include "form_access.h"
 #include "core/platform/platform.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/text.h"
@@ -308,7 +309,7 @@ protected:
         ASSERT_TRUE(b->isEnabled()) << tk::S(b->text()) << " is disabled";
         b->click();
     }
-    void Read() { Press(Form1->Button1); }
+    void Read() { Press(ControlsOf(Form1).Button1); }
 
     void WriteResults(const std::string& name, const std::vector<wt::Result>& results)
     {

@@ -15,7 +15,8 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        for (tk::CheckBox* box : {Form1->CheckBox1, Form1->CheckBox2, Form1->CheckBox3})
+        for (tk::CheckBox* box :
+             {ControlsOf(Form1).CheckBox1, ControlsOf(Form1).CheckBox2, ControlsOf(Form1).CheckBox3})
             box->SetChecked(true);
         std::filesystem::create_directory(Cli(""));
     }
@@ -62,9 +63,9 @@ TEST_F(CliMatchesWindowsTest, StatsShowTheGridsFigures)
     const clitest::Run run = Cli({"stats", "results.dat", "results.txt", "bunker.rst"});
     std::string expected;
     const std::pair<const char*, std::array<tk::Label*, 3>> rows[] = {
-        {"results.dat", {Form1->Label9, Form1->Label10, Form1->Label11}},
-        {"results.txt", {Form1->Label13, Form1->Label14, Form1->Label15}},
-        {"bunker.rst", {Form1->Label17, Form1->Label18, Form1->Label19}},
+        {"results.dat", {ControlsOf(Form1).Label9, ControlsOf(Form1).Label10, ControlsOf(Form1).Label11}},
+        {"results.txt", {ControlsOf(Form1).Label13, ControlsOf(Form1).Label14, ControlsOf(Form1).Label15}},
+        {"bunker.rst", {ControlsOf(Form1).Label17, ControlsOf(Form1).Label18, ControlsOf(Form1).Label19}},
     };
     for (const auto& [name, labels] : rows)
         expected += std::string(name) + "\t" + wt::Text(labels[0]) + "\t" + wt::Text(labels[1]) + "\t" +
@@ -76,21 +77,22 @@ TEST_F(CliMatchesWindowsTest, RankWritesTheOrderOfTheSortCommands)
 {
     struct Case {
         const char* by;
-        tk::Button* TForm1::*sort;
+        tk::Button* Form1Controls::*sort;
         const char* file;
     };
-    for (const Case& c :
-         {Case{"points", &TForm1::Button5, "results.dat"}, Case{"percent", &TForm1::Button4, "results.dat"},
-          Case{"points", &TForm1::Button5, "bunker.rst"}}) {
+    for (const Case& c : {Case{"points", &Form1Controls::Button5, "results.dat"},
+                          Case{"percent", &Form1Controls::Button4, "results.dat"},
+                          Case{"points", &Form1Controls::Button5, "bunker.rst"}}) {
         SCOPED_TRACE(std::string(c.by) + " " + c.file);
         Restart();
-        for (tk::CheckBox* box : {Form1->CheckBox1, Form1->CheckBox2, Form1->CheckBox3})
+        for (tk::CheckBox* box :
+             {ControlsOf(Form1).CheckBox1, ControlsOf(Form1).CheckBox2, ControlsOf(Form1).CheckBox3})
             box->SetChecked(true);
         std::filesystem::remove(Path("results.dat"));
         std::filesystem::remove(Path("bunker.rst"));
         Generate(c.file, 4000, 21, 40);
         ReadInWindow();
-        Press(Form1->*(c.sort));
+        Press(ControlsOf(Form1).*(c.sort));
         const bool dat = std::string(c.file) == "results.dat";
         const kalvimo::ResultStore& s = Store();
         const std::string window =
@@ -110,12 +112,12 @@ TEST_F(CliMatchesWindowsTest, DedupeDoesWhatLoeschenDoesRoundAfterRound)
 {
     Generate("results.dat", 3000, 31, 640);
     ReadInWindow();
-    Press(Form1->Button5);
+    Press(ControlsOf(Form1).Button5);
     std::string allDups;
     int rounds = 0;
     const int32_t before = Store().DatCount;
-    while (Form1->Button2->isEnabled()) {
-        Press(Form1->Button2);
+    while (ControlsOf(Form1).Button2->isEnabled()) {
+        Press(ControlsOf(Form1).Button2);
         ASSERT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
         const std::string dups = clitest::ReadFile(Path("results.dup"));
         EXPECT_GT(dups.size(), allDups.size());
@@ -137,7 +139,7 @@ TEST_F(CliMatchesWindowsTest, Top1kWritesWhatTop1kSichernWrites)
 {
     Generate("results.dat", 2500, 41, 10);
     ReadInWindow();
-    Press(Form1->Button7);
+    Press(ControlsOf(Form1).Button7);
     ASSERT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
     Cli({"top1k", "results.dat", "-o", "top1k.dat"});
     EXPECT_EQ(clitest::ReadFile(Cli("top1k.dat")), clitest::ReadFile(Path("top1k.dat")));
@@ -154,20 +156,21 @@ TEST_F(CliMatchesWindowsTest, UploadBuildsTheSetOfTheResultsTxtButton)
     for (const Case& c : {Case{"500", "500"}, Case{"1234,5", "1234.5"}, Case{"6000", "6000"}}) {
         SCOPED_TRACE(c.field);
         Restart();
-        for (tk::CheckBox* box : {Form1->CheckBox1, Form1->CheckBox2, Form1->CheckBox3})
+        for (tk::CheckBox* box :
+             {ControlsOf(Form1).CheckBox1, ControlsOf(Form1).CheckBox2, ControlsOf(Form1).CheckBox3})
             box->SetChecked(true);
         Generate("results.txt", 300, 51);
         Generate("bunker.rst", 6000, 52);
         ReadInWindow();
-        Form1->Edit1->SetText(QString::fromUtf8(c.field));
-        Press(Form1->Btn_genResults);
+        Form1->SetTargetText(QString::fromUtf8(c.field));
+        Press(ControlsOf(Form1).Btn_genResults);
         ASSERT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
         const kalvimo::ResultStore& s = Store();
         ASSERT_GT(s.TxtCount, 0);
 
         const clitest::Run run =
             Cli({"upload", "--txt", "results.txt", "--bunker", "bunker.rst", "--target", c.argument});
-        EXPECT_EQ(run.out, wt::Text(Form1->Label13) + "\t" + wt::Text(Form1->Label15) + "\n");
+        EXPECT_EQ(run.out, wt::Text(ControlsOf(Form1).Label13) + "\t" + wt::Text(ControlsOf(Form1).Label15) + "\n");
         EXPECT_EQ(clitest::ReadFile(Cli("results.txt")), wt::TableBytes(s.TxtTable, s.TxtCount));
         EXPECT_EQ(clitest::ReadFile(Cli("bunker.rst")), wt::TableBytes(s.BunkerTable, s.BunkerCount));
     }
