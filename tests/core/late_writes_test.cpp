@@ -4,7 +4,9 @@
 // the user is told. A file whose read ended with half a result is not
 // replaced at all.
 #include <gtest/gtest.h>
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,15 +15,19 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <filesystem>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
+#include "core/platform/platform.h"
 #include "result_file_helpers.h"
 #include "core/storage/save_set.h"
 #include "core/storage/seen_files.h"
@@ -118,7 +124,110 @@ TEST(LateWrites, WhatTheClientWroteAfterTheCheckIsKept)
     }
 }
 
-#if !defined(_WIN32)
+// A writer such as the client: the file opened for appending, sharing
+// everything (as a program that lets others replace the file does).
+class OpenWriter {
+public:
+    explicit OpenWriter(const std::string& path)
+    {
+#if defined(_WIN32)
+        handle_ =
+            ::CreateFileW(platform::PathOf(path).wstring().c_str(), FILE_APPEND_DATA,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(handle_, INVALID_HANDLE_VALUE) << path;
+#else
+        fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND);
+        EXPECT_GE(fd_, 0) << path;
+#endif
+    }
+    ~OpenWriter() { Close(); }
+    OpenWriter(const OpenWriter&) = delete;
+    OpenWriter& operator=(const OpenWriter&) = delete;
+    void Write(const std::string& bytes)
+    {
+#if defined(_WIN32)
+        DWORD written = 0;
+        EXPECT_TRUE(::WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+        EXPECT_EQ(written, bytes.size());
+#else
+        EXPECT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+#endif
+    }
+    void Close()
+    {
+#if defined(_WIN32)
+        if (handle_ != INVALID_HANDLE_VALUE)
+            ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
+#else
+        if (fd_ >= 0)
+            ::close(std::exchange(fd_, -1));
+#endif
+    }
+
+private:
+#if defined(_WIN32)
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+#else
+    int fd_ = -1;
+#endif
+};
+
+// The client opened results.dat before the save put the new file in place
+// and writes only afterwards: its write goes to the old file, which no name
+// would reach once the save let go of it. The save waits a moment for such a
+// writer; one that is done in that moment has its results taken over, one
+// that is not finds the old file kept beside the new one.
+TEST(LateWrites, AWriterThatOpenedTheOldFileBeforeTheSaveStillWritesIntoAFileWithAName)
+{
+    struct Case {
+        const char* name;
+        int writeAfterMilliseconds; // -1: only once the save has ended
+        std::string file;           // results.dat afterwards
+        std::string aside;          // results.dat.gesichert afterwards
+        const char* message;
+    };
+    const std::string late = "c\r\n3.000000 (0.3 Mpts)\r\n";
+    const Case cases[] = {
+        {"writes and closes while the save waits", 100, kRanked + late, "<missing>",
+         "1 Results an results.dat angehängt; sie stehen jetzt am Ende der gesicherten Datei"},
+        {"writes only after the save", -1, kRanked, kOld + late, "bleibt als results.dat.gesichert erhalten"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.Write("results.dat", kOld);
+        std::unique_ptr<OpenWriter> writer;
+        std::thread later;
+        SetFaultHook([&](const FaultPoint& p) {
+            if (p.step == WriteStep::Rename && p.path == path && !writer) {
+                writer = std::make_unique<OpenWriter>(path);
+                if (c.writeAfterMilliseconds >= 0)
+                    later = std::thread([&] {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(c.writeAfterMilliseconds));
+                        writer->Write(late);
+                        writer->Close();
+                    });
+            }
+            return 0;
+        });
+        Messages host;
+        SaveAsWhole({{path, [](ByteSink& sink) { sink.Write(kRanked.data(), kRanked.size()); }}}, &host, nullptr);
+        SetFaultHook({});
+        if (later.joinable())
+            later.join();
+        ASSERT_TRUE(writer);
+        if (c.writeAfterMilliseconds < 0) {
+            writer->Write(late);
+            writer->Close();
+        }
+        EXPECT_EQ(ReadAll(path), c.file);
+        EXPECT_EQ(ReadAll(dir.Path("results.dat.gesichert")), c.aside);
+        ASSERT_EQ(host.shown.size(), 1u);
+        EXPECT_NE(host.shown[0].find(c.message), std::string::npos) << host.shown[0];
+        EXPECT_FALSE(InterruptedSaveWaits(dir.Root().string()));
+    }
+}
+
 // The results an appender wrote, one id a result, taken from all the bytes.
 std::set<int> AppendedIds(const std::string& bytes)
 {
@@ -132,16 +241,37 @@ std::set<int> AppendedIds(const std::string& bytes)
 
 // An appender, as the client is, against 1000 saves that rewrite the file
 // they read: every result it appended is in results.dat or kept beside it.
-#endif
 
 TEST(LateWrites, AnAppenderRacingAThousandSavesLosesNothing)
 {
-#if defined(_WIN32)
-    GTEST_SKIP() << "the appender is a child process from fork(); on Windows a writer that holds results.dat open "
-                    "without delete sharing keeps the save from replacing it";
-#else
     TempDir dir;
     const std::string path = dir.Write("results.dat", kOld);
+#if defined(_WIN32)
+    // The appender is a thread here, with a handle that shares everything.
+    std::atomic<bool> stop{false};
+    std::vector<int> appendedIds;
+    int failedOpens = 0;
+    std::thread appender([&] {
+        std::mt19937 random(7);
+        for (int k = 1; !stop; ++k) {
+            const std::string result = "appended " + std::to_string(k) + "\r\n5.000000 (0.5 Mpts)\r\n";
+            const HANDLE h = ::CreateFileW(platform::PathOf(path).wstring().c_str(), FILE_APPEND_DATA,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, 0, nullptr);
+            DWORD written = 0;
+            if (h == INVALID_HANDLE_VALUE) {
+                ++failedOpens;
+            } else {
+                if (::WriteFile(h, result.data(), static_cast<DWORD>(result.size()), &written, nullptr) &&
+                    written == result.size())
+                    appendedIds.push_back(k);
+                ::CloseHandle(h);
+            }
+            // Writes and saves take longer under Windows: the pauses are longer too.
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+        }
+    });
+#else
     const std::string log = dir.Path("appended.log");
     const pid_t appender = fork();
     if (appender == 0) {
@@ -160,6 +290,7 @@ TEST(LateWrites, AnAppenderRacingAThousandSavesLosesNothing)
             ::usleep(static_cast<useconds_t>(random() % 3000));
         }
     }
+#endif
     int saved = 0, refused = 0, merged = 0, keptAside = 0;
     for (int round = 0; round < 1000; ++round) {
         SeenFiles seen;
@@ -177,18 +308,25 @@ TEST(LateWrites, AnAppenderRacingAThousandSavesLosesNothing)
             keptAside += m.find("bleibt als") != std::string::npos;
         }
     }
+#if defined(_WIN32)
+    stop = true;
+    appender.join();
+    EXPECT_EQ(failedOpens, 0) << "the appender found no results.dat";
+    const std::set<int> logged(appendedIds.begin(), appendedIds.end());
+#else
     ::kill(appender, SIGKILL);
     int status = 0;
     waitpid(appender, &status, 0);
+    std::set<int> logged;
+    std::istringstream lines(ReadAll(log));
+    for (std::string line; std::getline(lines, line);)
+        logged.insert(std::stoi(line));
+#endif
 
     std::string everything = ReadAll(path);
     for (const auto& e : std::filesystem::directory_iterator(dir.Root()))
         if (e.path().filename().string().rfind("results.dat.gesichert", 0) == 0)
             everything += ReadAll(e.path().string());
-    std::set<int> logged;
-    std::istringstream lines(ReadAll(log));
-    for (std::string line; std::getline(lines, line);)
-        logged.insert(std::stoi(line));
     const std::set<int> found = AppendedIds(everything);
     int lost = 0;
     for (int id : logged)
@@ -199,7 +337,6 @@ TEST(LateWrites, AnAppenderRacingAThousandSavesLosesNothing)
     EXPECT_EQ(saved + refused, 1000);
     EXPECT_GT(logged.size(), 100u);
     EXPECT_EQ(lost, 0);
-#endif
 }
 
 TEST(LoneLastLine, AFileThatEndsWithHalfAResultIsNotReplaced)

@@ -141,6 +141,11 @@ int HoldInUse(FileHandle handle);
 // Whether any handle holds HoldInUse on the file at path (a link is not
 // followed); false when the file cannot be opened.
 bool LockedByOthers(const std::string& path);
+// Whether a program holds the file at path open for writing (a link is not
+// followed). Linux tells through a lease, which only the file's owner can
+// take; Windows through the sharing of a handle. False where the system
+// cannot tell.
+bool OpenForWriting(const std::string& path);
 // Opens an existing file at path for reading only, a link not followed;
 // kNoFile and the error number when that fails.
 int OpenExisting(const std::string& path, FileHandle& handle);

@@ -238,6 +238,27 @@ bool LockedByOthers(const std::string& path)
     return held;
 }
 
+bool OpenForWriting(const std::string& path)
+{
+#if defined(F_SETLEASE)
+    FileHandle fd = kNoFile;
+    if (OpenExisting(path, fd) != 0)
+        return false;
+    // A read lease is refused while any descriptor of the file is open for
+    // writing, in this process or another.
+    bool writing = false;
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0)
+        (void)::fcntl(fd, F_SETLEASE, F_UNLCK);
+    else
+        writing = errno == EAGAIN;
+    ::close(fd);
+    return writing;
+#else
+    (void)path;
+    return false;
+#endif
+}
+
 int FolderNames(const std::string& folder, std::vector<std::string>& names)
 {
     names.clear();

@@ -759,6 +759,22 @@ Replacing CanReplace(const std::string& path)
     return Replacing::Replaceable;
 }
 
+bool OpenForWriting(const std::string& path)
+{
+    std::wstring wide;
+    if (!ToWide(path, wide))
+        return false;
+    // A handle that lets others read and delete but not write cannot be had
+    // while another handle has write access.
+    const HANDLE h =
+        ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES | GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return ::GetLastError() == ERROR_SHARING_VIOLATION;
+    ::CloseHandle(h);
+    return false;
+}
+
 int OpenForAppend(const std::string& path, FileHandle& handle)
 {
     handle = kNoFile;

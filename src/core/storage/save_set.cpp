@@ -212,14 +212,26 @@ bool AppendBytes(const std::string& path, const std::string& bytes)
 // beside the new one under a name of its own. Returns the message for the
 // user, empty when the old file was as the save last saw it; keptAside tells
 // whether the second name now has a new name (and must not be removed).
+// How long a save waits for a writer that still holds an old file open.
+constexpr int kWriterWaitMilliseconds = 1000;
+
 std::string TakeLateWrites(const std::string& shown, const std::string& target, bool replaced,
                            const std::string& backup, const platform::FileStatus& old, bool& keptAside)
 {
     keptAside = false;
     if (backup.empty())
         return {};
+    // A writer that opened the old file before the new one took its place
+    // writes into the old file, which no name reaches once its second name
+    // is gone. It is waited for a moment; one that still holds the file then
+    // finds it kept aside.
+    bool stillWriting = platform::OpenForWriting(backup);
+    for (int waited = 0; stillWriting && waited < kWriterWaitMilliseconds; waited += 5) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        stillWriting = platform::OpenForWriting(backup);
+    }
     platform::FileStatus now = platform::LinkStatusOf(backup);
-    if (!now.exists || StatusText(now) == StatusText(old))
+    if (!now.exists || (StatusText(now) == StatusText(old) && !stillWriting))
         return {};
     // Where the old file is still in place, what was written into it is too.
     const platform::FileStatus there = platform::LinkStatusOf(target);
@@ -227,7 +239,8 @@ std::string TakeLateWrites(const std::string& shown, const std::string& target, 
         return {};
     const std::string name = NameOf(shown);
     int64_t appended = 0;
-    if (replaced && old.exists && now.device == old.device && now.inode == old.inode && now.size > old.size) {
+    if (!stillWriting && replaced && old.exists && now.device == old.device && now.inode == old.inode &&
+        now.size > old.size) {
         uint64_t from = old.size;
         std::string before;
         bool whole =
