@@ -211,29 +211,32 @@ TEST(SortEdges, CompanionIsExchangedAlongWithTheRecords)
 
 // The gauge is set once for each new value, at the start of the first pass
 // that has it (also where the sort works it out only where it can change),
-// and messages are processed after every tenth pass. With 40 results every
-// pass has a value of its own, so the log shows each pass.
+// and messages are processed after every tenth pass; in tables of empty
+// records and in tables whose first 40 records hold keys. With 40 results
+// every pass has a value of its own, so the log shows each pass.
 TEST(SortProgress, SetsEachNewValueAtItsFirstPassAndProcessesMessagesEveryTenthPass)
 {
     for (Key key : {Key::Percent, Key::Points}) {
-        for (int32_t n : {2, 3, 7, 10, 40, 99, 100, 101, 199, 201, 333, 1001, 4096, 12345, 65537}) {
-            SCOPED_TRACE(std::string(Name(key)) + " count " + std::to_string(n));
-            ResultTable table(n);
-            for (int k = 1; k <= std::min(n, 40); ++k)
-                table[k] = Numbered(k, k % 3, k % 3);
-            RecordingHost host;
-            Rank(key, table, n, &host);
-            std::vector<std::string> expected;
-            int shown = -1;
-            for (int32_t i = 1; i <= n - 1; ++i) {
-                const int g = GaugeValue(i, n);
-                if (g != shown)
-                    expected.push_back("P" + std::to_string(g));
-                shown = g;
-                if (i % 10 == 0)
-                    expected.push_back("M");
+        for (bool keyed : {true, false}) {
+            for (int32_t n : {2, 3, 7, 10, 40, 99, 100, 101, 199, 201, 333, 1001, 4096, 12345, 65537}) {
+                SCOPED_TRACE(std::string(Name(key)) + (keyed ? " keyed" : " empty") + " count " + std::to_string(n));
+                ResultTable table(n);
+                for (int k = 1; keyed && k <= std::min(n, 40); ++k)
+                    table[k] = Numbered(k, k % 3, k % 3);
+                RecordingHost host;
+                Rank(key, table, n, &host);
+                std::vector<std::string> expected;
+                int shown = -1;
+                for (int32_t i = 1; i <= n - 1; ++i) {
+                    const int g = GaugeValue(i, n);
+                    if (g != shown)
+                        expected.push_back("P" + std::to_string(g));
+                    shown = g;
+                    if (i % 10 == 0)
+                        expected.push_back("M");
+                }
+                EXPECT_EQ(host.log, expected);
             }
-            EXPECT_EQ(host.log, expected);
         }
     }
 }
