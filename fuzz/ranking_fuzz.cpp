@@ -16,12 +16,15 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "fuzz_check.h"
 #include "core/ranking/duplicates.h"
 #include "core/ranking/sorts.h"
 #include "core/results/result_table.h"
+#include "tests/support/oracles/duplicate_scan.h"
+#include "tests/support/oracles/selection_sort.h"
 
 namespace kalvimo::fuzz {
 namespace {
@@ -92,55 +95,13 @@ Input Decode(const uint8_t* data, size_t size)
 
 int32_t Id(const TResult& r) { return std::stoi(r.DesignLine.substr(1)); }
 
-template <typename Key>
-Key KeyOf(const TResult& r)
-{
-    if constexpr (std::is_same_v<Key, double>)
-        return r.Percent;
-    else
-        return r.Points;
-}
-
-// The selection sort as written: the first strictly largest key of i..n
-// goes to i through one exchange. Stops after the given number of passes.
+// The ranking of records by Key's sort (double: percent, int32_t: points),
+// through the plain selection sort; after the given number of passes only.
 template <typename Key>
 std::vector<TResult> PlainSelectionSort(std::vector<TResult> t, size_t passes = SIZE_MAX)
 {
-    const size_t n = t.size();
-    for (size_t i = 0; i + 1 < n && i < passes; ++i) {
-        Key best = KeyOf<Key>(t[i]);
-        size_t at = i;
-        for (size_t j = i + 1; j < n; ++j) {
-            if (KeyOf<Key>(t[j]) > best) {
-                best = KeyOf<Key>(t[j]);
-                at = j;
-            }
-        }
-        if (at != i)
-            std::swap(t[i], t[at]);
-    }
+    oracle::LiteralSelectionSort(t, std::is_same_v<Key, double> ? SortKey::Percent : SortKey::Points, passes);
     return t;
-}
-
-// The scan as written; returns every index recorded, in order.
-template <typename Key>
-std::vector<int32_t> PlainScan(const std::vector<TResult>& t)
-{
-    std::vector<int32_t> found;
-    const size_t n = t.size();
-    for (size_t i = 0; i + 1 < n; ++i) {
-        if (!(KeyOf<Key>(t[i]) == KeyOf<Key>(t[i + 1])))
-            continue;
-        for (size_t j = i + 1; j < n; ++j) {
-            if (!(KeyOf<Key>(t[j]) == KeyOf<Key>(t[i])))
-                break;
-            if (t[j].ScoreLine == t[i].ScoreLine) {
-                found.push_back(static_cast<int32_t>(j + 1));
-                break;
-            }
-        }
-    }
-    return found;
 }
 
 struct HostThrows : std::runtime_error {
@@ -273,8 +234,7 @@ void CheckScan(const std::vector<TResult>& records, DupKey mode)
     store.DupCount = -3;
     store.DupList.fill(-5);
     FindDuplicates(store, mode);
-    const std::vector<int32_t> found =
-        mode == DupKey::Percent ? PlainScan<double>(records) : PlainScan<int32_t>(records);
+    const std::vector<int32_t> found = oracle::LiteralDuplicateScan(records, mode);
     FUZZ_CHECK(store.DupCount == static_cast<int32_t>(found.size()));
     for (size_t k = 1; k <= static_cast<size_t>(kDupListSize); ++k)
         FUZZ_CHECK(store.DupList[k] == (k <= found.size() ? found[k - 1] : -5));

@@ -16,6 +16,7 @@
 #include "core/errors.h"
 #include "fuzz_check.h"
 #include "core/upload/choose_upload_set.h"
+#include "tests/support/oracles/upload_search.h"
 
 namespace kalvimo::fuzz {
 namespace {
@@ -45,124 +46,6 @@ Input Decode(const uint8_t* data, size_t size)
     }
     return in;
 }
-
-// The search step by step as its rules read, with 64-bit sums and a position
-// list that grows as entries are appended.
-class PlainSearch {
-public:
-    PlainSearch(const std::vector<int32_t>& points, int32_t target)
-        : p_(points), n_(static_cast<int64_t>(points.size())), t_(target)
-    {}
-
-    UploadSet Run() { return t_ <= 50000 ? Small() : Large(); }
-    int Attempts() const { return attempts_; }
-
-private:
-    int64_t P(int64_t j) const { return p_[static_cast<size_t>(j - 1)]; }
-
-    void Put(size_t slot, int64_t j)
-    {
-        if (list_.size() < slot)
-            list_.resize(slot);
-        list_[slot - 1] = static_cast<int32_t>(j);
-    }
-
-    void Scan(int64_t a, int64_t b)
-    {
-        for (int64_t j = a; j <= b; ++j) {
-            if (sum_ + P(j) <= t_) {
-                ++count_;
-                Put(count_, j);
-                sum_ += P(j);
-            }
-        }
-    }
-
-    // A list worth more than the target (ten fixed entries alone can be) is
-    // never taken.
-    void Best()
-    {
-        if (sum_ > bestSum_ && sum_ <= t_) {
-            bestSum_ = sum_;
-            best_.assign(list_.begin(), list_.begin() + static_cast<std::ptrdiff_t>(count_));
-        }
-    }
-
-    int64_t RunEnd(int64_t m, int64_t last) const
-    {
-        while (m < last && P(m) == P(m + 1))
-            ++m;
-        return m;
-    }
-
-    UploadSet Result() const { return UploadSet{best_, static_cast<int32_t>(bestSum_)}; }
-
-    UploadSet Small()
-    {
-        if (n_ < 11)
-            return {};
-        int64_t baseSum = 0;
-        for (int64_t k = 1; k <= 10; ++k) {
-            Put(static_cast<size_t>(k), n_ - k);
-            baseSum += P(n_ - k);
-        }
-        count_ = 10;
-        sum_ = baseSum;
-        int64_t m = 1;
-        for (int attempt = 1;; ++attempt) {
-            Scan(m, n_ - 11);
-            attempts_ = attempt;
-            Best();
-            if (bestSum_ == t_ || m > n_ - 11)
-                break;
-            m = RunEnd(m, n_ - 10) + 1;
-            count_ = 10;
-            sum_ = baseSum;
-            if (attempt == 50)
-                break;
-        }
-        return Result();
-    }
-
-    UploadSet Large()
-    {
-        int64_t m = 1;
-        for (int attempt = 1;; ++attempt) {
-            Scan(m, n_);
-            attempts_ = attempt;
-            Best();
-            if (bestSum_ == t_ && best_.size() > 10)
-                break;
-            if (m > n_ - 10)
-                break;
-            if (best_.size() <= 10) {
-                m += (n_ - m) / 10;
-                Put(1, m);
-                count_ = 0;
-                sum_ = 0;
-            }
-            if (best_.size() >= 10) {
-                m = RunEnd(m, n_);
-                count_ = 1;
-                sum_ = P(list_[0]);
-            }
-            ++m;
-            if (attempt == 50)
-                break;
-        }
-        return Result();
-    }
-
-    const std::vector<int32_t>& p_;
-    int64_t n_;
-    int64_t t_;
-    std::vector<int32_t> list_;
-    size_t count_ = 0;
-    int64_t sum_ = 0;
-    std::vector<int32_t> best_;
-    int64_t bestSum_ = 0;
-    int attempts_ = 0;
-};
 
 } // namespace
 
@@ -198,11 +81,10 @@ void CheckUploadSet(const uint8_t* data, size_t size)
 
     const bool allFit = std::all_of(in.points.begin(), in.points.end(), [&](int32_t p) { return p <= in.target; });
     if (allFit) {
-        PlainSearch search(in.points, in.target);
-        const UploadSet plain = search.Run();
+        const oracle::LiteralUploadSet plain = oracle::LiteralUploadSearch(in.points, in.target);
         FUZZ_CHECK(set.positions == plain.positions);
         FUZZ_CHECK(set.sum == plain.sum);
-        FUZZ_CHECK(stats.attempts == search.Attempts());
+        FUZZ_CHECK(stats.attempts == plain.attempts);
     }
 }
 

@@ -119,10 +119,6 @@ Session::~Session()
         (void)kalvimo::platform::RemoveFile(stdinCopy_);
     for (const int lock : locks_)
         kalvimo::platform::UnlockFile(lock);
-    // Still reachable through this pointer when the program ends.
-    static kalvimo::ResultStore* keptUntilExit = nullptr;
-    delete keptUntilExit; // a second session of the same run frees the first one's
-    keptUntilExit = store_.release();
 }
 
 TableRef Session::Table(TableKind kind)

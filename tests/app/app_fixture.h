@@ -1,23 +1,25 @@
 #pragma once
 // A fresh program for each window test: its own temporary working folder
-// (where mervo.rc, results.dup and top1k.dat go), the recording boxes, and
-// the three windows created as at start-up.
+// (tests/support/temp_dir.h: mervo.rc, results.dup and top1k.dat go there),
+// the recording boxes, and the three windows created as at start-up.
 #include <QDir>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "app/program.h"
+#include "tests/support/temp_dir.h"
 #include "toolkit/application.h"
 
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
+        ASSERT_FALSE(dir_.Root().empty());
         previous_ = QDir::currentPath();
-        QDir::setCurrent(dir_.path());
+        QDir::setCurrent(Dir());
         tk::Application::SetDialogs(&boxes);
         BeforeStart();
     }
@@ -41,12 +43,15 @@ protected:
         Form3 = program->Form3.get();
     }
 
-    // Path of a file in the working folder.
-    std::string Path(const std::string& name) const
+    // Path of a file in the working folder, written with "/" as Qt writes it.
+    std::string Path(const std::string& name) const { return dir_.Root().generic_string() + "/" + name; }
+    QString Dir() const { return QString::fromStdU16String(dir_.Root().generic_u16string()); }
+    // Writes a generated result file into the working folder; its full path.
+    std::string Generate(const std::string& name, int64_t count, uint64_t seed, int64_t dups = 0,
+                         int designLength = 16) const
     {
-        return QString(dir_.path() + QLatin1Char('/')).toStdString() + name;
+        return dir_.Generate(name, count, seed, dups, designLength);
     }
-    QString Dir() const { return dir_.path(); }
 
     tk::RecordingDialogs boxes;
     std::unique_ptr<Program> program;
@@ -55,6 +60,6 @@ protected:
     TForm3* Form3 = nullptr;
 
 private:
-    QTemporaryDir dir_;
+    testfiles::TempDir dir_{"kalvimo-app-"};
     QString previous_;
 };

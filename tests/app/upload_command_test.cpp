@@ -4,7 +4,6 @@
 #include <map>
 #include <set>
 
-#include "tools/fixtures.h"
 #include "app/Unit3.h"
 #include "toolkit/colors.h"
 #include "core/upload/choose_upload_set.h"
@@ -62,14 +61,8 @@ protected:
     // bunker.rst's results followed by results.txt's: the bunker once poured.
     std::vector<Entry> poured_;
 
-    void Generate(const char* name, int64_t count, uint64_t seed)
-    {
-        fixtures::Options o;
-        o.count = count;
-        o.designLength = 1;
-        o.seed = seed;
-        ASSERT_TRUE(fixtures::WriteResultFile(Path(name), o));
-    }
+    // Generated results with one-byte design lines.
+    void Generate(const char* name, int64_t count, uint64_t seed) { WindowTest::Generate(name, count, seed, 0, 1); }
 
     // Everything a refused command must leave as it was.
     std::string State()

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "cli_run.h"
-#include "tools/fixtures.h"
 #include "tests/app/window_test_support.h"
 
 namespace {
@@ -27,12 +26,7 @@ protected:
     // Writes a generated file both for the windows and for kalvimo-cli.
     void Generate(const std::string& name, int64_t count, uint64_t seed, int64_t dups = 0)
     {
-        fixtures::Options o;
-        o.seed = seed;
-        o.count = count;
-        o.duplicates = dups;
-        o.designLength = 24;
-        ASSERT_TRUE(fixtures::WriteResultFile(Path(name), o));
+        WindowTest::Generate(name, count, seed, dups, 24);
         // Removed first: MinGW's copy_file fails on an existing file even
         // when told to overwrite it.
         std::filesystem::remove(Cli(name));

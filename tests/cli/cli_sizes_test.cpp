@@ -31,21 +31,14 @@ protected:
 #if !defined(_WIN32)
         const pid_t child = fork();
         if (child == 0) {
-            fixtures::Options o;
-            o.seed = seed;
-            o.count = count;
-            o.designLength = 600;
-            _exit(fixtures::WriteResultFile(Path(name), o) ? 0 : 1);
+            Generate(name, count, seed, 0, 600);
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 #else
-        fixtures::Options o;
-        o.seed = seed;
-        o.count = count;
-        o.designLength = 600;
-        ASSERT_TRUE(fixtures::WriteResultFile(Path(name), o));
+        Generate(name, count, seed, 0, 600);
 #endif
     }
     // The first lines of a file and the rest, into two files.

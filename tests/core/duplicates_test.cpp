@@ -1,44 +1,34 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/ranking/duplicates.h"
 #include "core/ranking/sorts.h"
+#include "tests/support/oracles/duplicate_scan.h"
 
 namespace kalvimo {
 namespace {
 
 using DupArray = std::array<int32_t, kDupListSize + 1>;
 
-// The scan as a plain double loop over the table: the reference the fast scan
-// must match.
+// The plain scan over t[1..count], as the count and list FindDuplicates
+// leaves: entries of the list beyond the count keep what they held.
 void LiteralScan(const ResultTable& t, int32_t count, DupKey mode, int32_t& dupCount, DupArray& dupList)
 {
-    auto equalKeys = [&](int32_t a, int32_t b) {
-        return mode == DupKey::Percent ? t[a].Percent == t[b].Percent : t[a].Points == t[b].Points;
-    };
-    dupCount = 0;
-    for (int32_t i = 1; i <= count - 1; ++i) {
-        if (!equalKeys(i, i + 1))
-            continue;
-        for (int32_t j = i + 1; j <= count; ++j) {
-            if (!equalKeys(j, i))
-                break;
-            if (t[j].ScoreLine == t[i].ScoreLine) {
-                ++dupCount;
-                if (dupCount <= kDupListSize)
-                    dupList[static_cast<size_t>(dupCount)] = j;
-                break;
-            }
-        }
-    }
+    const std::vector<int32_t> found = oracle::LiteralDuplicateScan(
+        std::span<const TResult>(t.Entries(std::max(count, 0)) + 1, static_cast<size_t>(std::max(count, 0))), mode);
+    dupCount = static_cast<int32_t>(found.size());
+    for (size_t k = 1; k <= std::min(found.size(), static_cast<size_t>(kDupListSize)); ++k)
+        dupList[k] = found[k - 1];
 }
 
 // One store for the whole suite: it holds the full-size tables.

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 #include "core/platform/platform.h"
 
@@ -37,22 +38,7 @@ namespace {
 
 class ProcessTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-#if defined(_WIN32)
-        const auto dir = std::filesystem::temp_directory_path() /
-                         ("kalvimo-process-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        ASSERT_TRUE(std::filesystem::create_directory(dir));
-        dir_ = dir.string();
-#else
-        char pattern[] = "/tmp/kalvimo-process-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-#endif
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void SetUp() override { ASSERT_FALSE(dir_.empty()); }
 
 #if !defined(_WIN32)
     // Runs body in a child process; its wait status.
@@ -68,7 +54,8 @@ protected:
 
 #endif
 
-    std::string dir_;
+    testfiles::TempDir temp_{"kalvimo-process-"};
+    std::string dir_ = temp_.Root().string();
 };
 
 #if defined(_WIN32)

@@ -2,8 +2,11 @@
 // record holds, what is kept alive, and what is given back.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "core/errors.h"
 #include "result_file_helpers.h"
@@ -37,6 +40,46 @@ TEST(Line, CopiesShareTheBytesAndOutliveTheirSource)
         EXPECT_EQ(copy.ScoreLine, std::string("s\0t", 3));
     }
     EXPECT_EQ(blocks::LiveBlocks(), blocksBefore);
+}
+
+// Lines belong to the thread of the result tables. In a debug build a
+// reference counted on another thread ends the program at once, whether it
+// copies a line or drops one; a line made uncounted there and counted on the
+// tables' thread, as the reader makes them, passes.
+TEST(LineDeathTest, AReferenceCountedOnAnotherThreadEndsADebugBuild)
+{
+#if defined(NDEBUG)
+    GTEST_SKIP() << "the check is compiled into debug builds only";
+#else
+    const Line line = std::string("12.345678 (4.5 Mpts)");
+    EXPECT_DEATH(
+        {
+            std::thread other([&] {
+                const Line copy = line;
+                std::fprintf(stderr, "copied: %s\n", copy.str().c_str());
+            });
+            other.join();
+        },
+        "auf einem anderen Thread gezählt");
+    EXPECT_DEATH(
+        {
+            auto dropped = std::make_unique<Line>(line);
+            std::thread other([&] { dropped.reset(); });
+            other.join();
+        },
+        "auf einem anderen Thread gezählt");
+
+    char* bytes = nullptr;
+    const uint32_t block = blocks::Create(4, &bytes);
+    std::memcpy(bytes, "abcd", 4);
+    Line made;
+    std::thread maker([&] { made = Line::Uncounted(block, bytes, 4); });
+    maker.join();
+    blocks::RetainMany(block, 1);
+    const Line copy = made;
+    EXPECT_EQ(copy, "abcd");
+    EXPECT_EQ(blocks::RefsOf(block), 2u);
+#endif
 }
 
 TEST(ResultTable, AFreshTableHoldsEmptyRecordsWithoutTakingTheirMemory)

@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "core/errors.h"
 #include "core/settings/settings_file.h"
 #include "core/settings/settings_values.h"
 #include "core/settings/styles.h"
+#include "tests/support/temp_dir.h"
 
 namespace kalvimo {
 namespace {
@@ -560,17 +559,8 @@ class SettingsFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("kalvimo_settings_" + std::to_string(::getpid()) + "_" + info->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        ASSERT_FALSE(dir_.empty());
         path_ = (dir_ / kSettingsFileName).string();
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
     void Write(const std::string& bytes) const
     {
@@ -579,7 +569,8 @@ protected:
         ASSERT_TRUE(out.good());
     }
 
-    std::filesystem::path dir_;
+    testfiles::TempDir temp_{"kalvimo-settings-"};
+    std::filesystem::path dir_ = temp_.Root();
     std::string path_;
 };
 

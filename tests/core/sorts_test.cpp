@@ -6,16 +6,19 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/errors.h"
+#include "core/ranking/rank_table.h"
 #include "core/ranking/sorts.h"
+#include "tests/support/oracles/selection_sort.h"
 
 namespace kalvimo {
 namespace {
 
-enum class Key { Percent, Points };
+using Key = SortKey;
 
 const char* Name(Key key) { return key == Key::Percent ? "percent" : "points"; }
 
@@ -27,37 +30,11 @@ void Rank(Key key, ResultTable& table, int32_t count, Host* host, std::span<uint
         SortByPoints(table, count, host, companion);
 }
 
-// The ranking as a plain selection sort over a 1-based vector, exchanging
-// through a temporary record: the reference the fast ranking must match.
-// Stops after lastPass when one is given.
-void LiteralSelectionSort(std::vector<TResult>& t, int32_t count, Key key, int32_t lastPass = -1)
+// The plain selection sort over want[1..count] (want[0] unused); after
+// passes passes only when given.
+void LiteralSelectionSort(std::vector<TResult>& want, int32_t count, Key key, size_t passes = SIZE_MAX)
 {
-    if (count <= 1)
-        return;
-    const int32_t passes = lastPass < 0 ? count - 1 : lastPass;
-    for (int32_t i = 1; i <= passes; ++i) {
-        int32_t best = i;
-        if (key == Key::Percent) {
-            double bestKey = t[i].Percent;
-            for (int32_t j = i + 1; j <= count; ++j)
-                if (t[j].Percent > bestKey) {
-                    bestKey = t[j].Percent;
-                    best = j;
-                }
-        } else {
-            int32_t bestKey = t[i].Points;
-            for (int32_t j = i + 1; j <= count; ++j)
-                if (t[j].Points > bestKey) {
-                    bestKey = t[j].Points;
-                    best = j;
-                }
-        }
-        if (best != i) {
-            TResult temp = t[best];
-            t[best] = t[i];
-            t[i] = temp;
-        }
-    }
+    oracle::LiteralSelectionSort(std::span<TResult>(want).subspan(1, static_cast<size_t>(count)), key, passes);
 }
 
 // Records every call, in order: "P<value>" for SetProgress, "M" for ProcessMessages.
@@ -232,24 +209,35 @@ TEST(SortEdges, CompanionIsExchangedAlongWithTheRecords)
     }
 }
 
-TEST(SortProgress, SetsEachNewValueAtThePassStartAndProcessesMessagesEveryTenthPass)
+// The gauge is set once for each new value, at the start of the first pass
+// that has it (also where the sort works it out only where it can change),
+// and messages are processed after every tenth pass; in tables of empty
+// records and in tables whose first 40 records hold keys. With 40 results
+// every pass has a value of its own, so the log shows each pass.
+TEST(SortProgress, SetsEachNewValueAtItsFirstPassAndProcessesMessagesEveryTenthPass)
 {
-    // With 40 results every pass has a gauge value of its own, so the log
-    // shows each pass.
     for (Key key : {Key::Percent, Key::Points}) {
-        SCOPED_TRACE(Name(key));
-        ResultTable table(40);
-        for (int k = 1; k <= 40; ++k)
-            table[k] = Numbered(k, k % 3, k % 3);
-        RecordingHost host;
-        Rank(key, table, 40, &host);
-        std::vector<std::string> expected;
-        for (int i = 1; i <= 39; ++i) {
-            expected.push_back("P" + std::to_string(GaugeValue(i, 40)));
-            if (i % 10 == 0)
-                expected.push_back("M");
+        for (bool keyed : {true, false}) {
+            for (int32_t n : {2, 3, 7, 10, 40, 99, 100, 101, 199, 201, 333, 1001, 4096, 12345, 65537}) {
+                SCOPED_TRACE(std::string(Name(key)) + (keyed ? " keyed" : " empty") + " count " + std::to_string(n));
+                ResultTable table(n);
+                for (int k = 1; keyed && k <= std::min(n, 40); ++k)
+                    table[k] = Numbered(k, k % 3, k % 3);
+                RecordingHost host;
+                Rank(key, table, n, &host);
+                std::vector<std::string> expected;
+                int shown = -1;
+                for (int32_t i = 1; i <= n - 1; ++i) {
+                    const int g = GaugeValue(i, n);
+                    if (g != shown)
+                        expected.push_back("P" + std::to_string(g));
+                    shown = g;
+                    if (i % 10 == 0)
+                        expected.push_back("M");
+                }
+                EXPECT_EQ(host.log, expected);
+            }
         }
-        EXPECT_EQ(host.log, expected);
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/errors.h"
 #include "core/upload/choose_upload_set.h"
+#include "tests/support/oracles/upload_search.h"
 
 namespace kalvimo {
 namespace {
@@ -172,106 +173,6 @@ TEST(UploadSearch, EmptyBunkerGivesNothingForEitherStrategy)
 // ---------------------------------------------------------------------------
 // Random ranked bunkers against a plain transcription of the search steps.
 
-struct LiteralResult {
-    std::vector<int32_t> positions;
-    int64_t sum = 0;
-    int attempts = 0;
-};
-
-// The search steps as they read, one to one, with 1-based lists and no
-// guard for entries worth more than the target.
-LiteralResult LiteralSearch(const std::vector<int32_t>& points, int64_t T)
-{
-    const int32_t N = static_cast<int32_t>(points.size());
-    auto P = [&](int32_t j) -> int64_t { return points[static_cast<size_t>(j - 1)]; };
-    std::vector<int32_t> current(static_cast<size_t>(N) + 2, 0);
-    std::vector<int32_t> best(static_cast<size_t>(N) + 2, 0);
-    int32_t currentCount = 0;
-    int64_t currentSum = 0;
-    int32_t bestCount = 0;
-    int64_t bestSum = 0;
-    int32_t m = 1;
-    int attempts = 0;
-
-    auto scan = [&](int32_t a, int32_t b) {
-        for (int32_t j = a; j <= b; ++j) {
-            if (currentSum + P(j) <= T) {
-                currentCount = currentCount + 1;
-                current[static_cast<size_t>(currentCount)] = j;
-                currentSum = currentSum + P(j);
-            }
-        }
-    };
-    auto bestUpdate = [&] {
-        if (currentSum > bestSum) {
-            bestSum = currentSum;
-            bestCount = currentCount;
-            for (int32_t k = 1; k <= currentCount; ++k)
-                best[static_cast<size_t>(k)] = current[static_cast<size_t>(k)];
-        }
-    };
-    auto runEnd = [&](int32_t L) {
-        while (m < L && P(m) == P(m + 1))
-            m = m + 1;
-    };
-
-    if (T <= 50000) {
-        if (N < 11)
-            return {};
-        int64_t baseSum = 0;
-        for (int32_t k = 1; k <= 10; ++k) {
-            current[static_cast<size_t>(k)] = N - k;
-            baseSum = baseSum + P(N - k);
-        }
-        currentCount = 10;
-        currentSum = baseSum;
-        while (true) {
-            scan(m, N - 11);
-            attempts = attempts + 1;
-            bestUpdate();
-            if (bestSum == T)
-                break;
-            if (m > N - 11)
-                break;
-            runEnd(N - 10);
-            m = m + 1;
-            currentCount = 10;
-            currentSum = baseSum;
-            if (attempts == 50)
-                break;
-        }
-    } else {
-        while (true) {
-            scan(m, N);
-            attempts = attempts + 1;
-            bestUpdate();
-            if (bestSum == T && bestCount > 10)
-                break;
-            if (m > N - 10)
-                break;
-            if (bestCount <= 10) {
-                m = m + (N - m) / 10;
-                current[1] = m;
-                currentCount = 0;
-                currentSum = 0;
-            }
-            if (bestCount >= 10) {
-                runEnd(N);
-                currentCount = 1;
-                currentSum = P(current[1]);
-            }
-            m = m + 1;
-            if (attempts == 50)
-                break;
-        }
-    }
-    LiteralResult result;
-    result.positions.assign(best.begin() + 1, best.begin() + 1 + bestCount);
-    result.sum = bestSum;
-    result.attempts = attempts;
-    return result;
-}
-
 // A bunker ranked by points with few distinct values (long runs of ties) of
 // mixed magnitudes, now and then with zero or negative entries at its end.
 std::vector<int32_t> RandomRankedBunker(std::mt19937& rng, int32_t n)
@@ -421,7 +322,7 @@ TEST(UploadProperty, RandomRankedBunkersKeepTheRulesAndFollowTheSteps)
             }
             if (target <= kSmallTargetLimit && base > target)
                 continue; // the fixed ten alone pass the target
-            const LiteralResult literal = LiteralSearch(points, target);
+            const oracle::LiteralUploadSet literal = oracle::LiteralUploadSearch(points, target);
             EXPECT_EQ(set.positions, literal.positions);
             EXPECT_EQ(set.sum, literal.sum);
             EXPECT_EQ(stats.attempts, literal.attempts);

@@ -1,9 +1,11 @@
 #include "core/results/line.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iomanip>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "core/errors.h"
@@ -92,6 +94,17 @@ uint32_t Enter(const Entry& entry)
 } // namespace
 
 uint32_t* refs = nullptr; // set by Create, before any line holds a block
+
+#if !defined(NDEBUG)
+void CheckThread() noexcept
+{
+    static const std::thread::id owner = std::this_thread::get_id();
+    if (std::this_thread::get_id() != owner) {
+        std::fputs("Kalvimo: eine Zeile wurde auf einem anderen Thread gezählt als dem der Ergebnistabellen\n", stderr);
+        std::abort();
+    }
+}
+#endif
 
 uint32_t Create(size_t size, char** bytes)
 {

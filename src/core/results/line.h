@@ -10,7 +10,7 @@
 // line, so zero-filled memory holds valid empty lines. Lines belong to one
 // thread (the result tables live on the user-interface thread); other
 // threads may only make lines with Line::Uncounted, whose references that
-// thread then adds.
+// thread then adds. Debug builds check this at every reference counted.
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
@@ -52,21 +52,37 @@ uint32_t BlockOfFile(uint64_t device, uint64_t inode) noexcept;
 size_t LiveBlocks() noexcept;
 size_t LiveBytes() noexcept;
 
+#if defined(NDEBUG)
+inline void CheckThread() noexcept {}
+#else
+// The thread that counts the first reference owns every line; a reference
+// counted on any other thread ends the program here with a message, instead
+// of a count that goes wrong now and then. Debug builds only.
+void CheckThread() noexcept;
+#endif
+
 inline void Retain(uint32_t block) noexcept
 {
-    if (block)
+    if (block) {
+        CheckThread();
         ++refs[block];
+    }
 }
 inline void Release(uint32_t block) noexcept
 {
-    if (block && --refs[block] == 0)
-        Free(block);
+    if (block) {
+        CheckThread();
+        if (--refs[block] == 0)
+            Free(block);
+    }
 }
 // Adds count references at once, for lines made with Line::Uncounted.
 inline void RetainMany(uint32_t block, uint32_t count) noexcept
 {
-    if (block)
+    if (block) {
+        CheckThread();
         refs[block] += count;
+    }
 }
 } // namespace blocks
 
