@@ -8,6 +8,7 @@ script=$(realpath "$1")
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 touch "$dir/results.dat" "$dir/results.txt" "$dir/bunker.rst"
+mkdir "$dir/rechner1" "$dir/rechner2"
 cd "$dir"
 failed=0
 # complete_words WORD...: what the completion offers for the last word, sorted, on one line.
@@ -29,7 +30,7 @@ expect() {
 }
 bound=$(bash --norc --noprofile -c 'source "$1"; complete -p kalvimo-cli' _ "$script")
 [ "$bound" = "complete -o filenames -F _kalvimo_cli kalvimo-cli" ] || { echo "check_completion: bound as '$bound'" >&2; failed=1; }
-expect "--help --quiet --version -q dedupe rank stats top1k upload" ""
+expect "--help --quiet --version -q dedupe merge rank stats top1k upload" ""
 expect "stats" "st"
 expect "rank" "-q" "ra"
 expect "percent points" "rank" "--by" ""
@@ -40,5 +41,10 @@ expect "--bunker" "upload" "--b"
 expect "bunker.rst" "upload" "--bunker" "b"
 expect "--dups" "dedupe" "results.dat" "-o" "results.dat" "--d"
 expect "" "upload" "--target" ""
+expect "--dry-run" "merge" "--d"
+expect "--into" "merge" "--i"
+expect "rechner1 rechner2" "merge" "--into" ""
+expect "rechner1 rechner2" "merge" "--into" "rechner1" "rech"
+expect "results.dat results.txt" "merge" "-o" "all.dat" "resu"
 [ "$failed" -eq 0 ] && echo "check_completion: all checks passed"
 exit "$failed"

@@ -28,6 +28,17 @@ const Command kCommands[] = {
      "ein Komma und eine Ziffer dahinter, z. B. 5000 oder 4999,5). Schreibt beide Dateien gemeinsam\n"
      "neu und zeigt Zahl und Punkte der neuen results.txt. Fehlt TXTFILE, gilt sie als leer.\n",
      Upload},
+    {"merge", "merge [--into DIR] [--dry-run] DIR... | merge -o OUT [--dry-run] FILE...",
+     "Führt die Results mehrerer Rechner zusammen, für results.dat, results.txt und bunker.rst\n"
+     "je für sich: hängt an die Datei im Ordner --into (ohne: der Arbeitsordner) aus der\n"
+     "gleichnamigen Datei jedes DIR, in der angegebenen Reihenfolge, jedes Result an, das dort noch\n"
+     "nicht steht (dieselbe Designzeile und dieselbe Punktezeile, die Zeilenenden außer Acht). Ein\n"
+     "DIR ohne die Datei wird für sie übergangen, eine in --into fehlende Datei angelegt. Schreibt\n"
+     "alle geänderten Dateien gemeinsam neu und zeigt je Datei den Namen, die hinzugefügten und die\n"
+     "schon vorhandenen Results, durch Tabulatoren getrennt. Mit -o bekommt OUT die Results der\n"
+     "ersten FILE und dann die neuen der übrigen; alle sind von derselben Art wie OUT, OUT darf eine\n"
+     "von ihnen sein, und die Zeilen nennen jede FILE. --dry-run zeigt dasselbe und schreibt nichts.\n",
+     Merge},
 };
 
 } // namespace

@@ -21,5 +21,6 @@ int Rank(int argc, char** argv, int first);
 int Dedupe(int argc, char** argv, int first);
 int Top1k(int argc, char** argv, int first);
 int Upload(int argc, char** argv, int first);
+int Merge(int argc, char** argv, int first);
 
 } // namespace cli
