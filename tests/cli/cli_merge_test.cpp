@@ -188,17 +188,19 @@ TEST_F(CliMergeTest, RefusalsChangeNoFile)
         const char* name;
         std::vector<std::string> args;
         int status;
-        const char* message; // part of the one line on standard error
+        std::string message; // part of the one line on standard error
     };
+    // A file of a folder is named with the system's separator after the folder.
+    const std::string kSep(1, kalvimo::platform::kSeparator);
     const Case cases[] =
     { {"a later folder's file does not read, after the others merged",
        {"merge", "../a", "../bad"},
        1,
-       "../bad/results.txt: Ungültige Punktezeile in results.txt, Result 2: '12.000000 (1.0 Mpts'"},
+       "../bad" + kSep + "results.txt: Ungültige Punktezeile in results.txt, Result 2: '12.000000 (1.0 Mpts'"},
       {"a file with an odd number of lines",
        {"merge", "../a", "../odd"},
        1,
-       "../odd/bunker.rst: bunker.rst hat eine ungerade Zahl von Zeilen (3)"},
+       "../odd" + kSep + "bunker.rst: bunker.rst hat eine ungerade Zahl von Zeilen (3)"},
       {"a folder in place of a file",
        {"merge", "../a", "../folder"},
        1,
@@ -212,8 +214,9 @@ TEST_F(CliMergeTest, RefusalsChangeNoFile)
       {"past the capacity",
        {"merge", "--into", "../full", "../a"},
        1,
-       "../a/results.txt: Mit results.txt hätte die Tabelle 100001 Results, Platz ist nur für 100000. Es wurde "
-       "nichts hinzugefügt."},
+       "../a" + kSep +
+           "results.txt: Mit results.txt hätte die Tabelle 100001 Results, Platz ist nur für 100000. Es wurde "
+           "nichts hinzugefügt."},
       {"a file of --into that does not read", {"merge", "--into", "../bad", "../a"}, 1, "Ungültige Punktezeile"},
       {"--into ends with half a result", {"merge", "--into", "../odd", "../a"}, 1, "endet mit einem halben Result"},
       {"a file that does not read, -o",
