@@ -1,7 +1,7 @@
-// "Daten lesen": reads the ticked result files of the source folder.
+// "Daten lesen": reads the ticked result files of the source folder (ReadFileTable).
 #include "app/Unit1.h"
 #include "app/Unit1_rows.h"
-#include "core/results/reader.h"
+#include "core/commands/read_table.h"
 #include "toolkit/colors.h"
 #include "toolkit/safe_file.h"
 
@@ -62,38 +62,23 @@ void TForm1::Button1Click()
 
 void TForm1::ReadRow(const Row& row, const std::string& path, CommandGuard& guard)
 {
-    ResultStore& s = *store_;
     const size_t index = static_cast<size_t>(row.index);
     ReadThisRun[index] = false;
     FilesOfTable[index].Clear();
-    row.percentMark->hide();
-    row.pointsMark->hide();
-    *row.count = 0;
-    *row.best = 0.0;
-    *row.points = 0;
-    if (row.index == RowDat)
-        s.DupCount = 0;
-    row.box->SetCaptionWindowText();
-    Label16->SetCaption(row.file);
-    repaint();
-
     WindowHost host;
-    // Through WorkTable, or straight into the row's table when the whole
-    // file reads: the same table either way.
-    const ReadOutcome read = ReadResultFileInto(path, s, *row.table, *row.count, *row.points, *row.best, &host);
+    const TableReadOutcome read = ReadFileTable(*store_, row.Id(), path, tk::S(row.file), Seen, &host, [&] {
+        ShowState(row.index);
+        Label16->SetCaption(row.file);
+        repaint();
+    });
     ReadThisRun[index] = true;
     FilesOfTable[index].Read(path);
 
-    if (row.index == RowDat) {
+    if (row.index == RowDat)
         Label12->SetCaption(QStringLiteral("0"));
-        s.DupCount = 0;
-    }
     ShowFigures(row.index);
     for (Command c : EnabledByRead(row.index))
         guard.Enable(c);
-    if (read.OddLineCount()) {
-        // The client may be writing that line: the file is not replaced until it is read again.
-        Seen.RememberLoneLastLine(path, read.Lines);
-        host.ShowMessage(OddLineCountMessage(tk::S(row.file), read.Lines));
-    }
+    if (!read.note.empty())
+        host.ShowMessage(read.note);
 }
