@@ -22,6 +22,9 @@
 
 class TForm2;
 class TForm3;
+namespace kalvimo {
+enum class UploadStep;
+}
 
 // The count and points texts of the result grid, as the window shows them.
 struct ShownFigureTexts {
@@ -182,6 +185,8 @@ private:
     void ShowFigures(int row);
     void ShowState(int row);
     void ShowUnsaved(int row);
+    // What the window shows as a step of the upload set builder begins or ends.
+    void ShowUploadStep(kalvimo::UploadStep step);
     // Ranks the row's table by key, its gauge showing the progress.
     void RankRow(int row, kalvimo::SortKey key);
     void ApplyStartupStyle();

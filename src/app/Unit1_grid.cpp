@@ -3,7 +3,7 @@
 
 #include "app/Unit1.h"
 #include "app/Unit1_rows.h"
-#include "core/ranking/rank_table.h"
+#include "core/commands/rank_file_table.h"
 #include "toolkit/colors.h"
 
 using namespace kalvimo;
@@ -68,7 +68,5 @@ void TForm1::RankRow(int index, kalvimo::SortKey key)
 {
     const Row row = RowAt(index);
     WindowHost host(key == kalvimo::SortKey::Percent ? row.percentGauge : row.pointsGauge);
-    kalvimo::RankTable(*store_, row.data.Table, row.data.Figures.Count, key, &host);
-    row.data.Ranked = key == kalvimo::SortKey::Percent ? Ranked::ByPercent : Ranked::ByPoints;
-    row.data.Unsaved = true;
+    RankFileTable(*store_, row.Id(), key, &host);
 }

@@ -3,7 +3,6 @@
 #include "app/Unit1.h"
 #include "app/Unit1_rows.h"
 #include "core/commands/remove_duplicates.h"
-#include "core/ranking/duplicates.h"
 
 using namespace kalvimo;
 
@@ -29,8 +28,6 @@ void TForm1::SortCommand(SortKey key)
             gauge->ShowAtZero();
             repaint();
             RankRow(index, key);
-            if (index == RowDat)
-                FindDuplicates(s, byPoints ? DupKey::Points : DupKey::Percent);
             gauge->hide();
             ShowState(index);
             if (index == RowDat) {

@@ -18,27 +18,7 @@ void TForm1::Btn_genResultsClick()
 
     RunCommand([&] {
         CommandGuard guard(*this);
-        inputs.onStep = [this](UploadStep step) {
-            switch (step) {
-            case UploadStep::Poured:
-                MarkTxtAndBunkerLinked();
-                for (const int index : {RowTxt, RowBunker}) {
-                    ShowFigures(index);
-                    ShowState(index);
-                }
-                repaint();
-                break;
-            case UploadStep::RankingBunker: Gauge6->ShowAtZero(); break;
-            case UploadStep::BunkerRanked:
-                Gauge6->hide();
-                ShowState(RowBunker);
-                break;
-            case UploadStep::TakingSet:
-                ShowUnsaved(RowTxt);
-                ShowUnsaved(RowBunker);
-                break;
-            }
-        };
+        inputs.onStep = [this](UploadStep step) { ShowUploadStep(step); };
         WindowHost host(Gauge6); // Gauge6 stays hidden while the set is taken
         const UploadOutcome outcome = BuildUploadSet(*store_, inputs, &host);
         if (outcome.refusal)
@@ -47,6 +27,29 @@ void TForm1::Btn_genResultsClick()
         ShowFigures(RowBunker);
         tk::Application::ProcessMessagesNow();
     });
+}
+
+void TForm1::ShowUploadStep(UploadStep step)
+{
+    switch (step) {
+    case UploadStep::Poured:
+        MarkTxtAndBunkerLinked();
+        for (const int index : {RowTxt, RowBunker}) {
+            ShowFigures(index);
+            ShowState(index);
+        }
+        repaint();
+        break;
+    case UploadStep::RankingBunker: Gauge6->ShowAtZero(); break;
+    case UploadStep::BunkerRanked:
+        Gauge6->hide();
+        ShowState(RowBunker);
+        break;
+    case UploadStep::TakingSet:
+        ShowUnsaved(RowTxt);
+        ShowUnsaved(RowBunker);
+        break;
+    }
 }
 
 void TForm1::Edit1KeyPress(tk::KeyChar& key) { FilterMptsKey(Edit1->Text(), key); }

@@ -1,7 +1,6 @@
 #include "core/commands/write_top1k.h"
 
-#include "core/ranking/duplicates.h"
-#include "core/ranking/rank_table.h"
+#include "core/commands/rank_file_table.h"
 #include "core/results/top1k.h"
 #include "core/results/writer.h"
 
@@ -32,10 +31,7 @@ Top1kOutcome PrepareTop1k(ResultStore& store, const std::string& path, Top1kRank
         if (dat.Ranked != Ranked::ByPercent) {
             if (onRanking)
                 onRanking();
-            RankTable(store, dat.Table, dat.Figures.Count, SortKey::Percent, host);
-            FindDuplicates(store, DupKey::Percent);
-            dat.Ranked = Ranked::ByPercent;
-            dat.Unsaved = true;
+            RankFileTable(store, TableId::Dat, SortKey::Percent, host);
             outcome.ranked = true;
         }
         outcome.file = {path, [&dat, host](ByteSink& sink) { WriteResults(dat.Table, kTop1kCount, sink, host); }};
