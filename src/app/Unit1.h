@@ -24,7 +24,8 @@ class TForm2;
 class TForm3;
 namespace kalvimo {
 enum class UploadStep;
-}
+struct TableReadOutcome;
+} // namespace kalvimo
 
 // The count and points texts of the result grid, as the window shows them.
 struct ShownFigureTexts {
@@ -134,9 +135,6 @@ public:
     // saved together; results.txt and bunker.rst once results.txt is poured.
     kalvimo::TableLinks SaveLinks;
     void MarkTxtAndBunkerLinked();
-    // The read is about to replace the table of row from the file at path
-    // (if there is one): what the save must find there later.
-    void NoteBeforeRead(int row, const std::string& path);
     // Finishes a save that was interrupted in the destination folder (and
     // the working folder), and tells the user. A destination folder of its
     // own is looked at only under its lock; while another Kalvimo holds it,
@@ -169,8 +167,9 @@ private:
     // with question; true to go ahead (at once when files is empty).
     bool MayDropUnsaved(const QStringList& files, const QString& question);
     void SortCommand(kalvimo::SortKey key);
-    // Reads one row's file into its table and shows its figures.
-    void ReadRow(const Row& row, const std::string& path, CommandGuard& guard);
+    // Shows a row's figures once its file has been read, enables what the
+    // read enables and shows the read's note.
+    void ShowRead(int row, const kalvimo::TableReadOutcome& read, CommandGuard& guard);
     // The save: whether the grid's counts still show the tables.
     bool GridShowsTheTables();
     // The status line after a write, until the next command: what was

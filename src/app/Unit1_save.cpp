@@ -75,13 +75,6 @@ void TForm1::Button8Click()
 
 void TForm1::MarkTxtAndBunkerLinked() { SaveLinks.Link(RowTxt, RowBunker); }
 
-void TForm1::NoteBeforeRead(int row, const std::string& path)
-{
-    Seen.RememberBeforeRead(path);
-    if (tk::FileExists(tk::Q(path)))
-        SaveLinks.ReadAgain(static_cast<size_t>(row));
-}
-
 void TForm1::RecoverInterruptedSaves()
 {
     std::vector<std::string> folders{Settings.DestDir};

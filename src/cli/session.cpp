@@ -188,7 +188,9 @@ kalvimo::FileTable& Session::Load(const std::string& given, kalvimo::TableId id,
     readCounts_[static_cast<size_t>(id)] = 0;
     std::error_code ignored;
     if (!missingIsEmpty || std::filesystem::exists(kalvimo::platform::PathOf(path), ignored))
-        Read(path, [&] { kalvimo::ReadFileTable(*store_, id, path, BaseName(path), seen_, &host_); });
+        Read(path, [&] {
+            kalvimo::ReadFileTable(*store_, id, path, BaseName(path), seen_, kalvimo::FailedRead::EndsRun, &host_);
+        });
     read_.Add(path);
     readCounts_[static_cast<size_t>(id)] = t.Figures.Count;
     return t;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/commands/rank_file_table.h"
+#include "core/errors.h"
 #include "core/commands/read_table.h"
 #include "core/commands/remove_duplicates.h"
 #include "core/commands/save_tables.h"
@@ -47,7 +48,7 @@ protected:
     std::string Read(TableId id, const std::string& name, const std::string& bytes)
     {
         const std::string path = dir.Write(name, bytes);
-        ReadFileTable(*s, id, path, name, seen, nullptr);
+        ReadFileTable(*s, id, path, name, seen, FailedRead::KeepsTable, nullptr);
         return path;
     }
     std::string File(const std::string& name) const { return testfiles::ReadAll(dir.Path(name)); }
@@ -113,7 +114,7 @@ TEST_F(CommandsTest, UploadSetRefusalsSayHowTheyAreShownAndWhetherTheBunkerWasPo
         TableFiles txtFiles;
         const std::string txtPath = dir.Write("results.txt", ResultsBytes(c.txt, "txt "));
         if (!c.txtLiesUnread) {
-            ReadFileTable(*s, TableId::Txt, txtPath, "results.txt", seen, nullptr);
+            ReadFileTable(*s, TableId::Txt, txtPath, "results.txt", seen, FailedRead::KeepsTable, nullptr);
             txtFiles.Read(txtPath);
         }
         std::vector<UploadStep> steps;
@@ -177,12 +178,13 @@ TEST_F(CommandsTest, ReadingATableStartsItsStateAnewAndNotesALoneLastLine)
     s->DupCount = 4;
     const std::string path = dir.Write("results.dat", ResultsBytes({12, 34}) + "half a result");
     bool emptied = false;
-    const TableReadOutcome read = ReadFileTable(*s, TableId::Dat, path, "results.dat", seen, nullptr, [&] {
-        emptied = true;
-        EXPECT_EQ(s->Dat.Figures.Count, 0);
-        EXPECT_EQ(s->Dat.Ranked, Ranked::No);
-        EXPECT_FALSE(s->Dat.Unsaved);
-    });
+    const TableReadOutcome read =
+        ReadFileTable(*s, TableId::Dat, path, "results.dat", seen, FailedRead::KeepsTable, nullptr, [&] {
+            emptied = true;
+            EXPECT_EQ(s->Dat.Figures.Count, 0);
+            EXPECT_EQ(s->Dat.Ranked, Ranked::No);
+            EXPECT_FALSE(s->Dat.Unsaved);
+        });
     EXPECT_TRUE(emptied);
     EXPECT_EQ(read.read.Lines, 5);
     EXPECT_EQ(read.note, OddLineCountMessage("results.dat", 5));
@@ -191,9 +193,17 @@ TEST_F(CommandsTest, ReadingATableStartsItsStateAnewAndNotesALoneLastLine)
     EXPECT_EQ(s->Dat.Figures.Points, 46);
     EXPECT_EQ(s->DupCount, 0);
 
-    const TableReadOutcome whole =
-        ReadFileTable(*s, TableId::Txt, dir.Write("results.txt", ResultsBytes({1})), "results.txt", seen, nullptr);
+    const TableReadOutcome whole = ReadFileTable(*s, TableId::Txt, dir.Write("results.txt", ResultsBytes({1})),
+                                                 "results.txt", seen, FailedRead::KeepsTable, nullptr);
     EXPECT_EQ(whole.note, "");
+
+    // A read that fails: the window's leaves the table's results as they were.
+    const std::string bad = dir.Write("bad.dat", ResultsBytes({56, 78}) + "design\r\nno score line\r\n");
+    for (const FailedRead failed : {FailedRead::KeepsTable, FailedRead::EndsRun}) {
+        ReadFileTable(*s, TableId::Dat, path, "results.dat", seen, failed, nullptr);
+        EXPECT_THROW(ReadFileTable(*s, TableId::Dat, bad, "bad.dat", seen, failed, nullptr), Error);
+        EXPECT_EQ(s->Dat.Table[1].Points, failed == FailedRead::KeepsTable ? 12 : 56);
+    }
 }
 
 // results.dat with every result twice: design k and its copy share the score line.

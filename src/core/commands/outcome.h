@@ -1,13 +1,17 @@
 #pragma once
 // What the commands of src/core/commands give back to the window or to
 // kalvimo-cli, which only show or print it.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "core/host.h"
 #include "core/results/result_table.h"
+#include "core/storage/save_plan.h"
 #include "core/storage/save_set.h"
+#include "core/storage/seen_files.h"
+#include "core/storage/table_files.h"
 
 namespace kalvimo {
 
@@ -26,6 +30,15 @@ struct Notice {
     static Notice ErrorBox(std::string text) { return {Shown::ErrorBox, std::move(text), {}}; }
     // The text of the window's box.
     std::string BoxText() const { return errorName.empty() ? text : errorName + "\r\n" + text; }
+};
+
+// What the run knows of the files of its tables, which the read and the
+// save keep up to date (indexed by TableId).
+struct TableRecords {
+    std::array<bool, kFileTableCount>& readThisRun;
+    std::array<TableFiles, kFileTableCount>& filesOfTable;
+    SeenFiles& seen;
+    TableLinks& links;
 };
 
 // The file at path gets table[1..Figures.Count] as the table stands when

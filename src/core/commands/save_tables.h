@@ -46,15 +46,6 @@ std::string BusyFolderText(const std::string& folder);
 // The message when the folder can have no lock.
 std::string NoDestinationLockText(const std::string& folder);
 
-// What the run knows of the files of its tables, which a save reads and
-// updates (indexed by TableId).
-struct TableRecords {
-    std::array<bool, kFileTableCount>& readThisRun;
-    std::array<TableFiles, kFileTableCount>& filesOfTable;
-    SeenFiles& seen;
-    TableLinks& links;
-};
-
 struct SaveInputs {
     std::string sourceDir, destDir; // as the settings give them
     std::string destShown;          // the destination folder as the user reads it
