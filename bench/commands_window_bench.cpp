@@ -108,7 +108,7 @@ void BM_ReadCommand(benchmark::State& state)
     Session& s = Shared();
     for (auto _ : state)
         s.ReadAll();
-    state.counters["results"] = s.Main().Store().DatCount;
+    state.counters["results"] = s.Main().Store().Dat.Figures.Count;
     state.counters["peakRSS_MB"] = static_cast<double>(benchutil::PeakRssBytes()) / (1 << 20);
 }
 
@@ -161,10 +161,10 @@ void BM_UploadSetCommand(benchmark::State& state)
     }
     if (!s.boxes.entries.empty())
         state.SkipWithError("the upload set builder showed a box");
-    if (s.Main().Store().TxtCount == 0)
+    if (s.Main().Store().Txt.Figures.Count == 0)
         state.SkipWithError("no upload set was built");
-    state.counters["bunker"] = s.Main().Store().BunkerCount + s.Main().Store().TxtCount;
-    state.counters["taken"] = s.Main().Store().TxtCount;
+    state.counters["bunker"] = s.Main().Store().Bunker.Figures.Count + s.Main().Store().Txt.Figures.Count;
+    state.counters["taken"] = s.Main().Store().Txt.Figures.Count;
     ControlsOf(s.Main()).CheckBox1->SetChecked(true);
 }
 

@@ -142,9 +142,9 @@ void BM_SortByPercent(benchmark::State& state)
 void BM_FindDuplicates(benchmark::State& state)
 {
     ResultStore& store = *Data().store;
-    Restore(store.DatTable, kResults);
-    store.DatCount = kResults;
-    SortByPoints(store.DatTable, kResults, nullptr);
+    Restore(store.Dat.Table, kResults);
+    store.Dat.Figures.Count = kResults;
+    SortByPoints(store.Dat.Table, kResults, nullptr);
     for (auto _ : state) {
         const double s = Time([&] { FindDuplicates(store, DupKey::Points); });
         state.SetIterationTime(s);
@@ -161,12 +161,12 @@ void BM_RemovalRound(benchmark::State& state)
     ResultStore& store = *Data().store;
     int32_t removed = 0;
     for (auto _ : state) {
-        Restore(store.DatTable, kResults);
-        store.DatCount = kResults;
-        store.DatPoints = 0;
+        Restore(store.Dat.Table, kResults);
+        store.Dat.Figures.Count = kResults;
+        store.Dat.Figures.Points = 0;
         for (int32_t k = 1; k <= kResults; ++k)
-            store.DatPoints += store.DatTable[k].Points;
-        SortByPoints(store.DatTable, kResults, nullptr);
+            store.Dat.Figures.Points += store.Dat.Table[k].Points;
+        SortByPoints(store.Dat.Table, kResults, nullptr);
         FindDuplicates(store, DupKey::Points);
         const double s = Time([&] {
             removed = RemoveDuplicatesRound(

@@ -82,7 +82,7 @@ void ReadIntoDatTable(kalvimo::ResultStore& store)
 {
     int32_t count = 0, sum = 0;
     double best = 0.0;
-    kalvimo::ReadResultFileInto(benchutil::LargeResultsFile().path, store, store.DatTable, count, sum, best, nullptr);
+    kalvimo::ReadResultFileInto(benchutil::LargeResultsFile().path, store, store.Dat.Table, count, sum, best, nullptr);
     if (count != 500000)
         throw std::runtime_error("unexpected result count");
     store.WorkTable.ReleaseAll();

@@ -229,8 +229,8 @@ ResultStore& Store()
 void CheckScan(const std::vector<TResult>& records, DupKey mode)
 {
     ResultStore& store = Store();
-    Fill(store.DatTable, records);
-    store.DatCount = static_cast<int32_t>(records.size());
+    Fill(store.Dat.Table, records);
+    store.Dat.Figures.Count = static_cast<int32_t>(records.size());
     store.DupCount = -3;
     store.DupList.fill(-5);
     FindDuplicates(store, mode);

@@ -223,7 +223,7 @@ void TForm1::SaveAndDisableCommands()
 {
     const auto buttons = CommandButtons();
     for (size_t k = 0; k < buttons.size(); ++k)
-        store_->CommandEnabled[k] = buttons[k]->isEnabled();
+        commandEnabled_[k] = buttons[k]->isEnabled();
     for (tk::Button* b : buttons)
         b->setEnabled(false);
 }
@@ -232,7 +232,7 @@ void TForm1::RestoreCommands()
 {
     const auto buttons = CommandButtons();
     for (size_t k = 0; k < buttons.size(); ++k)
-        buttons[k]->setEnabled(store_->CommandEnabled[k]);
+        buttons[k]->setEnabled(commandEnabled_[k]);
 }
 
 void TForm1::ClearStatus()
@@ -242,14 +242,13 @@ void TForm1::ClearStatus()
     Label16->SetCaption(QString());
 }
 
-QString TForm1::WrittenText(const QString& file, int32_t count)
+void TForm1::ShowNotice(const Notice& notice)
 {
-    return QStringLiteral("%1: %2 Results gesichert").arg(file).arg(count);
-}
-
-QString TForm1::AppendedText(const QString& file, int64_t appended, int64_t held)
-{
-    return QStringLiteral("%1: +%2, jetzt %3").arg(file).arg(appended).arg(held);
+    if (notice.shown == Notice::Shown::Message)
+        tk::Application::Boxes().ShowMessage(tk::Q(notice.BoxText()));
+    else
+        tk::Application::Boxes().MessageBox(this, tk::Q(notice.BoxText()), QStringLiteral("Fehler"),
+                                            tk::MsgIcon::Error);
 }
 
 void TForm1::ShowDone(const QStringList& done)
@@ -292,7 +291,7 @@ QStringList TForm1::UnsavedFiles(bool forRead)
     QStringList files;
     for (int index = RowDat; index <= RowBunker; ++index) {
         const Row row = RowAt(index);
-        if (row.box->CaptionIsWindowText())
+        if (!row.data.Unsaved)
             continue;
         if (forRead && (!row.box->Checked() || !tk::FileExists(tk::Q(Settings.SourceDir) + row.file)))
             continue;

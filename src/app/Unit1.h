@@ -5,8 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "core/host.h"
+#include "app/command_guard.h"
 #include "app/look.h"
+#include "core/host.h"
+#include "core/ranking/rank_table.h"
+#include "core/commands/outcome.h"
 #include "core/results/result_table.h"
 #include "core/settings/settings_values.h"
 #include "core/storage/save_plan.h"
@@ -19,7 +22,10 @@
 
 class TForm2;
 class TForm3;
-class CommandGuard;
+namespace kalvimo {
+enum class UploadStep;
+struct TableReadOutcome;
+} // namespace kalvimo
 
 // The count and points texts of the result grid, as the window shows them.
 struct ShownFigureTexts {
@@ -68,12 +74,6 @@ public:
     // write left in Label23).
     void ClearStatus();
 
-    // Ranking: table[1..count] (as through WorkTable), by the given sort, driving
-    // the gauge of the code (1..6; another code shows no progress).
-    enum class SortKey { Percent, Points };
-    void RankTable(kalvimo::ResultTable& table, int32_t count, SortKey key, int gaugeCode,
-                   std::vector<uint8_t>* companion = nullptr);
-
     // Handlers.
     void FormCreate();
     void FormClose();
@@ -119,7 +119,9 @@ private:
 
 public:
     // The eight command buttons in the order of CommandEnabled.
-    std::array<tk::Button*, kalvimo::CommandCount> CommandButtons() const;
+    std::array<tk::Button*, CommandCount> CommandButtons() const;
+    // Their enabled states as the command guard saved and will set them.
+    CommandStates& CommandEnabled() { return commandEnabled_; }
 
     // Whether each file's table was read in this run (results.dat, results.txt,
     // bunker.rst); only such a table's file is deleted when it became empty.
@@ -137,9 +139,6 @@ public:
     // saved together; results.txt and bunker.rst once results.txt is poured.
     kalvimo::TableLinks SaveLinks;
     void MarkTxtAndBunkerLinked();
-    // The read is about to replace the table of row from the file at path
-    // (if there is one): what the save must find there later.
-    void NoteBeforeRead(int row, const std::string& path);
     // Finishes a save that was interrupted in the destination folder (and
     // the working folder), and tells the user. A destination folder of its
     // own is looked at only under its lock; while another Kalvimo holds it,
@@ -171,36 +170,32 @@ private:
     // Asks before the tables of files are dropped, naming them and ending
     // with question; true to go ahead (at once when files is empty).
     bool MayDropUnsaved(const QStringList& files, const QString& question);
-    void SortCommand(SortKey key);
-    // Reads one row's file into its table and shows its figures.
-    void ReadRow(const Row& row, const std::string& path, CommandGuard& guard);
-    // The save: whether the grid's counts still show the tables; its rows;
-    // the files to write or delete, with what each does in done.
+    void SortCommand(kalvimo::SortKey key);
+    // Shows a row's figures once its file has been read, enables what the
+    // read enables and shows the read's note.
+    void ShowRead(int row, const kalvimo::TableReadOutcome& read, CommandGuard& guard);
+    // The save: whether the grid's counts still show the tables.
     bool GridShowsTheTables();
-    std::vector<kalvimo::SaveRow> SaveRows();
-    std::vector<kalvimo::SaveItem> SaveItems(const kalvimo::SavePlan& plan, const std::vector<kalvimo::SaveRow>& rows,
-                                             kalvimo::Host& host, QStringList& done);
     // The status line after a write, until the next command: what was
     // written; for several files their number, with each one in its tooltip.
     void ShowDone(const QStringList& done);
-    // Whether the save may replace the files its plan writes or deletes
-    // where their tables do not hold them, asking the user when that is
-    // for them to decide; false: nothing may be written (a refusal shown,
-    // or "Nein").
-    bool MayReplaceUnreadFiles(const kalvimo::SavePlan& plan, const std::vector<kalvimo::SaveRow>& rows,
-                               kalvimo::Host& host);
-    static QString WrittenText(const QString& file, int32_t count);
-    // "<file>: +<appended>, jetzt <held>": results appended and the file's
-    // results after that, short enough for the status line.
-    static QString AppendedText(const QString& file, int64_t appended, int64_t held);
+    // Shows what a command left for the user: a plain message or an error box.
+    void ShowNotice(const kalvimo::Notice& notice);
     // A folder of the settings as the user reads it: the working folder when empty.
     static QString FolderInEffect(const std::string& folder);
+    // The row's figures; its ranking marks and its caption (red: unsaved);
+    // the caption alone.
     void ShowFigures(int row);
-    // The gauge that a sort drives for a progress code (1..6), or none.
-    tk::Gauge* GaugeForCode(SortKey key, int code) const;
+    void ShowState(int row);
+    void ShowUnsaved(int row);
+    // What the window shows as a step of the upload set builder begins or ends.
+    void ShowUploadStep(kalvimo::UploadStep step);
+    // Ranks the row's table by key, its gauge showing the progress.
+    void RankRow(int row, kalvimo::SortKey key);
     void ApplyStartupStyle();
 
     std::unique_ptr<kalvimo::ResultStore> store_;
+    CommandStates commandEnabled_{};
     TForm2* form2_ = nullptr;
     TForm3* form3_ = nullptr;
     int commandsRunning_ = 0;

@@ -3,7 +3,8 @@
 
 #include "app/Unit1.h"
 #include "app/Unit1_rows.h"
-#include "core/ranking/rank_table.h"
+#include "core/commands/rank_file_table.h"
+#include "toolkit/colors.h"
 
 using namespace kalvimo;
 
@@ -12,65 +13,46 @@ TForm1::Row TForm1::RowAt(int index)
     ResultStore& s = *store_;
     switch (index) {
     case RowDat:
-        return {RowDat,
-                QStringLiteral("results.dat"),
-                CheckBox1,
-                &s.DatTable,
-                &s.DatCount,
-                &s.DatBest,
-                &s.DatPoints,
-                Label9,
-                Label10,
-                Label11,
-                Label2,
-                Label3,
-                Gauge1,
-                Gauge2,
-                1,
-                2};
+        return {
+            RowDat, QStringLiteral("results.dat"), s.Dat, CheckBox1, Label9, Label10, Label11, Label2, Label3, Gauge1,
+            Gauge2};
     case RowTxt:
-        return {RowTxt,
-                QStringLiteral("results.txt"),
-                CheckBox2,
-                &s.TxtTable,
-                &s.TxtCount,
-                &s.TxtBest,
-                &s.TxtPoints,
-                Label13,
-                Label14,
-                Label15,
-                Label4,
-                Label24,
-                Gauge3,
-                Gauge4,
-                3,
-                4};
+        return {
+            RowTxt, QStringLiteral("results.txt"), s.Txt, CheckBox2, Label13, Label14, Label15, Label4, Label24, Gauge3,
+            Gauge4};
     default:
-        return {RowBunker,
-                QStringLiteral("bunker.rst"),
-                CheckBox3,
-                &s.BunkerTable,
-                &s.BunkerCount,
-                &s.BunkerBest,
-                &s.BunkerPoints,
-                Label17,
-                Label18,
-                Label19,
-                Label25,
-                Label26,
-                Gauge5,
-                Gauge6,
-                5,
-                6};
+        return {RowBunker, QStringLiteral("bunker.rst"),
+                s.Bunker,  CheckBox3,
+                Label17,   Label18,
+                Label19,   Label25,
+                Label26,   Gauge5,
+                Gauge6};
     }
 }
 
 void TForm1::ShowFigures(int index)
 {
     const Row row = RowAt(index);
-    row.countLabel->SetCaption(WholeText(*row.count));
-    row.bestLabel->SetCaption(BestText(*row.best));
-    row.pointsLabel->SetCaption(TenthsText(*row.points));
+    row.countLabel->SetCaption(WholeText(row.data.Figures.Count));
+    row.bestLabel->SetCaption(BestText(row.data.Figures.Best));
+    row.pointsLabel->SetCaption(TenthsText(row.data.Figures.Points));
+}
+
+void TForm1::ShowState(int index)
+{
+    const Row row = RowAt(index);
+    row.percentMark->setVisible(row.data.Ranked == Ranked::ByPercent);
+    row.pointsMark->setVisible(row.data.Ranked == Ranked::ByPoints);
+    ShowUnsaved(index);
+}
+
+void TForm1::ShowUnsaved(int index)
+{
+    const Row row = RowAt(index);
+    if (row.data.Unsaved)
+        row.box->SetCaptionColor(tk::kRed);
+    else
+        row.box->SetCaptionWindowText();
 }
 
 ShownFigureTexts TForm1::ShownFigures() const
@@ -82,31 +64,9 @@ ShownFigureTexts TForm1::ShownFigures() const
 QString TForm1::TargetText() const { return Edit1->Text(); }
 void TForm1::SetTargetText(const QString& text) { Edit1->SetText(text); }
 
-tk::Gauge* TForm1::GaugeForCode(SortKey key, int code) const
+void TForm1::RankRow(int index, kalvimo::SortKey key)
 {
-    // Each sort answers only the codes of its own column.
-    if (key == SortKey::Percent) {
-        switch (code) {
-        case 1: return Gauge1;
-        case 3: return Gauge3;
-        case 5: return Gauge5;
-        default: return nullptr;
-        }
-    }
-    switch (code) {
-    case 2: return Gauge2;
-    case 4: return Gauge4;
-    case 6: return Gauge6;
-    default: return nullptr;
-    }
-}
-
-void TForm1::RankTable(ResultTable& table, int32_t count, SortKey key, int gaugeCode, std::vector<uint8_t>* companion)
-{
-    WindowHost host(GaugeForCode(key, gaugeCode));
-    std::span<uint8_t> side;
-    if (companion)
-        side = std::span<uint8_t>(*companion);
-    kalvimo::RankTable(*store_, table, count,
-                       key == SortKey::Percent ? kalvimo::SortKey::Percent : kalvimo::SortKey::Points, &host, side);
+    const Row row = RowAt(index);
+    WindowHost host(key == kalvimo::SortKey::Percent ? row.percentGauge : row.pointsGauge);
+    RankFileTable(*store_, row.Id(), key, &host);
 }

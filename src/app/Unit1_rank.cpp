@@ -1,22 +1,14 @@
-// The two "Sortieren" commands and "Löschen", the removal of duplicates.
+// The two "Sortieren" commands and "Löschen", the removal of duplicates
+// (RemoveOneDupRound).
 #include "app/Unit1.h"
 #include "app/Unit1_rows.h"
-#include "core/ranking/duplicates.h"
-#include "core/ranking/removal.h"
-#include "core/results/writer.h"
-#include "core/storage/append_results.h"
-#include "core/storage/save_set.h"
-#include "core/storage/seen_files.h"
-#include "toolkit/colors.h"
+#include "core/commands/remove_duplicates.h"
 
 using namespace kalvimo;
 
 namespace {
 // In the working folder; every removal appends to it.
 const char* const kDupFileName = "results.dup";
-const char* const kNoDupsMessage =
-    "Dups können nur entfernt werden, wenn für die results.dat gilt:\r\n\r\n  1. eingelesen\r\n  2. sortiert\r\n"
-    "  3. ausgewählt\r\n\r\nund außerdem müssen auch Dups existieren ...";
 } // namespace
 
 void TForm1::Button4Click() { SortCommand(SortKey::Percent); }
@@ -30,18 +22,14 @@ void TForm1::SortCommand(SortKey key)
         CommandGuard guard(*this);
         for (int index = RowDat; index <= RowBunker; ++index) {
             const Row row = RowAt(index);
-            if (!row.box->Checked() || *row.count <= 1)
+            if (!row.box->Checked() || row.data.Figures.Count <= 1)
                 continue;
             tk::Gauge* gauge = byPoints ? row.pointsGauge : row.percentGauge;
             gauge->ShowAtZero();
             repaint();
-            RankTable(*row.table, *row.count, key, byPoints ? row.pointsCode : row.percentCode);
-            if (index == RowDat)
-                FindDuplicates(s, byPoints ? DupKey::Points : DupKey::Percent);
+            RankRow(index, key);
             gauge->hide();
-            (byPoints ? row.pointsMark : row.percentMark)->show();
-            (byPoints ? row.percentMark : row.pointsMark)->hide();
-            row.box->SetCaptionColor(tk::kRed);
+            ShowState(index);
             if (index == RowDat) {
                 Label12->SetCaption(WholeText(s.DupCount));
                 if (s.DupCount > 0)
@@ -54,48 +42,28 @@ void TForm1::SortCommand(SortKey key)
 
 void TForm1::Button2Click()
 {
-    ResultStore& s = *store_;
-    if (!CheckBox1->Checked() || s.DupCount == 0) {
-        tk::Application::Boxes().ShowMessage(tk::Q(kNoDupsMessage));
-        return;
-    }
-    const bool percentMarkWasShown = !Label2->isHidden();
-    int64_t appended = 0; // duplicates appended to results.dup
-    int64_t held = 0;     // results in results.dup after that
+    if (const std::optional<Notice> refusal = CheckDupRound(*store_, CheckBox1->Checked()))
+        return ShowNotice(*refusal);
     RunCommand([&] {
         CommandGuard guard(*this);
         Label2->hide();
         Gauge2->ShowAtZero();
         repaint();
+        DupRoundOutcome outcome;
         try {
-            WindowHost writeHost;
-            WindowHost rankHost(Gauge2);
-            RemoveDuplicatesRound(
-                s,
-                [&](const ResultTable& dups, int32_t m) {
-                    // This window never reads results.dup: what another
-                    // program does to it matters only from the copy on.
-                    SeenFiles dupSeen;
-                    const ResultsAppend append(
-                        kDupFileName, m, [&](ByteSink& sink) { WriteResults(dups, m, sink, &writeHost); }, &dupSeen,
-                        &writeHost);
-                    SaveAsWhole({append.Item()}, &writeHost, &dupSeen);
-                    appended = append.Appended();
-                    held = append.Held();
-                },
-                &rankHost);
-            guard.Set(CmdButton2, s.DupCount > 0);
+            WindowHost host(Gauge2);
+            outcome = RemoveOneDupRound(*store_, CheckBox1->Checked(), kDupFileName, &host);
+            guard.Set(CmdButton2, store_->DupCount > 0);
         } catch (...) {
             Gauge2->hide();
-            Label2->setVisible(percentMarkWasShown);
+            ShowState(RowDat);
             throw;
         }
         ShowFigures(RowDat);
-        Label12->SetCaption(WholeText(s.DupCount));
+        Label12->SetCaption(WholeText(store_->DupCount));
         Gauge2->hide();
-        Label3->show();
-        CheckBox1->SetCaptionColor(tk::kRed);
-        ShowDone({AppendedText(tk::Q(kDupFileName), appended, held)});
+        ShowState(RowDat);
+        ShowDone({tk::Q(outcome.done)});
         tk::Application::ProcessMessagesNow();
     });
 }

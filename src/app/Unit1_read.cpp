@@ -1,13 +1,22 @@
-// "Daten lesen": reads the ticked result files of the source folder.
+// "Daten lesen": reads the ticked result files of the source folder (ReadFileTable).
 #include "app/Unit1.h"
 #include "app/Unit1_rows.h"
-#include "core/results/reader.h"
+#include "core/commands/read_table.h"
 #include "toolkit/colors.h"
 #include "toolkit/safe_file.h"
 
 using namespace kalvimo;
 
 namespace {
+// The names of files as the message lists them.
+std::string JoinedNames(const std::vector<std::string>& names)
+{
+    std::string joined;
+    for (const std::string& name : names)
+        joined += (joined.empty() ? "" : ", ") + name;
+    return joined;
+}
+
 // The commands each row enables once its file has been read.
 std::vector<Command> EnabledByRead(int row)
 {
@@ -26,74 +35,38 @@ void TForm1::Button1Click()
         CommandGuard guard(*this);
         Label23->SetCaption(QStringLiteral("Reading"));
         Label23->SetFontColor(tk::kGreen);
-        bool anyRead = false;
-        QStringList missing; // ticked, but not in the source folder
-        for (int index = RowDat; index <= RowBunker; ++index) {
-            // The box and the folder are looked at when the row's turn comes.
-            const Row row = RowAt(index);
-            const std::string path = Settings.SourceDir + tk::S(row.file);
-            if (row.box->Checked())
-                NoteBeforeRead(index, path); // what a later save must find there
-            if (!row.box->Checked())
-                continue;
-            if (!tk::FileExists(tk::Q(path))) {
-                missing << row.file;
-                FilesOfTable[static_cast<size_t>(index)].Add(path); // the table stands for no file there
-                continue;
-            }
-            anyRead = true;
-            ReadRow(row, path, guard);
-        }
-        // The scratch records of the reads are given back.
-        store_->WorkTable.ReleaseAll();
+        ReadTablesInputs inputs{
+            Settings.SourceDir, [this](TableId id) { return RowAt(static_cast<int>(id)).box->Checked(); }, {}, {}};
+        inputs.onEmptied = [this](TableId id) {
+            ShowState(static_cast<int>(id));
+            Label16->SetCaption(RowAt(static_cast<int>(id)).file);
+            repaint();
+        };
+        WindowHost host;
+        inputs.onRead = [&](TableId id, const TableReadOutcome& read) { ShowRead(static_cast<int>(id), read, guard); };
+        const ReadTablesOutcome outcome =
+            ReadTables(*store_, inputs, {ReadThisRun, FilesOfTable, Seen, SaveLinks}, &host);
         Label16->SetCaption(QString());
         Label23->SetCaption(QString());
-        if (anyRead)
+        if (outcome.anyRead)
             for (Command c : {CmdButton4, CmdButton5, CmdButton8})
                 guard.Enable(c);
-        else if (!missing.isEmpty())
+        else if (!outcome.missing.empty())
             // The figures on screen are still those of the earlier read.
             tk::Application::Boxes().ShowMessage(
                 QStringLiteral("Keine der ausgewählten Dateien (%1) gefunden in %2.")
-                    .arg(missing.join(QStringLiteral(", ")), FolderInEffect(Settings.SourceDir)));
+                    .arg(tk::Q(JoinedNames(outcome.missing)), FolderInEffect(Settings.SourceDir)));
         tk::Application::ProcessMessagesNow();
     });
 }
 
-void TForm1::ReadRow(const Row& row, const std::string& path, CommandGuard& guard)
+void TForm1::ShowRead(int row, const TableReadOutcome& read, CommandGuard& guard)
 {
-    ResultStore& s = *store_;
-    const size_t index = static_cast<size_t>(row.index);
-    ReadThisRun[index] = false;
-    FilesOfTable[index].Clear();
-    row.percentMark->hide();
-    row.pointsMark->hide();
-    *row.count = 0;
-    *row.best = 0.0;
-    *row.points = 0;
-    if (row.index == RowDat)
-        s.DupCount = 0;
-    row.box->SetCaptionWindowText();
-    Label16->SetCaption(row.file);
-    repaint();
-
-    WindowHost host;
-    // Through WorkTable, or straight into the row's table when the whole
-    // file reads: the same table either way.
-    const ReadOutcome read = ReadResultFileInto(path, s, *row.table, *row.count, *row.points, *row.best, &host);
-    ReadThisRun[index] = true;
-    FilesOfTable[index].Read(path);
-
-    if (row.index == RowDat) {
+    if (row == RowDat)
         Label12->SetCaption(QStringLiteral("0"));
-        s.DupCount = 0;
-    }
-    ShowFigures(row.index);
-    for (Command c : EnabledByRead(row.index))
+    ShowFigures(row);
+    for (Command c : EnabledByRead(row))
         guard.Enable(c);
-    if (read.OddLineCount()) {
-        // The client may be writing that line: the file is not replaced until it is read again.
-        Seen.RememberLoneLastLine(path, read.Lines);
-        host.ShowMessage(OddLineCountMessage(tk::S(row.file), read.Lines));
-    }
+    if (!read.note.empty())
+        tk::Application::Boxes().ShowMessage(tk::Q(read.note));
 }

@@ -12,23 +12,17 @@
 
 enum RowIndex { RowDat = 0, RowTxt = 1, RowBunker = 2 };
 
+// A row of the grid: its file's table (results, figures and state, as the
+// store keeps them) and the controls that show it.
 struct TForm1::Row {
     int index;
     QString file;
+    kalvimo::FileTable& data;
     tk::CheckBox* box;
-    kalvimo::ResultTable* table;
-    int32_t* count;
-    double* best;
-    int32_t* points;
-    tk::Label* countLabel;
-    tk::Label* bestLabel;
-    tk::Label* pointsLabel;
-    tk::Label* percentMark;
-    tk::Label* pointsMark;
-    tk::Gauge* percentGauge;
-    tk::Gauge* pointsGauge;
-    int percentCode;
-    int pointsCode;
+    tk::Label *countLabel, *bestLabel, *pointsLabel;
+    tk::Label *percentMark, *pointsMark; // ranked by percent, by points
+    tk::Gauge *percentGauge, *pointsGauge;
+    kalvimo::TableId Id() const { return static_cast<kalvimo::TableId>(index); }
 };
 
 class WindowHost : public kalvimo::Host {

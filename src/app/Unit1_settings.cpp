@@ -16,9 +16,9 @@ using namespace kalvimo;
 void TForm1::FormCreate()
 {
     ResultStore& s = *store_;
-    s.DatCount = s.TxtCount = s.BunkerCount = 0;
-    s.DatPoints = s.TxtPoints = s.BunkerPoints = 0;
-    s.DatBest = s.TxtBest = s.BunkerBest = 0.0;
+    s.Dat.Figures.Count = s.Txt.Figures.Count = s.Bunker.Figures.Count = 0;
+    s.Dat.Figures.Points = s.Txt.Figures.Points = s.Bunker.Figures.Points = 0;
+    s.Dat.Figures.Best = s.Txt.Figures.Best = s.Bunker.Figures.Best = 0.0;
     Settings.SourceDir.clear();
     Settings.DestDir.clear();
 

@@ -4,24 +4,22 @@
 
 #include "app/Unit1.h"
 
-using namespace kalvimo;
-
 CommandGuard::CommandGuard(TForm1& form)
     : form_(form), errorsInFlight_(std::uncaught_exceptions()), focusAtStart_(form.focusWidget())
 {
     form_.SaveAndDisableCommands();
     // What the last command left in the status line is over.
     form_.ClearStatus();
-    atStart_ = form_.Store().CommandEnabled;
+    atStart_ = form_.CommandEnabled();
     // Disabling the focused button moves focus on to the next control.
     focusAfterDisabling_ = form_.focusWidget();
 }
 
-void CommandGuard::Set(Command command, bool enabled) { form_.Store().CommandEnabled[command] = enabled; }
+void CommandGuard::Set(Command command, bool enabled) { form_.CommandEnabled()[command] = enabled; }
 
 CommandGuard::~CommandGuard()
 {
-    auto& entries = form_.Store().CommandEnabled;
+    auto& entries = form_.CommandEnabled();
     if (std::uncaught_exceptions() > errorsInFlight_) {
         entries = atStart_;
         form_.ClearStatus();

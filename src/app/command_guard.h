@@ -3,7 +3,7 @@
 // in the status line; while it lives, the eight command buttons are
 // disabled; when it leaves its scope, by the command's end, an
 // early return or an error, they are set again in one place:
-//  - normally from CommandEnabled, the states saved at the start with the
+//  - normally from the window's CommandEnabled(), the states saved at the start with the
 //    entries the command chose by Enable or Set;
 //  - after LeaveOnly, with that one button enabled and the others disabled;
 //  - when an error ends the command, back to their states at its start, with
@@ -15,9 +15,22 @@
 #include <array>
 #include <optional>
 
-#include "core/results/result_table.h"
-
 class TForm1;
+
+// Positions of the main window's eight command buttons in their enabled states.
+enum Command : int {
+    CmdButton1 = 0,   // "Daten lesen"
+    CmdButton2,       // "Löschen"
+    CmdButton4,       // "Sortieren" by percentage
+    CmdButton5,       // "Sortieren" by points
+    CmdButton7,       // "Top1k sichern"
+    CmdButton8,       // "Daten sichern"
+    CmdButton9,       // "Rechner"
+    CmdBtnGenResults, // "results.txt"
+    CommandCount
+};
+// Whether each command button is enabled, saved by the guard while its command runs.
+using CommandStates = std::array<bool, CommandCount>;
 
 class CommandGuard {
 public:
@@ -27,17 +40,17 @@ public:
     CommandGuard& operator=(const CommandGuard&) = delete;
 
     // The button is enabled when the command ends.
-    void Enable(kalvimo::Command command) { Set(command, true); }
-    void Set(kalvimo::Command command, bool enabled);
+    void Enable(Command command) { Set(command, true); }
+    void Set(Command command, bool enabled);
     // When the command ends, only this button is enabled.
-    void LeaveOnly(kalvimo::Command command) { leaveOnly_ = command; }
+    void LeaveOnly(Command command) { leaveOnly_ = command; }
 
 private:
     void RestoreFocus();
 
     TForm1& form_;
-    std::array<bool, kalvimo::CommandCount> atStart_{};
-    std::optional<kalvimo::Command> leaveOnly_;
+    std::array<bool, CommandCount> atStart_{};
+    std::optional<Command> leaveOnly_;
     int errorsInFlight_;
     QPointer<QWidget> focusAtStart_;
     QPointer<QWidget> focusAfterDisabling_;

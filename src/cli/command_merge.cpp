@@ -26,12 +26,12 @@ namespace {
 
 constexpr ResultFileKind kKinds[] = {ResultFileKind::Dat, ResultFileKind::Txt, ResultFileKind::Bunker};
 
-TableKind TableOf(ResultFileKind kind)
+TableId TableOf(ResultFileKind kind)
 {
     switch (kind) {
-    case ResultFileKind::Txt: return TableKind::Txt;
-    case ResultFileKind::Bunker: return TableKind::Bunker;
-    default: return TableKind::Dat;
+    case ResultFileKind::Txt: return TableId::Txt;
+    case ResultFileKind::Bunker: return TableId::Bunker;
+    default: return TableId::Dat;
     }
 }
 
@@ -143,10 +143,11 @@ public:
     // The file of the table of kind, written as a whole with the others.
     SaveItem TableFile(const std::string& path, ResultFileKind kind)
     {
-        const TableRef t = session_.Table(TableOf(kind));
+        const FileTable& t = session_.Table(TableOf(kind));
         Host* host = &session_.Host();
-        return {path,
-                [&table = t.table, count = t.count, host](ByteSink& sink) { WriteResults(table, count, sink, host); }};
+        return {path, [&table = t.Table, count = t.Figures.Count, host](ByteSink& sink) {
+                    WriteResults(table, count, sink, host);
+                }};
     }
 
 private:
@@ -244,14 +245,14 @@ int MergeFiles(const Call& call)
     paths.push_back(out);
     merging.Lock(paths);
     const std::string& first = files.front();
-    const TableRef t = session.Load(first, TableOf(kind));
+    const FileTable& t = session.Load(first, TableOf(kind));
     merging.Loaded(first);
     // Its last line belongs to no result: the file is refused as every other one is.
     if (const int64_t lines = session.Seen().LoneLastLine(first)) {
         const std::string text = OddLineCountMessage(BaseName(first), lines);
         throw FormatError(first == BaseName(first) ? text : first + ": " + text);
     }
-    merging.Line(first, t.count, 0);
+    merging.Line(first, t.Figures.Count, 0);
 
     bool added = false;
     for (size_t k = 1; k < files.size(); ++k) {

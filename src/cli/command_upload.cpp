@@ -1,15 +1,12 @@
-// upload: the upload set builder ("results.txt") on a results.txt and a bunker file.
+// upload: the upload set builder ("results.txt", BuildUploadSet) on a results.txt and a bunker file.
 #include <cstdio>
 #include <string>
 
 #include "cli/args.h"
 #include "cli/commands.h"
-#include "core/errors.h"
-#include "core/numbers/convert.h"
-#include "core/ranking/rank_table.h"
-#include "core/results/writer.h"
 #include "cli/session.h"
-#include "core/upload/bunker.h"
+#include "core/commands/upload_set.h"
+#include "core/numbers/convert.h"
 #include "core/upload/target.h"
 
 using namespace kalvimo;
@@ -47,26 +44,20 @@ int Upload(int argc, char** argv, int first)
 
     Session session;
     session.LockFoldersOf({txtPath, bunkerPath});
-    ResultStore& s = session.Store();
-    session.Load(bunkerPath, TableKind::Bunker);
-    session.Load(txtPath, TableKind::Txt, true);
-    const UploadCheck check = CheckBeforePouring(s, target);
-    if (check.refusal != UploadRefusal::None)
-        throw Failure(check.message);
-
-    PourTxtIntoBunker(s);
-    session.Host().Begin("Sortiere den Bunker");
-    RankTable(s, s.BunkerTable, s.BunkerCount, SortKey::Points, &session.Host());
-    const int32_t tenths = ParseTarget(target);
-    if (!BunkerHoldsEnoughFor(s, tenths))
-        throw Failure(kTooLittleInBunkerMessage);
-    session.Host().Begin("Nehme die results.txt aus dem Bunker");
-    TakeUploadSet(s, tenths, &session.Host());
-
-    Host* host = &session.Host();
-    session.Save({{txtPath, [&](ByteSink& sink) { WriteResults(s.TxtTable, s.TxtCount, sink, host); }},
-                  {bunkerPath, [&](ByteSink& sink) { WriteResults(s.BunkerTable, s.BunkerCount, sink, host); }}});
-    std::printf("%s\t%s\n", IntToStr(s.TxtCount).c_str(), FormatTenths(s.TxtPoints).c_str());
+    session.Load(bunkerPath, TableId::Bunker);
+    session.Load(txtPath, TableId::Txt, true);
+    UploadInputs inputs{target, true, {}, [&](UploadStep step) {
+                            if (step == UploadStep::RankingBunker)
+                                session.Host().Begin("Sortiere den Bunker");
+                            else if (step == UploadStep::TakingSet)
+                                session.Host().Begin("Nehme die results.txt aus dem Bunker");
+                        }};
+    const UploadOutcome outcome = BuildUploadSet(session.Store(), inputs, &session.Host());
+    if (outcome.refusal)
+        throw Failure(outcome.refusal->text);
+    session.Save({TableFileItem(txtPath, session.Table(TableId::Txt), &session.Host()),
+                  TableFileItem(bunkerPath, session.Table(TableId::Bunker), &session.Host())});
+    std::printf("%s\t%s\n", IntToStr(outcome.uploadSet.Count).c_str(), FormatTenths(outcome.uploadSet.Points).c_str());
     return 0;
 }
 

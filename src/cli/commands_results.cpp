@@ -1,19 +1,16 @@
-// stats, rank, dedupe and top1k: the work of the sort commands, "Löschen" and
-// "Top1k sichern" on one file.
+// stats, rank, dedupe and top1k: the work of the sort commands, "Löschen"
+// (RemoveAllDups) and "Top1k sichern" (PrepareTop1k) on one file.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cli/args.h"
 #include "cli/commands.h"
-#include "core/numbers/convert.h"
-#include "core/ranking/duplicates.h"
-#include "core/ranking/rank_table.h"
-#include "core/ranking/removal.h"
-#include "core/results/top1k.h"
-#include "core/results/writer.h"
 #include "cli/session.h"
-#include "core/storage/append_results.h"
+#include "core/commands/remove_duplicates.h"
+#include "core/commands/write_top1k.h"
+#include "core/numbers/convert.h"
+#include "core/ranking/rank_table.h"
 
 using namespace kalvimo;
 
@@ -34,18 +31,13 @@ InOut OneFileAndOut(const Args& args)
     return {args.words[0], args.Required("-o")};
 }
 
-SaveItem TableFile(const std::string& path, const ResultTable& table, int32_t count, Host* host)
-{
-    return {path, [&table, count, host](ByteSink& sink) { WriteResults(table, count, sink, host); }};
-}
-
 // The file at path gets the first n results of the table ranked by key; the
 // ranking runs while the file is written.
-SaveItem RankedFile(const std::string& path, ResultStore& store, ResultTable& table, int32_t count, SortKey key,
-                    int32_t n, Host* host)
+SaveItem RankedFile(const std::string& path, ResultStore& store, FileTable& table, SortKey key, Host* host)
 {
-    return {path, [&store, &table, count, key, n, host](ByteSink& sink) {
-                RankTableAndWrite(store, table, count, key, n, sink, host);
+    return {path, [&store, &table, key, host](ByteSink& sink) {
+                const int32_t count = table.Figures.Count;
+                RankTableAndWrite(store, table.Table, count, key, count, sink, host);
             }};
 }
 
@@ -59,12 +51,13 @@ int Stats(int argc, char** argv, int first)
     Session session;
     std::string lines;
     for (const std::string& path : args.words) {
-        const TableRef t = session.Figures(path, TableFor(path));
-        if (t.count > t.table.Capacity())
-            session.Host().ShowMessage(path + " hat " + IntToStr(t.count) +
-                                       " Results; die Tabelle des Fensters fasst nur " + IntToStr(t.table.Capacity()) +
-                                       ".");
-        lines += path + "\t" + IntToStr(t.count) + "\t" + FormatGeneral(t.best) + "\t" + FormatTenths(t.points) + "\n";
+        const TableId id = TableFor(path);
+        const Figures f = session.Figures(path, id);
+        const int32_t capacity = session.Table(id).Table.Capacity();
+        if (f.Count > capacity)
+            session.Host().ShowMessage(path + " hat " + IntToStr(f.Count) +
+                                       " Results; die Tabelle des Fensters fasst nur " + IntToStr(capacity) + ".");
+        lines += path + "\t" + IntToStr(f.Count) + "\t" + FormatGeneral(f.Best) + "\t" + FormatTenths(f.Points) + "\n";
     }
     std::fputs(lines.c_str(), stdout);
     return 0;
@@ -79,10 +72,9 @@ int Rank(int argc, char** argv, int first)
     const InOut io = OneFileAndOut(args);
     Session session;
     session.LockFoldersOf({io.file, io.out});
-    const TableRef t = session.Load(io.file, TableFor(io.file));
+    FileTable& t = session.Load(io.file, TableFor(io.file));
     const SortKey key = by == "percent" ? SortKey::Percent : SortKey::Points;
-    session.Save({RankedFile(io.out, session.Store(), t.table, t.count, key, t.count, &session.Host())},
-                 "Sortiere " + io.file);
+    session.Save({RankedFile(io.out, session.Store(), t, key, &session.Host())}, "Sortiere " + io.file);
     return 0;
 }
 
@@ -96,27 +88,15 @@ int Dedupe(int argc, char** argv, int first)
         throw UsageError("DUPFILE muss eine andere Datei sein als FILE und OUT");
     Session session;
     session.LockFoldersOf({io.file, io.out, dupPath});
-    ResultStore& s = session.Store();
-    session.Load(io.file, TableKind::Dat);
-    session.Host().Begin("Sortiere " + io.file);
-    RankTable(s, s.DatTable, s.DatCount, SortKey::Points, &session.Host());
-    FindDuplicates(s, DupKey::Points);
-
-    // Every round at once; the removed results wait in a table of their own
-    // (records only, their lines stay in the file's bytes) and are written
-    // straight from it into the dups file by the save.
-    session.Host().Begin("Entferne Dups aus " + io.file + " (" + IntToStr(s.DupCount) + " übrig)");
-    ResultTable removed(kDatCapacity);
-    const int64_t total = RemoveAllDuplicates(s, removed, &session.Host());
-    const ResultsAppend dups(
-        dupPath, total,
-        [&](ByteSink& sink) { WriteResults(removed, static_cast<int32_t>(total), sink, &session.Host()); },
-        &session.Seen(), &session.Host());
-    std::vector<SaveItem> files{TableFile(io.out, s.DatTable, s.DatCount, &session.Host())};
-    if (dups.Needed())
-        files.push_back(dups.Item());
-    session.Save(files, {}, {dupPath});
-    std::printf("%s\n", IntToStr(total).c_str());
+    session.Load(io.file, TableId::Dat);
+    const DedupeOutcome outcome = RemoveAllDups(
+        session.Store(), io.out, dupPath, &session.Seen(), &session.Host(), [&](DedupeStep step, int32_t dups) {
+            session.Host().Begin(step == DedupeStep::Ranking
+                                     ? "Sortiere " + io.file
+                                     : "Entferne Dups aus " + io.file + " (" + IntToStr(dups) + " übrig)");
+        });
+    session.Save(outcome.files, {}, {dupPath});
+    std::printf("%s\n", IntToStr(outcome.removed).c_str());
     return 0;
 }
 
@@ -130,19 +110,11 @@ int Top1k(int argc, char** argv, int first)
             "OUT muss eine andere Datei sein als FILE (sie hielte sonst nur noch die 1000 besten Results)");
     Session session;
     session.LockFoldersOf({io.file, io.out});
-    ResultStore& s = session.Store();
-    session.Load(io.file, TableKind::Dat);
-    if (s.DatCount < kTop1kCount)
-        throw Failure(kTooFewForTop1kMessage);
-    // Only the 1000 best are written: the ranking stops once they are in place.
-    ResultTable& table = s.DatTable;
-    const int32_t count = s.DatCount;
-    Host* host = &session.Host();
-    session.Save({{io.out,
-                   [&s, &table, count, host](ByteSink& sink) {
-                       RankFirstAndWrite(s, table, count, SortKey::Percent, kTop1kCount, sink, host);
-                   }}},
-                 "Sortiere " + io.file);
+    session.Load(io.file, TableId::Dat);
+    const Top1kOutcome outcome = PrepareTop1k(session.Store(), io.out, Top1kRanking::WhileWriting, &session.Host());
+    if (outcome.refusal)
+        throw Failure(outcome.refusal->text);
+    session.Save({outcome.file}, "Sortiere " + io.file);
     return 0;
 }
 

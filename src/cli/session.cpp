@@ -11,6 +11,7 @@
 #include "cli/args.h"
 #include "core/errors.h"
 #include "core/platform/platform.h"
+#include "core/commands/read_table.h"
 #include "core/results/reader.h"
 
 namespace cli {
@@ -99,14 +100,14 @@ std::string Session::Readable(const std::string& path)
     return stdinCopy_;
 }
 
-TableKind TableFor(const std::string& path)
+kalvimo::TableId TableFor(const std::string& path)
 {
     const std::string name = BaseName(path);
     if (name == "results.txt")
-        return TableKind::Txt;
+        return kalvimo::TableId::Txt;
     if (name == "bunker.rst")
-        return TableKind::Bunker;
-    return TableKind::Dat;
+        return kalvimo::TableId::Bunker;
+    return kalvimo::TableId::Dat;
 }
 
 bool SameFile(const std::string& a, const std::string& b) { return FullPath(a) == FullPath(b); }
@@ -119,16 +120,6 @@ Session::~Session()
         (void)kalvimo::platform::RemoveFile(stdinCopy_);
     for (const int lock : locks_)
         kalvimo::platform::UnlockFile(lock);
-}
-
-TableRef Session::Table(TableKind kind)
-{
-    kalvimo::ResultStore& s = *store_;
-    switch (kind) {
-    case TableKind::Txt: return {s.TxtTable, s.TxtCount, s.TxtBest, s.TxtPoints};
-    case TableKind::Bunker: return {s.BunkerTable, s.BunkerCount, s.BunkerBest, s.BunkerPoints};
-    default: return {s.DatTable, s.DatCount, s.DatBest, s.DatPoints};
-    }
 }
 
 void Session::LockFoldersOf(const std::vector<std::string>& paths)
@@ -182,59 +173,44 @@ void Session::LockFoldersOf(const std::vector<std::string>& paths)
     }
 }
 
-TableRef Session::Load(const std::string& given, TableKind kind, bool missingIsEmpty)
+kalvimo::FileTable& Session::Load(const std::string& given, kalvimo::TableId id, bool missingIsEmpty)
 {
     const std::string path = Readable(given);
     if (given != kStandardStream)
         RecoverFolderOf(path);
-    const TableRef t = Emptied(kind);
+    kalvimo::FileTable& t = Table(id);
+    t.Figures = {};
     seen_.RememberBeforeRead(path);
-    readCounts_[static_cast<size_t>(kind)] = 0;
+    readCounts_[static_cast<size_t>(id)] = 0;
     std::error_code ignored;
-    if (!missingIsEmpty || std::filesystem::exists(kalvimo::platform::PathOf(path), ignored)) {
-        // Straight into the file's table: the windows read into WorkTable and
-        // move the entries over, which ends with the same table.
-        const kalvimo::ReadOutcome read = Read(path, t, kalvimo::ReadResultFile);
-        // A line that belongs to no result may be one the client is writing:
-        // the file is then not replaced.
-        if (read.OddLineCount())
-            seen_.RememberLoneLastLine(path, read.Lines);
-    }
+    if (!missingIsEmpty || std::filesystem::exists(kalvimo::platform::PathOf(path), ignored))
+        Read(path, [&] {
+            kalvimo::ReadFileTable(*store_, id, path, BaseName(path), seen_, kalvimo::FailedRead::EndsRun, &host_);
+        });
     read_.Add(path);
-    readCounts_[static_cast<size_t>(kind)] = t.count;
+    readCounts_[static_cast<size_t>(id)] = t.Figures.Count;
     return t;
 }
 
-TableRef Session::Figures(const std::string& given, TableKind kind)
+kalvimo::Figures Session::Figures(const std::string& given, kalvimo::TableId id)
 {
     const std::string path = Readable(given);
     if (given != kStandardStream)
         NoteInterruptedSave(path);
-    const TableRef t = Emptied(kind);
     // The figures of a file of any size: stats keeps no results.
-    Read(path, t,
-         [](const std::string& file, kalvimo::ResultTable& table, int32_t, int32_t& count, int32_t& points,
-            double& best, kalvimo::Host* host) {
-             return kalvimo::ReadResultFiguresOfAnySize(file, table, count, points, best, host);
-         });
-    return t;
+    kalvimo::FileTable& t = Table(id);
+    t.Figures = {};
+    Read(path, [&] {
+        kalvimo::ReadResultFiguresOfAnySize(path, t.Table, t.Figures.Count, t.Figures.Points, t.Figures.Best, &host_);
+    });
+    return t.Figures;
 }
 
-TableRef Session::Emptied(TableKind kind)
-{
-    TableRef t = Table(kind);
-    t.count = 0;
-    t.best = 0.0;
-    t.points = 0;
-    return t;
-}
-
-kalvimo::ReadOutcome Session::Read(const std::string& path, const TableRef& t, ReadFunction read)
+void Session::Read(const std::string& path, const std::function<void()>& read)
 {
     host_.Begin("Lese " + path);
-    kalvimo::ReadOutcome outcome;
     try {
-        outcome = read(path, t.table, t.table.Capacity(), t.count, t.points, t.best, &host_);
+        read();
     } catch (const kalvimo::Error& e) {
         // Every message of a read says which file it is about; standard
         // input is named "-", not by the copy it is read from.
@@ -250,7 +226,6 @@ kalvimo::ReadOutcome Session::Read(const std::string& path, const TableRef& t, R
         throw kalvimo::Error(e.Kind(), path + ": " + text);
     }
     host_.End();
-    return outcome;
 }
 
 void Session::RecoverFolderOf(const std::string& path)
@@ -299,9 +274,9 @@ void Session::Save(const std::vector<kalvimo::SaveItem>& files, const std::strin
     // table that a command reordered, took out or poured stay in its
     // entries up to the larger count.
     std::vector<kalvimo::HeldTable> held;
-    for (const TableKind kind : {TableKind::Dat, TableKind::Txt, TableKind::Bunker}) {
-        const TableRef t = Table(kind);
-        held.push_back({&t.table, std::max(t.count, readCounts_[static_cast<size_t>(kind)])});
+    for (const kalvimo::TableId id : {kalvimo::TableId::Dat, kalvimo::TableId::Txt, kalvimo::TableId::Bunker}) {
+        const kalvimo::FileTable& t = Table(id);
+        held.push_back({&t.Table, std::max(t.Figures.Count, readCounts_[static_cast<size_t>(id)])});
     }
     const kalvimo::ReplaceCheck check =
         kalvimo::CheckReplacedFiles(replaced, held, kalvimo::SaveInto::CommandLine, &host_);

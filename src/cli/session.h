@@ -3,6 +3,7 @@
 // filled from files the way "Daten lesen" fills them, and written back
 // through one save that first checks that no file read has changed since.
 #include <array>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -19,15 +20,7 @@ namespace cli {
 
 // Which of the windows' tables holds a file: results.txt and bunker.rst by
 // their names (100000 results each), any other file results.dat's (500000).
-enum class TableKind { Dat, Txt, Bunker };
-TableKind TableFor(const std::string& path);
-
-struct TableRef {
-    kalvimo::ResultTable& table;
-    int32_t& count;
-    double& best;
-    int32_t& points;
-};
+kalvimo::TableId TableFor(const std::string& path);
 
 // "-" for a file: standard input to read, or standard output to write.
 inline constexpr const char* kStandardStream = "-";
@@ -50,7 +43,7 @@ public:
     TerminalHost& Host() { return host_; }
     // What this run saw of the files it read and wrote.
     kalvimo::SeenFiles& Seen() { return seen_; }
-    TableRef Table(TableKind kind);
+    kalvimo::FileTable& Table(kalvimo::TableId id) { return store_->File(id); }
 
     // Takes the folder lock (the window's) of every folder that the files at
     // paths are in, and of the folder of the file a link among them names,
@@ -62,18 +55,19 @@ public:
     // lock at all is named in a warning line, and the work goes on.
     void LockFoldersOf(const std::vector<std::string>& paths);
 
-    // Reads the file at path into the table of kind, replacing what it held.
+    // Reads the file at path into the table of id, replacing what it held
+    // (ReadFileTable).
     // An error names the file. A missing file is an error unless missingIsEmpty.
     // A save of an earlier run that was interrupted in the file's folder is
     // finished first, when this run holds that folder's lock.
-    TableRef Load(const std::string& path, TableKind kind, bool missingIsEmpty = false);
-    // The figures Load would give the table of kind (count, best, points),
+    kalvimo::FileTable& Load(const std::string& path, kalvimo::TableId id, bool missingIsEmpty = false);
+    // The figures Load would give the table of id,
     // with the same messages, without keeping the results; also of a file
     // beyond the table's capacity, whose count is then above it (the table's
     // entries are left as they were unless the read fails). Only reads: an
     // interrupted save in the file's folder is left as it is, and a line
     // says that it waits there.
-    TableRef Figures(const std::string& path, TableKind kind);
+    kalvimo::Figures Figures(const std::string& path, kalvimo::TableId id);
 
     // Writes the files as one save. A file of this run's reads is replaced
     // only when it is still as it was read. Any other file that holds
@@ -98,13 +92,9 @@ private:
     void RecoverFolderOf(const std::string& path);
     // Says once per folder when an interrupted save waits in path's folder.
     void NoteInterruptedSave(const std::string& path);
-    // The table of kind with its figures at 0.
-    TableRef Emptied(TableKind kind);
-    // Reads path into t with read (the reader's way of filling a table),
-    // with the progress line of reading it; its errors name the file.
-    using ReadFunction = kalvimo::ReadOutcome (*)(const std::string&, kalvimo::ResultTable&, int32_t, int32_t&,
-                                                  int32_t&, double&, kalvimo::Host*);
-    kalvimo::ReadOutcome Read(const std::string& path, const TableRef& t, ReadFunction read);
+    // Runs read, a read of the file at path, with the progress line of
+    // reading it; its errors name the file.
+    void Read(const std::string& path, const std::function<void()>& read);
 
     // One save per run: what it writes is never compared again, so it is
     // remembered without a check sum.

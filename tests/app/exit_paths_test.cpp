@@ -42,8 +42,9 @@ protected:
     std::string TablesState()
     {
         kalvimo::ResultStore& s = Store();
-        return std::to_string(s.TxtCount) + "/" + std::to_string(s.BunkerCount) + " " +
-               wt::TableBytes(s.TxtTable, s.TxtCount) + wt::TableBytes(s.BunkerTable, s.BunkerCount) +
+        return std::to_string(s.Txt.Figures.Count) + "/" + std::to_string(s.Bunker.Figures.Count) + " " +
+               wt::TableBytes(s.Txt.Table, s.Txt.Figures.Count) +
+               wt::TableBytes(s.Bunker.Table, s.Bunker.Figures.Count) +
                (ControlsOf(Form1).CheckBox2->CaptionIsWindowText() ? "txt:plain " : "txt:red ") +
                (ControlsOf(Form1).CheckBox3->CaptionIsWindowText() ? "bunker:plain " : "bunker:red ") +
                (ControlsOf(Form1).Label24->isHidden() ? "" : "txt-ranked ") +
@@ -256,7 +257,7 @@ TEST_F(ExitPathsTest, DatenLesenAsksBeforeReplacingChangedTables)
     EXPECT_EQ(boxes.questions.size(), 1u);
     EXPECT_TRUE(ControlsOf(Form1).CheckBox2->CaptionIsWindowText());
     EXPECT_TRUE(ControlsOf(Form1).Label24->isHidden());
-    EXPECT_EQ(wt::Designs(Store().TxtTable, Store().TxtCount), (std::vector<std::string>{"t1", "t2", "t3"}));
+    EXPECT_EQ(wt::Designs(Store().Txt.Table, Store().Txt.Figures.Count), (std::vector<std::string>{"t1", "t2", "t3"}));
 }
 
 // An options field without a valid number never reaches mervo.rc: leaving

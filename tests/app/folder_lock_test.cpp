@@ -114,7 +114,8 @@ TEST_F(FolderLockTest, ASaveIntoADestinationAnotherKalvimoHoldsWaitsAFewSecondsT
     Press(ControlsOf(Form1).Button8);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(900));
     EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
-    EXPECT_EQ(wt::ReadBytes(Path("out/bunker.rst")), wt::TableBytes(Store().BunkerTable, Store().BunkerCount));
+    EXPECT_EQ(wt::ReadBytes(Path("out/bunker.rst")),
+              wt::TableBytes(Store().Bunker.Table, Store().Bunker.Figures.Count));
     EXPECT_TRUE(ControlsOf(Form1).CheckBox3->CaptionIsWindowText());
 }
 
@@ -133,7 +134,7 @@ TEST_F(FolderLockTest, ASaveIntoTheWorkingFolderDoesNotWaitForTheProgramsOwnLock
     Press(ControlsOf(Form1).Button8);
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
     EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
-    EXPECT_EQ(wt::ReadBytes(Path("bunker.rst")), wt::TableBytes(Store().BunkerTable, Store().BunkerCount));
+    EXPECT_EQ(wt::ReadBytes(Path("bunker.rst")), wt::TableBytes(Store().Bunker.Table, Store().Bunker.Figures.Count));
     kalvimo::platform::UnlockFile(own);
 }
 

@@ -50,7 +50,7 @@ TEST_F(MainWindowTest, ButtonsStartWithTheirCaptionsPlacesAndEnabledStates)
     EXPECT_FALSE(ControlsOf(Form1).Button3->focusPolicy() & Qt::TabFocus);
     EXPECT_FALSE(ControlsOf(Form1).Button6->focusPolicy() & Qt::TabFocus);
     EXPECT_EQ(wt::EnabledCommands(*Form1), "Button1");
-    for (bool entry : Store().CommandEnabled)
+    for (bool entry : Form1->CommandEnabled())
         EXPECT_FALSE(entry);
 }
 
@@ -138,7 +138,7 @@ TEST_F(MainWindowTest, GuardSavesEachButtonInItsOwnEntryAndRestoresIt)
         wt::SetEnabledCommands(*Form1, wt::kCommandNames[k]);
         Form1->SaveAndDisableCommands();
         for (size_t e = 0; e < buttons.size(); ++e)
-            EXPECT_EQ(Store().CommandEnabled[e], e == k) << "entry " << e;
+            EXPECT_EQ(Form1->CommandEnabled()[e], e == k) << "entry " << e;
         EXPECT_EQ(wt::EnabledCommands(*Form1), "");
         // Only the eight command buttons are guarded.
         for (tk::Button* free : {ControlsOf(Form1).Btn_Options, ControlsOf(Form1).Btn_Help, ControlsOf(Form1).Button3,
@@ -234,7 +234,7 @@ TEST_F(MainWindowTest, HilfeDuringARunningCommandShowsItsBoxAndTheCommandGoesOn)
     EXPECT_EQ(boxes.entries[1].icon, tk::MsgIcon::Information);
     // The command finished after the help box: the buttons are back.
     EXPECT_EQ(wt::EnabledCommands(*Form1), before);
-    EXPECT_EQ(Store().BunkerCount, 3);
+    EXPECT_EQ(Store().Bunker.Figures.Count, 3);
 }
 
 TEST_F(MainWindowTest, XClosesTheWindowAndWritesTheSettingsFile)
@@ -274,7 +274,7 @@ TEST_F(MainWindowTest, XDuringARunningCommandClosesWhenTheCommandHasEnded)
     EXPECT_TRUE(closed);
     EXPECT_TRUE(wt::Exists(Path("mervo.rc")));
     EXPECT_EQ(wt::EnabledCommands(*Form1), before);
-    EXPECT_EQ(Store().BunkerCount, 2);
+    EXPECT_EQ(Store().Bunker.Figures.Count, 2);
     EXPECT_EQ(wt::Text(ControlsOf(Form1).Label13), "0");
 }
 

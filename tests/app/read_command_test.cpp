@@ -146,7 +146,7 @@ TEST_F(ReadCommandTest, ReadsTickedRowsWhoseFileExistsAndEnablesByRow)
         EXPECT_EQ(wt::EnabledCommands(*Form1), c.endEnabled);
         EXPECT_EQ(wt::Text(ControlsOf(Form1).Label23), "");
         EXPECT_EQ(wt::Text(ControlsOf(Form1).Label16), "");
-        const int32_t counts[] = {Store().DatCount, Store().TxtCount, Store().BunkerCount};
+        const int32_t counts[] = {Store().Dat.Figures.Count, Store().Txt.Figures.Count, Store().Bunker.Figures.Count};
         for (size_t r = 0; r < 3; ++r) {
             SCOPED_TRACE(rows[r].file);
             EXPECT_EQ(Form1->ReadThisRun[r], c.read[r]);
@@ -173,16 +173,16 @@ TEST_F(ReadCommandTest, TablesHoldTheFilesResultsInFileOrderWithTheirFigures)
     Read();
 
     const kalvimo::ResultStore& s = Store();
-    EXPECT_EQ(wt::TableBytes(s.DatTable, s.DatCount), wt::Bytes(kDat));
-    EXPECT_EQ(wt::TableBytes(s.TxtTable, s.TxtCount), wt::Bytes(kTxt));
-    EXPECT_EQ(wt::TableBytes(s.BunkerTable, s.BunkerCount), wt::Bytes(kBunker));
-    EXPECT_DOUBLE_EQ(s.DatBest, 12.345678);
-    EXPECT_EQ(s.DatPoints, 60);
-    EXPECT_EQ(s.TxtBest, 0.0);
-    EXPECT_EQ(s.TxtPoints, 5);
-    EXPECT_DOUBLE_EQ(s.BunkerBest, 7.5);
-    EXPECT_EQ(s.BunkerPoints, 11235);
-    EXPECT_EQ(wt::PointsOf(s.BunkerTable, 4), (std::vector<int32_t>{1234, 10000, 1, 0}));
+    EXPECT_EQ(wt::TableBytes(s.Dat.Table, s.Dat.Figures.Count), wt::Bytes(kDat));
+    EXPECT_EQ(wt::TableBytes(s.Txt.Table, s.Txt.Figures.Count), wt::Bytes(kTxt));
+    EXPECT_EQ(wt::TableBytes(s.Bunker.Table, s.Bunker.Figures.Count), wt::Bytes(kBunker));
+    EXPECT_DOUBLE_EQ(s.Dat.Figures.Best, 12.345678);
+    EXPECT_EQ(s.Dat.Figures.Points, 60);
+    EXPECT_EQ(s.Txt.Figures.Best, 0.0);
+    EXPECT_EQ(s.Txt.Figures.Points, 5);
+    EXPECT_DOUBLE_EQ(s.Bunker.Figures.Best, 7.5);
+    EXPECT_EQ(s.Bunker.Figures.Points, 11235);
+    EXPECT_EQ(wt::PointsOf(s.Bunker.Table, 4), (std::vector<int32_t>{1234, 10000, 1, 0}));
     EXPECT_EQ(ControlsOf(Form1).Label23->FontColor(), tk::kGreen);
 }
 
@@ -195,9 +195,9 @@ TEST_F(ReadCommandTest, FilesAreLookedForBehindTheSourceFolderPrefix)
     Form1->Settings.SourceDir = "in/";
     Read();
 
-    EXPECT_EQ(Store().TxtCount, 2);
-    EXPECT_EQ(wt::Designs(Store().TxtTable, 2), (std::vector<std::string>{"txt one", "txt two"}));
-    EXPECT_EQ(Store().BunkerCount, 0);
+    EXPECT_EQ(Store().Txt.Figures.Count, 2);
+    EXPECT_EQ(wt::Designs(Store().Txt.Table, 2), (std::vector<std::string>{"txt one", "txt two"}));
+    EXPECT_EQ(Store().Bunker.Figures.Count, 0);
     EXPECT_EQ(wt::Text(ControlsOf(Form1).Label17), "0");
     EXPECT_FALSE(Form1->ReadThisRun[2]);
 }
@@ -219,14 +219,14 @@ TEST_F(ReadCommandTest, ReadingThreeResultsOverFiveShowsTheThreeOnly)
     WriteResults("results.txt", three);
     Read();
     const kalvimo::ResultStore& s = Store();
-    EXPECT_EQ(s.TxtCount, 3);
+    EXPECT_EQ(s.Txt.Figures.Count, 3);
     EXPECT_EQ(wt::Text(ControlsOf(Form1).Label13), "3");
     EXPECT_EQ(wt::Text(ControlsOf(Form1).Label14), "9,5");
     EXPECT_EQ(wt::Text(ControlsOf(Form1).Label15), "0,6");
-    EXPECT_EQ(wt::TableBytes(s.TxtTable, s.TxtCount), wt::Bytes(three));
+    EXPECT_EQ(wt::TableBytes(s.Txt.Table, s.Txt.Figures.Count), wt::Bytes(three));
     // Entries above the count are stale; they are not results any more.
-    EXPECT_EQ(s.TxtTable[4].DesignLine, "d");
-    EXPECT_EQ(s.TxtTable[5].DesignLine, "e");
+    EXPECT_EQ(s.Txt.Table[4].DesignLine, "d");
+    EXPECT_EQ(s.Txt.Table[5].DesignLine, "e");
 }
 
 TEST_F(ReadCommandTest, CountIsHalfTheLinesRoundedDown)
@@ -256,7 +256,7 @@ TEST_F(ReadCommandTest, CountIsHalfTheLinesRoundedDown)
         } else {
             EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
         }
-        EXPECT_EQ(Store().TxtCount, c.count);
+        EXPECT_EQ(Store().Txt.Figures.Count, c.count);
         EXPECT_EQ(wt::Text(ControlsOf(Form1).Label13), std::to_string(c.count));
         EXPECT_EQ(wt::Text(ControlsOf(Form1).Label15), c.points);
         // Even an empty file counts as read.
@@ -314,12 +314,12 @@ TEST_F(ReadCommandTest, ReadingResultsDatAgainResetsTheDuplicatesButKeepsLoesche
     EXPECT_TRUE(ControlsOf(Form1).Label3->isHidden());
     EXPECT_TRUE(ControlsOf(Form1).CheckBox1->CaptionIsWindowText());
     // The table is in file order again; "Löschen" refuses.
-    EXPECT_EQ(wt::Designs(Store().DatTable, 3), (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_EQ(wt::Designs(Store().Dat.Table, 3), (std::vector<std::string>{"first", "second", "third"}));
     boxes.Clear();
     Press(ControlsOf(Form1).Button2);
     ASSERT_EQ(boxes.entries.size(), 1u);
     EXPECT_EQ(boxes.entries[0].kind, Kind::Message);
-    EXPECT_EQ(Store().DatCount, 3);
+    EXPECT_EQ(Store().Dat.Figures.Count, 3);
     EXPECT_FALSE(wt::Exists(Path("results.dup")));
 }
 
@@ -347,7 +347,7 @@ TEST_F(ReadCommandTest, FailingScoreLineEndsTheReadAtThatRow)
         WriteResults("results.txt", kTxt);
         WriteResults("bunker.rst", kBunker);
         Read();
-        ASSERT_EQ(Store().TxtCount, 2);
+        ASSERT_EQ(Store().Txt.Figures.Count, 2);
 
         // New contents: results.dat shrinks, results.txt fails at result 2.
         WriteResults("results.dat", {{"new dat", Score(8.0, 7)}});
@@ -366,20 +366,20 @@ TEST_F(ReadCommandTest, FailingScoreLineEndsTheReadAtThatRow)
 
         const kalvimo::ResultStore& s = Store();
         // results.dat came first and was read.
-        EXPECT_EQ(s.DatCount, 1);
+        EXPECT_EQ(s.Dat.Figures.Count, 1);
         EXPECT_EQ(wt::Text(ControlsOf(Form1).Label9), "1");
         EXPECT_TRUE(Form1->ReadThisRun[0]);
         // results.txt: count 0, earlier labels and entries kept, marks hidden.
-        EXPECT_EQ(s.TxtCount, 0);
+        EXPECT_EQ(s.Txt.Figures.Count, 0);
         EXPECT_FALSE(Form1->ReadThisRun[1]);
         EXPECT_EQ(wt::Text(ControlsOf(Form1).Label13), "2");
         EXPECT_EQ(wt::Text(ControlsOf(Form1).Label14), "0");
         EXPECT_EQ(wt::Text(ControlsOf(Form1).Label15), "0,5");
-        EXPECT_EQ(s.TxtTable[1].DesignLine, "txt one");
+        EXPECT_EQ(s.Txt.Table[1].DesignLine, "txt one");
         EXPECT_TRUE(ControlsOf(Form1).Label24->isHidden());
         // bunker.rst was not read.
-        EXPECT_EQ(s.BunkerCount, 4);
-        EXPECT_EQ(s.BunkerTable[1].DesignLine, "bunker one");
+        EXPECT_EQ(s.Bunker.Figures.Count, 4);
+        EXPECT_EQ(s.Bunker.Table[1].DesignLine, "bunker one");
         EXPECT_EQ(wt::Text(ControlsOf(Form1).Label17), "4");
         // Reading results.dat enabled Top1k on the way; the failure undoes it.
         EXPECT_EQ(wt::EnabledCommands(*Form1), startStates);
@@ -398,7 +398,7 @@ TEST_F(ReadCommandTest, FileWithMoreResultsThanItsTableHoldsIsRefused)
     ControlsOf(Form1).CheckBox2->SetChecked(false);
     Read();
     ASSERT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
-    EXPECT_EQ(Store().BunkerCount, 100000);
+    EXPECT_EQ(Store().Bunker.Figures.Count, 100000);
     EXPECT_EQ(wt::Text(ControlsOf(Form1).Label17), "100000");
 
     // results.txt with one result too many: nothing of it is stored.
@@ -406,7 +406,7 @@ TEST_F(ReadCommandTest, FileWithMoreResultsThanItsTableHoldsIsRefused)
     ControlsOf(Form1).CheckBox2->SetChecked(true);
     ControlsOf(Form1).CheckBox3->SetChecked(false);
     Read();
-    ASSERT_EQ(Store().TxtCount, 2);
+    ASSERT_EQ(Store().Txt.Figures.Count, 2);
 
     fixtures::Options over = full;
     over.count = 100001;
@@ -419,11 +419,11 @@ TEST_F(ReadCommandTest, FileWithMoreResultsThanItsTableHoldsIsRefused)
     EXPECT_EQ(boxes.entries[0].kind, Kind::ErrorReport);
     EXPECT_NE(wt::Text(boxes.entries[0].text).find("results.txt"), std::string::npos) << wt::Describe(boxes);
     EXPECT_NE(wt::Text(boxes.entries[0].text).find("100001"), std::string::npos) << wt::Describe(boxes);
-    EXPECT_EQ(Store().TxtCount, 0);
-    EXPECT_EQ(Store().TxtPoints, 0);
-    EXPECT_EQ(Store().TxtTable[1].DesignLine, "txt one");
-    EXPECT_EQ(Store().TxtTable[3].DesignLine, "");
-    EXPECT_EQ(Store().BunkerCount, 100000);
+    EXPECT_EQ(Store().Txt.Figures.Count, 0);
+    EXPECT_EQ(Store().Txt.Figures.Points, 0);
+    EXPECT_EQ(Store().Txt.Table[1].DesignLine, "txt one");
+    EXPECT_EQ(Store().Txt.Table[3].DesignLine, "");
+    EXPECT_EQ(Store().Bunker.Figures.Count, 100000);
     EXPECT_EQ(wt::EnabledCommands(*Form1), before);
     EXPECT_EQ(wt::Text(ControlsOf(Form1).Label23), "");
 }

@@ -24,7 +24,7 @@ TEST_F(ReadMemoryTest, ReadingAgainKeepsOneCopyOfEachFileAndGivesTheScratchBack)
     ControlsOf(Form1).CheckBox3->SetChecked(false);
 
     Read();
-    ASSERT_EQ(Store().DatCount, 300);
+    ASSERT_EQ(Store().Dat.Figures.Count, 300);
     const size_t blocksAfterFirst = kalvimo::blocks::LiveBlocks();
     const size_t bytesAfterFirst = kalvimo::blocks::LiveBytes();
     for (int round = 0; round < 4; ++round) {
@@ -33,11 +33,11 @@ TEST_F(ReadMemoryTest, ReadingAgainKeepsOneCopyOfEachFileAndGivesTheScratchBack)
         EXPECT_EQ(kalvimo::blocks::LiveBytes(), bytesAfterFirst) << "round " << round;
     }
     EXPECT_EQ(Store().WorkTable.Used(), 0);
-    EXPECT_EQ(Store().DatTable[300].DesignLine, "dat 299");
-    EXPECT_EQ(Store().TxtTable[40].DesignLine, "txt 39");
+    EXPECT_EQ(Store().Dat.Table[300].DesignLine, "dat 299");
+    EXPECT_EQ(Store().Txt.Table[40].DesignLine, "txt 39");
     // The lines of a table lie in the bytes of its file, not in copies.
-    EXPECT_EQ(Store().DatTable[1].DesignLine.Block(), Store().DatTable[300].ScoreLine.Block());
-    EXPECT_NE(Store().DatTable[1].DesignLine.Block(), Store().TxtTable[1].DesignLine.Block());
+    EXPECT_EQ(Store().Dat.Table[1].DesignLine.Block(), Store().Dat.Table[300].ScoreLine.Block());
+    EXPECT_NE(Store().Dat.Table[1].DesignLine.Block(), Store().Txt.Table[1].DesignLine.Block());
 }
 
 } // namespace

@@ -44,11 +44,11 @@ protected:
     std::string DatState()
     {
         const kalvimo::ResultStore& s = Store();
-        std::string out = wt::TableBytes(s.DatTable, s.DatCount);
-        for (int32_t k = 1; k <= s.DatCount; ++k)
-            out += std::to_string(s.DatTable[k].Points) + ",";
-        out += "|" + std::to_string(s.DatCount) + "|" + std::to_string(s.DatPoints) + "|" + std::to_string(s.DatBest) +
-               "|" + std::to_string(s.DupCount) + "|";
+        std::string out = wt::TableBytes(s.Dat.Table, s.Dat.Figures.Count);
+        for (int32_t k = 1; k <= s.Dat.Figures.Count; ++k)
+            out += std::to_string(s.Dat.Table[k].Points) + ",";
+        out += "|" + std::to_string(s.Dat.Figures.Count) + "|" + std::to_string(s.Dat.Figures.Points) + "|" +
+               std::to_string(s.Dat.Figures.Best) + "|" + std::to_string(s.DupCount) + "|";
         for (int32_t k = 1; k <= std::min(s.DupCount, kalvimo::kDupListSize); ++k)
             out += std::to_string(s.DupList[static_cast<size_t>(k)]) + ",";
         for (tk::Label* l : {ControlsOf(Form1).Label9, ControlsOf(Form1).Label10, ControlsOf(Form1).Label11,
@@ -84,7 +84,7 @@ TEST_F(RemovalTest, WritesTheRecordedDuplicatesInScanOrderAndKeepsTheRestRankedB
         // behind d5, so the scan meets d3, d6, then d2.
         std::string expectedDup;
         for (int32_t k = 1; k <= 3; ++k) {
-            const kalvimo::TResult& r = Store().DatTable[Store().DupList[static_cast<size_t>(k)]];
+            const kalvimo::TResult& r = Store().Dat.Table[Store().DupList[static_cast<size_t>(k)]];
             expectedDup += r.DesignLine + "\r\n" + r.ScoreLine + "\r\n";
         }
         ASSERT_EQ(expectedDup, wt::Bytes({{"d3", kS1}, {"d6", kS1}, {"d2", kS2}}));
@@ -94,10 +94,10 @@ TEST_F(RemovalTest, WritesTheRecordedDuplicatesInScanOrderAndKeepsTheRestRankedB
         EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
         EXPECT_EQ(wt::ReadBytes(Path("results.dup")), "an earlier removal\r\n" + expectedDup);
         const kalvimo::ResultStore& s = Store();
-        EXPECT_EQ(wt::TableBytes(s.DatTable, s.DatCount), wt::Bytes({{"d1", kS1}, {"d4", kS4}, {"d5", kS2}}));
-        EXPECT_EQ(wt::PointsOf(s.DatTable, s.DatCount), (std::vector<int32_t>{50, 40, 30}));
-        EXPECT_EQ(s.DatPoints, 120);
-        EXPECT_DOUBLE_EQ(s.DatBest, 12.0);
+        EXPECT_EQ(wt::TableBytes(s.Dat.Table, s.Dat.Figures.Count), wt::Bytes({{"d1", kS1}, {"d4", kS4}, {"d5", kS2}}));
+        EXPECT_EQ(wt::PointsOf(s.Dat.Table, s.Dat.Figures.Count), (std::vector<int32_t>{50, 40, 30}));
+        EXPECT_EQ(s.Dat.Figures.Points, 120);
+        EXPECT_DOUBLE_EQ(s.Dat.Figures.Best, 12.0);
         EXPECT_EQ(s.DupCount, 0);
         EXPECT_EQ(wt::Text(ControlsOf(Form1).Label9), "3");
         EXPECT_EQ(wt::Text(ControlsOf(Form1).Label10), "12");
@@ -148,11 +148,11 @@ TEST_F(RemovalTest, ResultsWithZeroPointsStayWhenOnlyTheDuplicateIsTakenOut)
 
     EXPECT_EQ(wt::ReadBytes(Path("results.dup")), wt::Bytes({{"d4", s3}}));
     const kalvimo::ResultStore& s = Store();
-    ASSERT_EQ(s.DatCount, 3);
-    const std::vector<std::string> designs = wt::Designs(s.DatTable, 3);
+    ASSERT_EQ(s.Dat.Figures.Count, 3);
+    const std::vector<std::string> designs = wt::Designs(s.Dat.Table, 3);
     EXPECT_EQ(designs.front(), "d3");
     EXPECT_EQ(std::set<std::string>(designs.begin(), designs.end()), (std::set<std::string>{"d1", "d2", "d3"}));
-    EXPECT_EQ(s.DatPoints, 20);
+    EXPECT_EQ(s.Dat.Figures.Points, 20);
     EXPECT_EQ(wt::Text(ControlsOf(Form1).Label10), "12");
     EXPECT_EQ(wt::Text(ControlsOf(Form1).Label11), "2");
 }
@@ -199,23 +199,23 @@ TEST_F(RemovalTest, ThreeHundredDuplicatesNeedTwoRemovals)
     };
     auto distinctScores = [&] {
         std::set<std::string> scores;
-        for (int32_t k = 1; k <= Store().DatCount; ++k)
-            scores.insert(Store().DatTable[k].ScoreLine);
+        for (int32_t k = 1; k <= Store().Dat.Figures.Count; ++k)
+            scores.insert(Store().Dat.Table[k].ScoreLine);
         return scores.size();
     };
 
     Press(ControlsOf(Form1).Button2);
     const std::vector<std::string> first = dupDesigns();
     EXPECT_EQ(first.size(), 250u);
-    EXPECT_EQ(Store().DatCount, 150);
+    EXPECT_EQ(Store().Dat.Figures.Count, 150);
     EXPECT_EQ(wt::Text(ControlsOf(Form1).Label9), "150");
     EXPECT_EQ(Store().DupCount, 50);
     EXPECT_EQ(wt::Text(ControlsOf(Form1).Label12), "50");
     EXPECT_TRUE(ControlsOf(Form1).Button2->isEnabled());
     EXPECT_EQ(distinctScores(), 100u);
-    EXPECT_EQ(Store().DatPoints, total - sumOf(first));
-    EXPECT_EQ(Store().DatPoints, sumOf(wt::Designs(Store().DatTable, Store().DatCount)));
-    const std::vector<int32_t> points = wt::PointsOf(Store().DatTable, Store().DatCount);
+    EXPECT_EQ(Store().Dat.Figures.Points, total - sumOf(first));
+    EXPECT_EQ(Store().Dat.Figures.Points, sumOf(wt::Designs(Store().Dat.Table, Store().Dat.Figures.Count)));
+    const std::vector<int32_t> points = wt::PointsOf(Store().Dat.Table, Store().Dat.Figures.Count);
     EXPECT_TRUE(std::is_sorted(points.rbegin(), points.rend()));
 
     Press(ControlsOf(Form1).Button2);
@@ -225,17 +225,17 @@ TEST_F(RemovalTest, ThreeHundredDuplicatesNeedTwoRemovals)
     const std::vector<std::string> second(both.begin() + 250, both.end());
     for (const std::string& d : second)
         EXPECT_EQ(std::count(first.begin(), first.end(), d), 0) << d;
-    EXPECT_EQ(Store().DatCount, 100);
+    EXPECT_EQ(Store().Dat.Figures.Count, 100);
     EXPECT_EQ(Store().DupCount, 0);
     EXPECT_EQ(wt::Text(ControlsOf(Form1).Label12), "0");
     EXPECT_FALSE(ControlsOf(Form1).Button2->isEnabled());
     EXPECT_EQ(distinctScores(), 100u);
-    EXPECT_EQ(Store().DatPoints, 5050);
+    EXPECT_EQ(Store().Dat.Figures.Points, 5050);
     EXPECT_EQ(wt::Text(ControlsOf(Form1).Label11), "505");
     // Every design line is in exactly one place: the table or one of the files.
     std::multiset<std::string> all(first.begin(), first.end());
     all.insert(second.begin(), second.end());
-    for (const std::string& d : wt::Designs(Store().DatTable, Store().DatCount))
+    for (const std::string& d : wt::Designs(Store().Dat.Table, Store().Dat.Figures.Count))
         all.insert(d);
     EXPECT_EQ(all.size(), 400u);
     EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), 400u);
@@ -265,7 +265,7 @@ TEST_F(RemovalTest, EachRemovalAppendsToResultsDup)
         ASSERT_TRUE(ControlsOf(Form1).Button2->isEnabled());
         const kalvimo::ResultStore& s = Store();
         for (int32_t k = 1; k <= std::min(s.DupCount, kalvimo::kDupListSize); ++k) {
-            const kalvimo::TResult& r = s.DatTable[s.DupList[static_cast<size_t>(k)]];
+            const kalvimo::TResult& r = s.Dat.Table[s.DupList[static_cast<size_t>(k)]];
             expected += r.DesignLine + "\r\n" + r.ScoreLine + "\r\n";
         }
         Press(ControlsOf(Form1).Button2);
@@ -275,7 +275,7 @@ TEST_F(RemovalTest, EachRemovalAppendsToResultsDup)
         EXPECT_EQ(ControlsOf(Form1).Label23->FontColor(), tk::kGreen);
     }
     EXPECT_FALSE(ControlsOf(Form1).Button2->isEnabled());
-    EXPECT_EQ(Store().DatCount, 100);
+    EXPECT_EQ(Store().Dat.Figures.Count, 100);
 
     ControlsOf(Form1).CheckBox2->SetChecked(false);
     ControlsOf(Form1).CheckBox3->SetChecked(false);

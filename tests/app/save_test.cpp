@@ -116,8 +116,8 @@ TEST_F(SaveTest, WritesTickedTablesToTheDestinationAndLeavesUntickedRowsAlone)
 
         EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
         const kalvimo::ResultStore& s = Store();
-        const kalvimo::ResultTable* tables[] = {&s.DatTable, &s.TxtTable, &s.BunkerTable};
-        const int32_t counts[] = {s.DatCount, s.TxtCount, s.BunkerCount};
+        const kalvimo::ResultTable* tables[] = {&s.Dat.Table, &s.Txt.Table, &s.Bunker.Table};
+        const int32_t counts[] = {s.Dat.Figures.Count, s.Txt.Figures.Count, s.Bunker.Figures.Count};
         for (size_t r = 0; r < 3; ++r) {
             SCOPED_TRACE(kFiles[r]);
             if (c.ticked[r]) {
@@ -216,7 +216,7 @@ TEST_F(SaveTest, EmptyTableDeletesItsFileOnlyWhenReadAndEmptied)
             std::filesystem::remove(In(f));
         wt::WriteBytes(Out("results.txt"), "kept\r\n");
         c.prepare();
-        ASSERT_EQ(Store().TxtCount, 0);
+        ASSERT_EQ(Store().Txt.Figures.Count, 0);
         Press(ControlsOf(Form1).Button8);
         EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
         EXPECT_EQ(wt::Exists(Out("results.txt")), !c.deleted);
@@ -231,7 +231,7 @@ TEST_F(SaveTest, ReadAndEmptiedTableWithoutADestinationFileCreatesNone)
 {
     ReadThree();
     Press(ControlsOf(Form1).Btn_genResults);
-    ASSERT_EQ(Store().TxtCount, 0);
+    ASSERT_EQ(Store().Txt.Figures.Count, 0);
     const std::string listing = wt::Listing(Path("out"));
     Press(ControlsOf(Form1).Button8);
     EXPECT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes); // "Zu wenig Daten im Bunker" only
@@ -254,11 +254,11 @@ TEST_F(SaveTest, CountThatDiffersFromTheGridRefusesTheSave)
              wt::WriteBytes(In("results.txt"), "a\r\n12.000000 (1.0 Mpts)\r\nb\r\nbroken\r\n");
              Read();
              ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
-             ASSERT_EQ(Store().TxtCount, 0);
+             ASSERT_EQ(Store().Txt.Figures.Count, 0);
              ASSERT_EQ(wt::Text(ControlsOf(Form1).Label13), "2");
          }},
         {"results.dat label changed", [this] { ControlsOf(Form1).Label9->SetCaption(QStringLiteral("04")); }},
-        {"bunker.rst count changed", [this] { Store().BunkerCount = 2; }},
+        {"bunker.rst count changed", [this] { Store().Bunker.Figures.Count = 2; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,13 +300,13 @@ TEST_F(SaveTest, Top1kRefusesBelowAThousandResults)
     EXPECT_FALSE(wt::Exists(Path("top1k.dat")));
     EXPECT_TRUE(ControlsOf(Form1).Label2->isHidden());
     EXPECT_TRUE(ControlsOf(Form1).CheckBox1->CaptionIsWindowText());
-    EXPECT_EQ(wt::Designs(Store().DatTable, 3), (std::vector<std::string>{"design 0", "design 1", "design 2"}));
+    EXPECT_EQ(wt::Designs(Store().Dat.Table, 3), (std::vector<std::string>{"design 0", "design 1", "design 2"}));
     EXPECT_EQ(wt::EnabledCommands(*Form1), before);
 }
 
-// The 1000 best by percentage, in the working folder. A hidden percent mark
-// makes the command rank results.dat first (ticked or not); a shown one is
-// taken to mean the table is ranked already.
+// The 1000 best by percentage, in the working folder. A results.dat not
+// ranked by percent is ranked first (ticked or not); one whose state says it
+// is ranked so (its percent mark shown) is taken as it stands.
 TEST_F(SaveTest, Top1kWritesTheFirstThousandByPercentage)
 {
     struct Case {
@@ -330,8 +330,10 @@ TEST_F(SaveTest, Top1kWritesTheFirstThousandByPercentage)
         Read();
         ControlsOf(Form1).CheckBox1->SetChecked(false);
         ControlsOf(Form1).Label3->show();
-        if (c.markShown)
+        if (c.markShown) {
+            Store().Dat.Ranked = kalvimo::Ranked::ByPercent;
             ControlsOf(Form1).Label2->show();
+        }
         Press(ControlsOf(Form1).Button7);
 
         EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
@@ -356,7 +358,7 @@ TEST_F(SaveTest, Top1kWritesTheFirstThousandByPercentage)
         EXPECT_TRUE(ControlsOf(Form1).Gauge1->isHidden());
         EXPECT_EQ(wt::Text(ControlsOf(Form1).Label23), "top1k.dat: 1000 Results gesichert");
         EXPECT_EQ(wt::Text(ControlsOf(Form1).Label16), "");
-        EXPECT_EQ(Store().DatCount, c.results);
+        EXPECT_EQ(Store().Dat.Figures.Count, c.results);
     }
 }
 
@@ -400,11 +402,11 @@ TEST_F(SaveTest, FailedWriteLeavesTheOldFileAndRestoresTheButtons)
             std::optional<wt::FileSizeLimit> limit;
             if (c.limitGrowth) {
                 // results.dat (about 100 bytes) fits, results.txt would pass 60 bytes.
-                Store().TxtTable[1].DesignLine = std::string(80, 't');
+                Store().Txt.Table[1].DesignLine = std::string(80, 't');
 #if defined(_WIN32)
                 limit.emplace("results.txt");
 #else
-                limit.emplace(wt::TableBytes(Store().DatTable, Store().DatCount).size());
+                limit.emplace(wt::TableBytes(Store().Dat.Table, Store().Dat.Figures.Count).size());
 #endif
                 ASSERT_TRUE(limit->Active());
             }

@@ -177,7 +177,8 @@ TEST_F(SaveWholeTest, AFileHeldOpenByAnotherProgramStopsTheSaveBeforeAnythingIsR
     boxes.Clear();
     Press(ControlsOf(Form1).Button8);
     EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
-    EXPECT_EQ(wt::ReadBytes(Path("out/bunker.rst")), wt::TableBytes(Store().BunkerTable, Store().BunkerCount));
+    EXPECT_EQ(wt::ReadBytes(Path("out/bunker.rst")),
+              wt::TableBytes(Store().Bunker.Table, Store().Bunker.Figures.Count));
     EXPECT_TRUE(ControlsOf(Form1).CheckBox3->CaptionIsWindowText());
 }
 #endif
@@ -321,7 +322,7 @@ TEST_F(SaveWholeTest, OneOfThePairReadAgainKeepsTheOtherFromBeingWritten)
     Read();
     Form1->SetTargetText(QStringLiteral("2"));
     Press(ControlsOf(Form1).Btn_genResults);
-    ASSERT_GT(Store().TxtCount, 0);
+    ASSERT_GT(Store().Txt.Figures.Count, 0);
     ControlsOf(Form1).CheckBox2->SetChecked(false);
     Read(); // bunker.rst only
     boxes.Clear();
@@ -389,7 +390,7 @@ TEST_F(SaveWholeTest, AFileChangedOnDiskSinceItWasSeenIsNotOverwritten)
              Read(); // results.txt ticked and missing
              Form1->SetTargetText(QStringLiteral("2"));
              Press(ControlsOf(Form1).Btn_genResults);
-             ASSERT_GT(Store().TxtCount, 0);
+             ASSERT_GT(Store().Txt.Figures.Count, 0);
          },
          [this] { WriteResults("results.txt", Numbered("new", 2)); }},
     };

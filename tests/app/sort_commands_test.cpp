@@ -117,8 +117,8 @@ TEST_F(SortCommandsTest, RanksTickedTablesOfTwoOrMoreResultsAndMarksThem)
 
         EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
         const kalvimo::ResultStore& s = Store();
-        const kalvimo::ResultTable* tables[] = {&s.DatTable, &s.TxtTable, &s.BunkerTable};
-        const int32_t counts[] = {s.DatCount, s.TxtCount, s.BunkerCount};
+        const kalvimo::ResultTable* tables[] = {&s.Dat.Table, &s.Txt.Table, &s.Bunker.Table};
+        const int32_t counts[] = {s.Dat.Figures.Count, s.Txt.Figures.Count, s.Bunker.Figures.Count};
         for (size_t r = 0; r < 3; ++r) {
             SCOPED_TRACE(rows[r].file);
             const bool ranked = c.ticked[r] && contents[r]->size() > 1;
@@ -171,7 +171,7 @@ TEST_F(SortCommandsTest, SecondSortByTheOtherKeySwapsTheMarks)
     EXPECT_FALSE(ControlsOf(Form1).Label3->isHidden());
     EXPECT_TRUE(ControlsOf(Form1).Label4->isHidden());
     EXPECT_FALSE(ControlsOf(Form1).Label24->isHidden());
-    EXPECT_EQ(wt::Designs(Store().DatTable, 8), RankedDesigns(kDat, Key::Points));
+    EXPECT_EQ(wt::Designs(Store().Dat.Table, 8), RankedDesigns(kDat, Key::Points));
 }
 
 struct DupCase {

@@ -37,7 +37,7 @@ TEST_F(StatusLineTest, SaveNamesEachFileWrittenOrDeleted)
     ControlsOf(Form1).CheckBox2->SetChecked(true);
     ControlsOf(Form1).CheckBox3->SetChecked(true);
     Press(ControlsOf(Form1).Btn_genResults);
-    ASSERT_EQ(Store().TxtCount, 0) << wt::Describe(boxes);
+    ASSERT_EQ(Store().Txt.Figures.Count, 0) << wt::Describe(boxes);
     Press(ControlsOf(Form1).Button8);
     EXPECT_EQ(Status(), "3 Dateien gesichert") << wt::Describe(boxes);
     EXPECT_EQ(StatusTip(), "results.dat: 3 Results gesichert\nresults.txt gelöscht\nbunker.rst: 2 Results gesichert");

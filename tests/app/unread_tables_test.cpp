@@ -82,15 +82,15 @@ TEST_F(UnreadTablesTest, UploadSetBuilderRefusesToPourWhileAFileOfTheSourceFolde
         Read();
         Boxes()[static_cast<size_t>(c.unticked)]->SetChecked(true);
         Form1->SetTargetText(QStringLiteral("100"));
-        const int32_t txtCount = Store().TxtCount, bunkerCount = Store().BunkerCount;
+        const int32_t txtCount = Store().Txt.Figures.Count, bunkerCount = Store().Bunker.Figures.Count;
         const std::string enabled = wt::EnabledCommands(*Form1);
         Press(ControlsOf(Form1).Btn_genResults);
 
         ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
         EXPECT_EQ(boxes.entries[0].kind, Kind::Message);
         EXPECT_EQ(OnlyText(), c.message);
-        EXPECT_EQ(Store().TxtCount, txtCount);
-        EXPECT_EQ(Store().BunkerCount, bunkerCount);
+        EXPECT_EQ(Store().Txt.Figures.Count, txtCount);
+        EXPECT_EQ(Store().Bunker.Figures.Count, bunkerCount);
         EXPECT_TRUE(ControlsOf(Form1).CheckBox2->CaptionIsWindowText());
         EXPECT_TRUE(ControlsOf(Form1).CheckBox3->CaptionIsWindowText());
         EXPECT_EQ(wt::EnabledCommands(*Form1), enabled);
@@ -107,7 +107,7 @@ TEST_F(UnreadTablesTest, UploadSetBuilderRefusesToPourWhileAFileOfTheSourceFolde
         Read();
         Press(ControlsOf(Form1).Btn_genResults);
         EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
-        EXPECT_EQ(Store().TxtCount + Store().BunkerCount, 5281);
+        EXPECT_EQ(Store().Txt.Figures.Count + Store().Bunker.Figures.Count, 5281);
     }
 }
 
@@ -254,8 +254,9 @@ TEST_F(UnreadTablesTest, SaveIntoAnotherFolderAsksBeforeResultsOfAFileThereWould
             const bool saved = !asked || yes;
             const kalvimo::ResultStore& s = Store();
             if (saved) {
-                EXPECT_EQ(wt::ReadBytes(Path("out/results.dat")), wt::TableBytes(s.DatTable, s.DatCount));
-                EXPECT_EQ(wt::ReadBytes(Path("out/bunker.rst")), wt::TableBytes(s.BunkerTable, s.BunkerCount));
+                EXPECT_EQ(wt::ReadBytes(Path("out/results.dat")), wt::TableBytes(s.Dat.Table, s.Dat.Figures.Count));
+                EXPECT_EQ(wt::ReadBytes(Path("out/bunker.rst")),
+                          wt::TableBytes(s.Bunker.Table, s.Bunker.Figures.Count));
                 EXPECT_EQ(wt::Text(ControlsOf(Form1).Label23), "3 Dateien gesichert");
             } else {
                 EXPECT_EQ(Folder("out"), out);

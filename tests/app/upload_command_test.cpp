@@ -68,11 +68,11 @@ protected:
     std::string State()
     {
         const kalvimo::ResultStore& s = Store();
-        std::string out = std::to_string(s.TxtCount) + "|" + std::to_string(s.TxtPoints) + "|" +
-                          std::to_string(s.TxtBest) + "|" + std::to_string(s.BunkerCount) + "|" +
-                          std::to_string(s.BunkerPoints) + "|" + std::to_string(s.BunkerBest) + "|";
-        out += std::to_string(std::hash<std::string>{}(wt::TableBytes(s.TxtTable, s.TxtCount))) + "|";
-        out += std::to_string(std::hash<std::string>{}(wt::TableBytes(s.BunkerTable, s.BunkerCount))) + "|";
+        std::string out = std::to_string(s.Txt.Figures.Count) + "|" + std::to_string(s.Txt.Figures.Points) + "|" +
+                          std::to_string(s.Txt.Figures.Best) + "|" + std::to_string(s.Bunker.Figures.Count) + "|" +
+                          std::to_string(s.Bunker.Figures.Points) + "|" + std::to_string(s.Bunker.Figures.Best) + "|";
+        out += std::to_string(std::hash<std::string>{}(wt::TableBytes(s.Txt.Table, s.Txt.Figures.Count))) + "|";
+        out += std::to_string(std::hash<std::string>{}(wt::TableBytes(s.Bunker.Table, s.Bunker.Figures.Count))) + "|";
         for (tk::Label* l : {ControlsOf(Form1).Label13, ControlsOf(Form1).Label14, ControlsOf(Form1).Label15,
                              ControlsOf(Form1).Label17, ControlsOf(Form1).Label18, ControlsOf(Form1).Label19})
             out += wt::Text(l) + "|";
@@ -163,9 +163,9 @@ TEST_F(UploadCommandTest, TakesTheChosenSetOutOfTheBunker)
             sum += e.tenths;
             best = std::max(best, e.percent);
         }
-        ASSERT_EQ(s.TxtCount, static_cast<int32_t>(chosen.positions.size()));
-        EXPECT_EQ(wt::PointsOf(s.TxtTable, s.TxtCount), takenPoints);
-        const std::vector<std::string> txtDesigns = wt::Designs(s.TxtTable, s.TxtCount);
+        ASSERT_EQ(s.Txt.Figures.Count, static_cast<int32_t>(chosen.positions.size()));
+        EXPECT_EQ(wt::PointsOf(s.Txt.Table, s.Txt.Figures.Count), takenPoints);
+        const std::vector<std::string> txtDesigns = wt::Designs(s.Txt.Table, s.Txt.Figures.Count);
         EXPECT_EQ(std::multiset<std::string>(txtDesigns.begin(), txtDesigns.end()), taken);
         if (!c.bunkerTicked) {
             // No ties to blur it: the exact designs in the search's order.
@@ -174,9 +174,9 @@ TEST_F(UploadCommandTest, TakesTheChosenSetOutOfTheBunker)
                 expected.push_back(searched[static_cast<size_t>(p - 1)].design);
             EXPECT_EQ(txtDesigns, expected);
         }
-        EXPECT_EQ(s.TxtPoints, sum);
-        EXPECT_EQ(s.TxtPoints, chosen.sum);
-        EXPECT_DOUBLE_EQ(s.TxtBest, best);
+        EXPECT_EQ(s.Txt.Figures.Points, sum);
+        EXPECT_EQ(s.Txt.Figures.Points, chosen.sum);
+        EXPECT_DOUBLE_EQ(s.Txt.Figures.Best, best);
 
         // The bunker: exactly the others, ranked by points.
         int32_t total = 0;
@@ -189,22 +189,22 @@ TEST_F(UploadCommandTest, TakesTheChosenSetOutOfTheBunker)
                 leftBest = std::max(leftBest, e.percent);
             }
         }
-        ASSERT_EQ(s.BunkerCount, n - s.TxtCount);
-        const std::vector<std::string> bunkerDesigns = wt::Designs(s.BunkerTable, s.BunkerCount);
+        ASSERT_EQ(s.Bunker.Figures.Count, n - s.Txt.Figures.Count);
+        const std::vector<std::string> bunkerDesigns = wt::Designs(s.Bunker.Table, s.Bunker.Figures.Count);
         EXPECT_EQ(std::multiset<std::string>(bunkerDesigns.begin(), bunkerDesigns.end()), left);
-        const std::vector<int32_t> bunkerPoints = wt::PointsOf(s.BunkerTable, s.BunkerCount);
+        const std::vector<int32_t> bunkerPoints = wt::PointsOf(s.Bunker.Table, s.Bunker.Figures.Count);
         EXPECT_TRUE(std::is_sorted(bunkerPoints.rbegin(), bunkerPoints.rend()));
-        EXPECT_EQ(s.BunkerPoints, total - sum);
-        EXPECT_DOUBLE_EQ(s.BunkerBest, leftBest);
+        EXPECT_EQ(s.Bunker.Figures.Points, total - sum);
+        EXPECT_DOUBLE_EQ(s.Bunker.Figures.Best, leftBest);
         // Taken entries keep their real points in results.txt, not the 0 they
         // carried in the bunker.
-        for (int32_t k = 1; k <= s.TxtCount; ++k)
-            EXPECT_GT(s.TxtTable[k].Points, 0) << k;
+        for (int32_t k = 1; k <= s.Txt.Figures.Count; ++k)
+            EXPECT_GT(s.Txt.Table[k].Points, 0) << k;
 
         // The grid.
-        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label13), std::to_string(s.TxtCount));
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label13), std::to_string(s.Txt.Figures.Count));
         EXPECT_EQ(wt::Text(ControlsOf(Form1).Label14), std::to_string(best));
-        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label17), std::to_string(s.BunkerCount));
+        EXPECT_EQ(wt::Text(ControlsOf(Form1).Label17), std::to_string(s.Bunker.Figures.Count));
         EXPECT_EQ(wt::Text(ControlsOf(Form1).Label18), std::to_string(leftBest));
         const auto mpts = [](int32_t t) {
             return std::to_string(t / 10) + (t % 10 ? "," + std::to_string(t % 10) : "");
@@ -230,7 +230,7 @@ TEST_F(UploadCommandTest, SmallTargetExampleGivesFourteenResults)
     ReadSplit(Named(kSmall), {});
     Form1->SetTargetText(QStringLiteral("20"));
     Press(ControlsOf(Form1).Btn_genResults);
-    EXPECT_EQ(wt::Designs(Store().TxtTable, Store().TxtCount),
+    EXPECT_EQ(wt::Designs(Store().Txt.Table, Store().Txt.Figures.Count),
               (std::vector<std::string>{"r19", "r18", "r17", "r16", "r15", "r14", "r13", "r12", "r11", "r10", "r4",
                                         "r5", "r6", "r9"}));
     EXPECT_EQ(wt::Text(ControlsOf(Form1).Label15), "19,6");
@@ -261,10 +261,10 @@ TEST_F(UploadCommandTest, BunkerChecksAtTheirBoundaries)
         const bool tooLittle = !boxes.entries.empty() && wt::Text(boxes.entries[0].text) == kTooLittle;
         EXPECT_EQ(tooLittle, !c.passes) << wt::Describe(boxes);
         if (c.passes) {
-            EXPECT_GT(Store().TxtCount, 0);
+            EXPECT_GT(Store().Txt.Figures.Count, 0);
         } else {
-            EXPECT_EQ(Store().TxtCount, 0);
-            EXPECT_EQ(Store().BunkerCount, 20);
+            EXPECT_EQ(Store().Txt.Figures.Count, 0);
+            EXPECT_EQ(Store().Bunker.Figures.Count, 20);
         }
     }
 }
@@ -308,14 +308,14 @@ TEST_F(UploadCommandTest, RefusalAfterPouringLeavesThePouredBunker)
             EXPECT_EQ(boxes.entries[0].owner, Form1);
         }
         const kalvimo::ResultStore& s = Store();
-        EXPECT_EQ(s.TxtCount, 0);
-        EXPECT_EQ(s.TxtPoints, 0);
+        EXPECT_EQ(s.Txt.Figures.Count, 0);
+        EXPECT_EQ(s.Txt.Figures.Points, 0);
         EXPECT_EQ(wt::Text(ControlsOf(Form1).Label13), "0");
         EXPECT_EQ(wt::Text(ControlsOf(Form1).Label14), "0");
         EXPECT_EQ(wt::Text(ControlsOf(Form1).Label15), "0");
-        EXPECT_EQ(s.BunkerCount, static_cast<int32_t>(c.results));
+        EXPECT_EQ(s.Bunker.Figures.Count, static_cast<int32_t>(c.results));
         EXPECT_EQ(wt::Text(ControlsOf(Form1).Label17), std::to_string(c.results));
-        const std::vector<int32_t> ranked = wt::PointsOf(s.BunkerTable, s.BunkerCount);
+        const std::vector<int32_t> ranked = wt::PointsOf(s.Bunker.Table, s.Bunker.Figures.Count);
         EXPECT_EQ(ranked, points); // the example is already in points order
         EXPECT_TRUE(ControlsOf(Form1).Label4->isHidden());
         EXPECT_TRUE(ControlsOf(Form1).Label24->isHidden());
@@ -331,8 +331,8 @@ TEST_F(UploadCommandTest, RefusalAfterPouringLeavesThePouredBunker)
         if (c.results >= 20) {
             Press(ControlsOf(Form1).Btn_genResults);
             EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
-            EXPECT_EQ(s.TxtCount + s.BunkerCount, static_cast<int32_t>(c.results));
-            EXPECT_GT(s.TxtCount, 0);
+            EXPECT_EQ(s.Txt.Figures.Count + s.Bunker.Figures.Count, static_cast<int32_t>(c.results));
+            EXPECT_GT(s.Txt.Figures.Count, 0);
         }
     }
 }
@@ -347,7 +347,7 @@ TEST_F(UploadCommandTest, TargetBeyondTheRangeOfTenthsIsRefusedBeforeAnythingCha
     ASSERT_TRUE(wt::OneErrorBox(boxes));
     EXPECT_NE(wt::Text(boxes.entries[0].text).find("214748364,8"), std::string::npos) << wt::Describe(boxes);
     EXPECT_EQ(State(), before);
-    EXPECT_EQ(Store().TxtCount, 2);
+    EXPECT_EQ(Store().Txt.Figures.Count, 2);
 }
 
 // The target field takes no "-", but the calculator's OK copies whatever
@@ -378,7 +378,7 @@ TEST_F(UploadCommandTest, BunkerThatWouldPassItsCapacityIsRefusedBeforeAnythingC
     Generate("results.txt", 6, 2);
     Read();
     ASSERT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
-    ASSERT_EQ(Store().BunkerCount, 99995);
+    ASSERT_EQ(Store().Bunker.Figures.Count, 99995);
     ControlsOf(Form1).Label24->show();
     const std::string before = State();
     Press(ControlsOf(Form1).Btn_genResults);
@@ -391,12 +391,12 @@ TEST_F(UploadCommandTest, BunkerThatWouldPassItsCapacityIsRefusedBeforeAnythingC
     Generate("results.txt", 5, 3);
     ControlsOf(Form1).CheckBox3->SetChecked(false); // keeps the bunker; not ranked before the search
     Read();
-    ASSERT_EQ(Store().TxtCount, 5);
+    ASSERT_EQ(Store().Txt.Figures.Count, 5);
     boxes.Clear();
     Press(ControlsOf(Form1).Btn_genResults);
     EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
-    EXPECT_GT(Store().TxtCount, 0);
-    EXPECT_EQ(Store().TxtCount + Store().BunkerCount, 100000);
+    EXPECT_GT(Store().Txt.Figures.Count, 0);
+    EXPECT_EQ(Store().Txt.Figures.Count + Store().Bunker.Figures.Count, 100000);
 }
 
 TEST_F(UploadCommandTest, KeyFilterTakesDigitsAndOneCommaWithOneDigitBehindIt)

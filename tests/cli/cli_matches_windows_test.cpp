@@ -89,8 +89,8 @@ TEST_F(CliMatchesWindowsTest, RankWritesTheOrderOfTheSortCommands)
         Press(ControlsOf(Form1).*(c.sort));
         const bool dat = std::string(c.file) == "results.dat";
         const kalvimo::ResultStore& s = Store();
-        const std::string window =
-            dat ? wt::TableBytes(s.DatTable, s.DatCount) : wt::TableBytes(s.BunkerTable, s.BunkerCount);
+        const std::string window = dat ? wt::TableBytes(s.Dat.Table, s.Dat.Figures.Count)
+                                       : wt::TableBytes(s.Bunker.Table, s.Bunker.Figures.Count);
 
         Cli({"rank", "--by", c.by, c.file, "-o", "ranked"});
         EXPECT_EQ(clitest::ReadFile(Cli("ranked")), window);
@@ -109,7 +109,7 @@ TEST_F(CliMatchesWindowsTest, DedupeDoesWhatLoeschenDoesRoundAfterRound)
     Press(ControlsOf(Form1).Button5);
     std::string allDups;
     int rounds = 0;
-    const int32_t before = Store().DatCount;
+    const int32_t before = Store().Dat.Figures.Count;
     while (ControlsOf(Form1).Button2->isEnabled()) {
         Press(ControlsOf(Form1).Button2);
         ASSERT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
@@ -124,8 +124,8 @@ TEST_F(CliMatchesWindowsTest, DedupeDoesWhatLoeschenDoesRoundAfterRound)
     ASSERT_EQ(s.DupCount, 0);
 
     const clitest::Run run = Cli({"dedupe", "results.dat", "-o", "results.dat", "--dups", "results.dup"});
-    EXPECT_EQ(run.out, std::to_string(before - s.DatCount) + "\n");
-    EXPECT_EQ(clitest::ReadFile(Cli("results.dat")), wt::TableBytes(s.DatTable, s.DatCount));
+    EXPECT_EQ(run.out, std::to_string(before - s.Dat.Figures.Count) + "\n");
+    EXPECT_EQ(clitest::ReadFile(Cli("results.dat")), wt::TableBytes(s.Dat.Table, s.Dat.Figures.Count));
     EXPECT_EQ(clitest::ReadFile(Cli("results.dup")), allDups);
 }
 
@@ -160,13 +160,13 @@ TEST_F(CliMatchesWindowsTest, UploadBuildsTheSetOfTheResultsTxtButton)
         Press(ControlsOf(Form1).Btn_genResults);
         ASSERT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
         const kalvimo::ResultStore& s = Store();
-        ASSERT_GT(s.TxtCount, 0);
+        ASSERT_GT(s.Txt.Figures.Count, 0);
 
         const clitest::Run run =
             Cli({"upload", "--txt", "results.txt", "--bunker", "bunker.rst", "--target", c.argument});
         EXPECT_EQ(run.out, wt::Text(ControlsOf(Form1).Label13) + "\t" + wt::Text(ControlsOf(Form1).Label15) + "\n");
-        EXPECT_EQ(clitest::ReadFile(Cli("results.txt")), wt::TableBytes(s.TxtTable, s.TxtCount));
-        EXPECT_EQ(clitest::ReadFile(Cli("bunker.rst")), wt::TableBytes(s.BunkerTable, s.BunkerCount));
+        EXPECT_EQ(clitest::ReadFile(Cli("results.txt")), wt::TableBytes(s.Txt.Table, s.Txt.Figures.Count));
+        EXPECT_EQ(clitest::ReadFile(Cli("bunker.rst")), wt::TableBytes(s.Bunker.Table, s.Bunker.Figures.Count));
     }
 }
 

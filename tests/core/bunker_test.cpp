@@ -26,8 +26,8 @@ protected:
                 best = std::max(best, percent);
             }
         };
-        put(s->BunkerTable, s->BunkerCount, s->BunkerPoints, s->BunkerBest, bunker, "b");
-        put(s->TxtTable, s->TxtCount, s->TxtPoints, s->TxtBest, txt, "t");
+        put(s->Bunker.Table, s->Bunker.Figures.Count, s->Bunker.Figures.Points, s->Bunker.Figures.Best, bunker, "b");
+        put(s->Txt.Table, s->Txt.Figures.Count, s->Txt.Figures.Points, s->Txt.Figures.Best, txt, "t");
     }
     std::vector<std::string> Designs(const ResultTable& t, int32_t n) const
     {
@@ -44,21 +44,22 @@ const std::vector<int32_t> kSmall = {60, 60, 50, 45, 40, 30, 25, 20, 15, 12, 10,
 TEST_F(BunkerTest, PouringMovesResultsTxtBehindTheBunker)
 {
     Fill({7, 5}, {9, 3, 1});
-    s->TxtBest = 99.0;
+    s->Txt.Figures.Best = 99.0;
     PourTxtIntoBunker(*s);
-    EXPECT_EQ(Designs(s->BunkerTable, s->BunkerCount), (std::vector<std::string>{"b1", "b2", "t1", "t2", "t3"}));
-    EXPECT_EQ(s->BunkerPoints, 25);
-    EXPECT_DOUBLE_EQ(s->BunkerBest, 99.0);
-    EXPECT_EQ(s->TxtCount, 0);
-    EXPECT_EQ(s->TxtPoints, 0);
-    EXPECT_DOUBLE_EQ(s->TxtBest, 0.0);
-    EXPECT_TRUE(s->TxtTable[1].DesignLine.empty());
+    EXPECT_EQ(Designs(s->Bunker.Table, s->Bunker.Figures.Count),
+              (std::vector<std::string>{"b1", "b2", "t1", "t2", "t3"}));
+    EXPECT_EQ(s->Bunker.Figures.Points, 25);
+    EXPECT_DOUBLE_EQ(s->Bunker.Figures.Best, 99.0);
+    EXPECT_EQ(s->Txt.Figures.Count, 0);
+    EXPECT_EQ(s->Txt.Figures.Points, 0);
+    EXPECT_DOUBLE_EQ(s->Txt.Figures.Best, 0.0);
+    EXPECT_TRUE(s->Txt.Table[1].DesignLine.empty());
 }
 
 TEST_F(BunkerTest, PouringThatCannotFitChangesNothing)
 {
     Fill({7}, {9, 3});
-    s->BunkerCount = kBunkerCapacity - 1;
+    s->Bunker.Figures.Count = kBunkerCapacity - 1;
     EXPECT_FALSE(TxtFitsIntoBunker(*s));
     try {
         PourTxtIntoBunker(*s);
@@ -68,12 +69,12 @@ TEST_F(BunkerTest, PouringThatCannotFitChangesNothing)
         EXPECT_EQ(std::string(e.what()), BunkerFullMessage());
         EXPECT_NE(std::string(e.what()).find("100000"), std::string::npos);
     }
-    s->BunkerCount = 1;
-    s->BunkerPoints = 2147483647 - 11;
+    s->Bunker.Figures.Count = 1;
+    s->Bunker.Figures.Points = 2147483647 - 11;
     EXPECT_THROW(PourTxtIntoBunker(*s), RangeError);
-    EXPECT_EQ(s->TxtCount, 2);
-    EXPECT_EQ(s->BunkerCount, 1);
-    EXPECT_EQ(s->TxtTable[1].DesignLine, "t1");
+    EXPECT_EQ(s->Txt.Figures.Count, 2);
+    EXPECT_EQ(s->Bunker.Figures.Count, 1);
+    EXPECT_EQ(s->Txt.Table[1].DesignLine, "t1");
 }
 
 // The refusals before anything changes, in their order; a target that is no
@@ -97,8 +98,8 @@ TEST_F(BunkerTest, RefusalsBeforePouring)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        s->BunkerCount = c.bunker;
-        s->TxtCount = c.txt;
+        s->Bunker.Figures.Count = c.bunker;
+        s->Txt.Figures.Count = c.txt;
         const UploadCheck check = CheckBeforePouring(*s, c.target);
         EXPECT_EQ(check.refusal, c.refusal);
         EXPECT_EQ(check.message, c.message);
@@ -142,31 +143,32 @@ TEST_F(BunkerTest, TakingTheSetLeavesExactlyTheOthers)
     std::vector<std::string> expected;
     for (int32_t p : chosen.positions)
         expected.push_back("b" + std::to_string(p));
-    EXPECT_EQ(Designs(s->TxtTable, s->TxtCount), expected);
-    EXPECT_EQ(s->TxtPoints, chosen.sum);
-    for (int32_t k = 1; k <= s->TxtCount; ++k)
-        EXPECT_EQ(s->TxtTable[k].Points, points[static_cast<size_t>(chosen.positions[static_cast<size_t>(k - 1)] - 1)]);
+    EXPECT_EQ(Designs(s->Txt.Table, s->Txt.Figures.Count), expected);
+    EXPECT_EQ(s->Txt.Figures.Points, chosen.sum);
+    for (int32_t k = 1; k <= s->Txt.Figures.Count; ++k)
+        EXPECT_EQ(s->Txt.Table[k].Points,
+                  points[static_cast<size_t>(chosen.positions[static_cast<size_t>(k - 1)] - 1)]);
 
-    ASSERT_EQ(s->BunkerCount, 21 - s->TxtCount);
+    ASSERT_EQ(s->Bunker.Figures.Count, 21 - s->Txt.Figures.Count);
     std::set<std::string> left;
     for (int32_t j = 1; j <= 21; ++j)
         left.insert("b" + std::to_string(j));
     for (const std::string& d : expected)
         left.erase(d);
-    const std::vector<std::string> bunker = Designs(s->BunkerTable, s->BunkerCount);
+    const std::vector<std::string> bunker = Designs(s->Bunker.Table, s->Bunker.Figures.Count);
     EXPECT_EQ(std::set<std::string>(bunker.begin(), bunker.end()), left);
     EXPECT_TRUE(left.count("b21"));
     int64_t sum = 0;
     double best = 0.0;
-    for (int32_t k = 1; k <= s->BunkerCount; ++k) {
+    for (int32_t k = 1; k <= s->Bunker.Figures.Count; ++k) {
         if (k > 1) {
-            EXPECT_GE(s->BunkerTable[k - 1].Points, s->BunkerTable[k].Points);
+            EXPECT_GE(s->Bunker.Table[k - 1].Points, s->Bunker.Table[k].Points);
         }
-        sum += s->BunkerTable[k].Points;
-        best = std::max(best, s->BunkerTable[k].Percent);
+        sum += s->Bunker.Table[k].Points;
+        best = std::max(best, s->Bunker.Table[k].Percent);
     }
-    EXPECT_EQ(s->BunkerPoints, sum);
-    EXPECT_DOUBLE_EQ(s->BunkerBest, best);
+    EXPECT_EQ(s->Bunker.Figures.Points, sum);
+    EXPECT_DOUBLE_EQ(s->Bunker.Figures.Best, best);
 }
 
 } // namespace

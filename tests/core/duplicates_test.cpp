@@ -39,14 +39,14 @@ protected:
 
     static ResultStore& Store() { return *store_; }
 
-    // Loads records into DatTable[1..] and sets DatCount; DupList is filled
+    // Loads records into Dat.Table[1..] and sets Dat.Figures.Count; DupList is filled
     // with a marker and DupCount with a leftover, to see what the scan sets.
     static void Load(const std::vector<TResult>& records)
     {
         ResultStore& s = Store();
         for (size_t k = 0; k < records.size(); ++k)
-            s.DatTable[static_cast<int32_t>(k + 1)] = records[k];
-        s.DatCount = static_cast<int32_t>(records.size());
+            s.Dat.Table[static_cast<int32_t>(k + 1)] = records[k];
+        s.Dat.Figures.Count = static_cast<int32_t>(records.size());
         s.DupCount = 77;
         s.DupList.fill(kMarker);
     }
@@ -144,7 +144,7 @@ TEST_F(DupScan, RecordsTheNextEqualScoreLineWithinARunOfEqualKeys)
         int32_t count = -1;
         DupArray list;
         list.fill(kMarker);
-        LiteralScan(Store().DatTable, Store().DatCount, c.mode, count, list);
+        LiteralScan(Store().Dat.Table, Store().Dat.Figures.Count, c.mode, count, list);
         EXPECT_EQ(count, Store().DupCount);
         EXPECT_EQ(list, Store().DupList);
     }
@@ -180,8 +180,8 @@ TEST_F(DupScan, LeavesOlderListEntriesBeyondTheNewCountStale)
 
     // Second scan over a shorter table with one duplicate at 3; the DupList is
     // not cleared, so entries 2..5 of the first scan stay.
-    Store().DatTable[1] = R("x", "x", 9, 90);
-    Store().DatCount = 3;
+    Store().Dat.Table[1] = R("x", "x", 9, 90);
+    Store().Dat.Figures.Count = 3;
     FindDuplicates(Store(), DupKey::Points);
     EXPECT_EQ(Store().DupCount, 1);
     const DupArray& list = Store().DupList;
@@ -191,7 +191,7 @@ TEST_F(DupScan, LeavesOlderListEntriesBeyondTheNewCountStale)
 TEST_F(DupScan, RefusesACountBeyondTheCapacity)
 {
     Load({R("d1", "s", 1, 1), R("d2", "s", 1, 1)});
-    Store().DatCount = kDatCapacity + 1;
+    Store().Dat.Figures.Count = kDatCapacity + 1;
     EXPECT_THROW(FindDuplicates(Store(), DupKey::Points), InternalError);
     EXPECT_EQ(Store().DupCount, 77);
 }
@@ -239,14 +239,14 @@ TEST_F(DupScan, MatchesThePlainScanOnRandomTables)
                         Load(RandomTable(random, n, shape.lines, shape.keyValues, keysFollowLine));
                         if (ranked) {
                             if (mode == DupKey::Percent)
-                                SortByPercent(Store().DatTable, n, nullptr);
+                                SortByPercent(Store().Dat.Table, n, nullptr);
                             else
-                                SortByPoints(Store().DatTable, n, nullptr);
+                                SortByPoints(Store().Dat.Table, n, nullptr);
                         }
                         int32_t want = -1;
                         DupArray wantList;
                         wantList.fill(kMarker);
-                        LiteralScan(Store().DatTable, n, mode, want, wantList);
+                        LiteralScan(Store().Dat.Table, n, mode, want, wantList);
                         FindDuplicates(Store(), mode);
                         ASSERT_EQ(Store().DupCount, want);
                         ASSERT_EQ(Store().DupList, wantList);

@@ -220,9 +220,10 @@ TEST(MergeTest, StoreTablesTakeTheirCapacityAndNotOneMore)
     };
     ResultStore& s = *store;
     const Kind kinds[] = {
-        {ResultFileKind::Dat, s.DatTable, s.DatCount, s.DatPoints, s.DatBest},
-        {ResultFileKind::Txt, s.TxtTable, s.TxtCount, s.TxtPoints, s.TxtBest},
-        {ResultFileKind::Bunker, s.BunkerTable, s.BunkerCount, s.BunkerPoints, s.BunkerBest},
+        {ResultFileKind::Dat, s.Dat.Table, s.Dat.Figures.Count, s.Dat.Figures.Points, s.Dat.Figures.Best},
+        {ResultFileKind::Txt, s.Txt.Table, s.Txt.Figures.Count, s.Txt.Figures.Points, s.Txt.Figures.Best},
+        {ResultFileKind::Bunker, s.Bunker.Table, s.Bunker.Figures.Count, s.Bunker.Figures.Points,
+         s.Bunker.Figures.Best},
     };
     for (const Kind& k : kinds) {
         const std::string name = NameOfKind(k.kind);
@@ -287,19 +288,28 @@ TEST(MergeTest, OnlyTheSameKindOfFileAndAChangedResultsDatIsNoLongerScanned)
             EXPECT_NE(std::string(e.what()).find(std::string("das Ziel eine ") + NameOfKind(r.into)),
                       std::string::npos);
         }
-        EXPECT_EQ(s.DatCount + s.TxtCount + s.BunkerCount, 0);
+        EXPECT_EQ(s.Dat.Figures.Count + s.Txt.Figures.Count + s.Bunker.Figures.Count, 0);
     }
     EXPECT_EQ(MergeResultFileInto(s, ResultFileKind::Txt, txt, nullptr).Added, 1);
     EXPECT_EQ(MergeResultFileInto(s, ResultFileKind::Bunker, bunker, nullptr).Added, 1);
-    EXPECT_EQ(s.TxtTable[1].DesignLine, "t1");
-    EXPECT_EQ(s.BunkerTable[1].DesignLine, "u1");
+    EXPECT_EQ(s.Txt.Table[1].DesignLine, "t1");
+    EXPECT_EQ(s.Bunker.Table[1].DesignLine, "u1");
 
     s.DupCount = 3; // as a scan left it
+    s.Dat.Ranked = Ranked::ByPoints;
+    s.Dat.Unsaved = false;
     EXPECT_EQ(MergeResultFileInto(s, ResultFileKind::Dat, dat, nullptr).Added, 1);
     EXPECT_EQ(s.DupCount, 0);
+    // No longer ranked, and changed until it is saved.
+    EXPECT_EQ(s.Dat.Ranked, Ranked::No);
+    EXPECT_TRUE(s.Dat.Unsaved);
     s.DupCount = 3;
+    s.Dat.Ranked = Ranked::ByPercent;
+    s.Dat.Unsaved = false;
     EXPECT_EQ(MergeResultFileInto(s, ResultFileKind::Dat, dat, nullptr).Added, 0);
     EXPECT_EQ(s.DupCount, 3) << "a merge that added nothing leaves the table as it was";
+    EXPECT_EQ(s.Dat.Ranked, Ranked::ByPercent);
+    EXPECT_FALSE(s.Dat.Unsaved);
 }
 
 // Any list of generated files merged into an empty table gives the distinct

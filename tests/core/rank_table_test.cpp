@@ -38,7 +38,7 @@ protected:
     void Fill(const std::vector<int32_t>& points)
     {
         for (size_t k = 0; k < points.size(); ++k) {
-            TResult& r = s->TxtTable[static_cast<int32_t>(k + 1)];
+            TResult& r = s->Txt.Table[static_cast<int32_t>(k + 1)];
             r.DesignLine = "t" + std::to_string(k + 1);
             r.ScoreLine = "score";
             r.Points = points[k];
@@ -54,26 +54,26 @@ TEST_F(RankTableTest, RanksThroughWorkTableAndLeavesEverythingAboveTheCountAlone
     s->WorkTable[9].DesignLine = "stale work";
     std::vector<uint8_t> marks = {0, 1, 0, 0, 0, 0, 0, 0, 1, 0}; // t1 and t8 marked
     ProgressHost host;
-    RankTable(*s, s->TxtTable, 8, SortKey::Points, &host, marks);
+    RankTable(*s, s->Txt.Table, 8, SortKey::Points, &host, marks);
 
     // The selection sort's order: of equal keys the first largest is taken.
-    EXPECT_EQ(Designs(s->TxtTable, 1, 9),
+    EXPECT_EQ(Designs(s->Txt.Table, 1, 9),
               (std::vector<std::string>{"t7", "t2", "t4", "t6", "t1", "t5", "t3", "t8", "t9"}));
     EXPECT_EQ(marks, (std::vector<uint8_t>{0, 0, 0, 0, 0, 1, 0, 0, 1, 0}));
     EXPECT_EQ(host.shown, (std::vector<int>{12, 25, 38, 50, 62, 75, 88}));
     EXPECT_EQ(s->WorkTable[9].DesignLine, "stale work");
 
-    RankTable(*s, s->TxtTable, 8, SortKey::Percent, nullptr);
-    EXPECT_EQ(Designs(s->TxtTable, 1, 8), (std::vector<std::string>{"t8", "t3", "t5", "t1", "t6", "t4", "t2", "t7"}));
+    RankTable(*s, s->Txt.Table, 8, SortKey::Percent, nullptr);
+    EXPECT_EQ(Designs(s->Txt.Table, 1, 8), (std::vector<std::string>{"t8", "t3", "t5", "t1", "t6", "t4", "t2", "t7"}));
 }
 
 TEST_F(RankTableTest, NothingHappensForOneResultOrACountBeyondTheCapacity)
 {
     Fill({1, 2});
     ProgressHost host;
-    RankTable(*s, s->TxtTable, 1, SortKey::Points, &host);
-    EXPECT_THROW(RankTable(*s, s->TxtTable, kTxtCapacity + 1, SortKey::Points, &host), InternalError);
-    EXPECT_EQ(Designs(s->TxtTable, 1, 2), (std::vector<std::string>{"t1", "t2"}));
+    RankTable(*s, s->Txt.Table, 1, SortKey::Points, &host);
+    EXPECT_THROW(RankTable(*s, s->Txt.Table, kTxtCapacity + 1, SortKey::Points, &host), InternalError);
+    EXPECT_EQ(Designs(s->Txt.Table, 1, 2), (std::vector<std::string>{"t1", "t2"}));
     EXPECT_TRUE(host.shown.empty());
 }
 
@@ -84,8 +84,8 @@ TEST_F(RankTableTest, ErrorDuringTheSortLeavesTheEntriesInTheTable)
     Fill({1, 2, 3, 4, 5, 6, 7, 8});
     ProgressHost host;
     host.throwAt = 3;
-    EXPECT_THROW(RankTable(*s, s->TxtTable, 8, SortKey::Points, &host), std::runtime_error);
-    std::vector<std::string> designs = Designs(s->TxtTable, 1, 8);
+    EXPECT_THROW(RankTable(*s, s->Txt.Table, 8, SortKey::Points, &host), std::runtime_error);
+    std::vector<std::string> designs = Designs(s->Txt.Table, 1, 8);
     std::sort(designs.begin(), designs.end());
     EXPECT_EQ(designs, (std::vector<std::string>{"t1", "t2", "t3", "t4", "t5", "t6", "t7", "t8"}));
 }
@@ -125,17 +125,17 @@ TEST(RankTableAndWrite, GivesWhatRankingThenWritingGives)
         for (const int32_t count : {kCount, 1})
             for (const int32_t n : {count, count / 3, 0}) {
                 auto expected = std::make_unique<ResultStore>();
-                FillWithTies(expected->TxtTable, count);
-                RankTable(*expected, expected->TxtTable, count, key, nullptr);
+                FillWithTies(expected->Txt.Table, count);
+                RankTable(*expected, expected->Txt.Table, count, key, nullptr);
                 StringSink wanted;
-                WriteResults(expected->TxtTable, n, wanted, nullptr);
+                WriteResults(expected->Txt.Table, n, wanted, nullptr);
 
                 auto s = std::make_unique<ResultStore>();
-                FillWithTies(s->TxtTable, count);
+                FillWithTies(s->Txt.Table, count);
                 StringSink got;
-                RankTableAndWrite(*s, s->TxtTable, count, key, n, got, nullptr);
+                RankTableAndWrite(*s, s->Txt.Table, count, key, n, got, nullptr);
                 EXPECT_EQ(got.bytes, wanted.bytes) << static_cast<int>(key) << " " << count << " " << n;
-                EXPECT_EQ(Designs(s->TxtTable, 1, count), Designs(expected->TxtTable, 1, count));
+                EXPECT_EQ(Designs(s->Txt.Table, 1, count), Designs(expected->Txt.Table, 1, count));
             }
 }
 
@@ -154,29 +154,29 @@ TEST(RankFirstAndWrite, WritesTheFirstOfTheWholeRanking)
                 SCOPED_TRACE(std::to_string(static_cast<int>(key)) + " " + std::to_string(count) + " " +
                              std::to_string(n));
                 auto expected = std::make_unique<ResultStore>();
-                FillWithTies(expected->TxtTable, count);
-                expected->TxtTable[count / 2 + 1].Percent = std::nan("");
-                RankTable(*expected, expected->TxtTable, count, key, nullptr);
+                FillWithTies(expected->Txt.Table, count);
+                expected->Txt.Table[count / 2 + 1].Percent = std::nan("");
+                RankTable(*expected, expected->Txt.Table, count, key, nullptr);
                 StringSink wanted;
-                WriteResults(expected->TxtTable, n, wanted, nullptr);
+                WriteResults(expected->Txt.Table, n, wanted, nullptr);
 
                 auto s = std::make_unique<ResultStore>();
-                FillWithTies(s->TxtTable, count);
-                s->TxtTable[count / 2 + 1].Percent = std::nan("");
+                FillWithTies(s->Txt.Table, count);
+                s->Txt.Table[count / 2 + 1].Percent = std::nan("");
                 StringSink got;
                 ProgressHost host;
-                RankFirstAndWrite(*s, s->TxtTable, count, key, n, got, &host);
+                RankFirstAndWrite(*s, s->Txt.Table, count, key, n, got, &host);
                 EXPECT_EQ(got.bytes, wanted.bytes);
-                std::vector<std::string> designs = Designs(s->TxtTable, 1, count);
-                std::vector<std::string> all = Designs(expected->TxtTable, 1, count);
+                std::vector<std::string> designs = Designs(s->Txt.Table, 1, count);
+                std::vector<std::string> all = Designs(expected->Txt.Table, 1, count);
                 std::sort(designs.begin(), designs.end());
                 std::sort(all.begin(), all.end());
                 EXPECT_EQ(designs, all);
             }
     auto s = std::make_unique<ResultStore>();
     StringSink nothing;
-    EXPECT_THROW(RankFirstAndWrite(*s, s->TxtTable, 10, SortKey::Points, 11, nothing, nullptr), InternalError);
-    EXPECT_THROW(RankFirstAndWrite(*s, s->TxtTable, kTxtCapacity + 1, SortKey::Points, 1, nothing, nullptr),
+    EXPECT_THROW(RankFirstAndWrite(*s, s->Txt.Table, 10, SortKey::Points, 11, nothing, nullptr), InternalError);
+    EXPECT_THROW(RankFirstAndWrite(*s, s->Txt.Table, kTxtCapacity + 1, SortKey::Points, 1, nothing, nullptr),
                  InternalError);
     EXPECT_TRUE(nothing.bytes.empty());
 }
@@ -185,10 +185,10 @@ TEST(RankTableAndWrite, AFailingSinkStopsTheRankingWithEveryEntryInTheTable)
 {
     constexpr int32_t kCount = 30000;
     auto s = std::make_unique<ResultStore>();
-    FillWithTies(s->TxtTable, kCount);
+    FillWithTies(s->Txt.Table, kCount);
     SinkFailingAfter sink(ResultWriter::kBlockSize * 2); // fails a third into the ranking
-    EXPECT_THROW(RankTableAndWrite(*s, s->TxtTable, kCount, SortKey::Points, kCount, sink, nullptr), IoError);
-    std::vector<std::string> designs = Designs(s->TxtTable, 1, kCount);
+    EXPECT_THROW(RankTableAndWrite(*s, s->Txt.Table, kCount, SortKey::Points, kCount, sink, nullptr), IoError);
+    std::vector<std::string> designs = Designs(s->Txt.Table, 1, kCount);
     std::sort(designs.begin(), designs.end());
     std::vector<std::string> all;
     for (int32_t k = 1; k <= kCount; ++k)
@@ -197,8 +197,8 @@ TEST(RankTableAndWrite, AFailingSinkStopsTheRankingWithEveryEntryInTheTable)
     EXPECT_EQ(designs, all);
 
     StringSink nothing;
-    EXPECT_THROW(RankTableAndWrite(*s, s->TxtTable, 10, SortKey::Points, 11, nothing, nullptr), InternalError);
-    EXPECT_THROW(RankTableAndWrite(*s, s->TxtTable, kTxtCapacity + 1, SortKey::Points, 1, nothing, nullptr),
+    EXPECT_THROW(RankTableAndWrite(*s, s->Txt.Table, 10, SortKey::Points, 11, nothing, nullptr), InternalError);
+    EXPECT_THROW(RankTableAndWrite(*s, s->Txt.Table, kTxtCapacity + 1, SortKey::Points, 1, nothing, nullptr),
                  InternalError);
     EXPECT_TRUE(nothing.bytes.empty());
 }

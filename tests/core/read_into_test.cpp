@@ -38,7 +38,7 @@ std::unique_ptr<ResultStore> StoreWithOldEntries()
 {
     auto s = std::make_unique<ResultStore>();
     for (int32_t k = 1; k <= 8; ++k) {
-        s->TxtTable[k] = {"old design " + std::to_string(k), "old score", 1.0, 10};
+        s->Txt.Table[k] = {"old design " + std::to_string(k), "old score", 1.0, 10};
         s->WorkTable[k] = {"scratch " + std::to_string(k), "scratch score", 2.0, 20};
     }
     return s;
@@ -54,7 +54,7 @@ Outcome ReadAndLook(ResultStore& s, Read read)
         o.error = e.what();
     }
     for (int32_t k = 1; k <= 8; ++k) {
-        o.table.push_back(Entry(s.TxtTable[k]));
+        o.table.push_back(Entry(s.Txt.Table[k]));
         o.work.push_back(Entry(s.WorkTable[k]));
     }
     return o;
@@ -91,18 +91,18 @@ TEST(ReadResultFileInto, GivesWhatReadingThroughWorkTableGives)
 
         auto viaWork = StoreWithOldEntries();
         const Outcome want = ReadAndLook(*viaWork, [&](Outcome& o) {
-            ReadResultFile(path, viaWork->WorkTable, viaWork->TxtTable.Capacity(), o.count, o.sum, o.best, nullptr);
-            MoveFromWorkTable(*viaWork, viaWork->TxtTable, o.count);
+            ReadResultFile(path, viaWork->WorkTable, viaWork->Txt.Table.Capacity(), o.count, o.sum, o.best, nullptr);
+            MoveFromWorkTable(*viaWork, viaWork->Txt.Table, o.count);
         });
         auto direct = StoreWithOldEntries();
         const Outcome got = ReadAndLook(*direct, [&](Outcome& o) {
-            ReadResultFileInto(path, *direct, direct->TxtTable, o.count, o.sum, o.best, nullptr);
+            ReadResultFileInto(path, *direct, direct->Txt.Table, o.count, o.sum, o.best, nullptr);
         });
 
         // Only the figures: the same, with nothing stored unless it fails.
         auto figuresOnly = StoreWithOldEntries();
         const Outcome figures = ReadAndLook(*figuresOnly, [&](Outcome& o) {
-            ReadResultFigures(path, figuresOnly->WorkTable, figuresOnly->TxtTable.Capacity(), o.count, o.sum, o.best,
+            ReadResultFigures(path, figuresOnly->WorkTable, figuresOnly->Txt.Table.Capacity(), o.count, o.sum, o.best,
                               nullptr);
         });
         EXPECT_EQ(figures.error, want.error) << c.name;
@@ -198,13 +198,13 @@ TEST(ReadResultFigures, GivesTheWholeReadsFiguresAcrossItsPieces)
         auto viaWork = StoreWithOldEntries();
         const Outcome want = ReadAndLook(*viaWork, [&](Outcome& o) {
             wantLines =
-                ReadResultFile(path, viaWork->WorkTable, viaWork->TxtTable.Capacity(), o.count, o.sum, o.best, nullptr)
+                ReadResultFile(path, viaWork->WorkTable, viaWork->Txt.Table.Capacity(), o.count, o.sum, o.best, nullptr)
                     .Lines;
         });
         auto figuresOnly = StoreWithOldEntries();
         const Outcome got = ReadAndLook(*figuresOnly, [&](Outcome& o) {
-            gotLines = ReadResultFigures(path, figuresOnly->WorkTable, figuresOnly->TxtTable.Capacity(), o.count, o.sum,
-                                         o.best, nullptr)
+            gotLines = ReadResultFigures(path, figuresOnly->WorkTable, figuresOnly->Txt.Table.Capacity(), o.count,
+                                         o.sum, o.best, nullptr)
                            .Lines;
         });
         EXPECT_EQ(want.error.empty(), c.reads) << want.error;

@@ -129,15 +129,15 @@ TEST(ReaderLineEnds, LongFilesSplitAsAPlainSplitDoes)
         auto direct = std::make_unique<ResultStore>();
         int32_t directCount = -1, directSum = 0;
         double directBest = 0.0;
-        ReadResultFileInto(path, *direct, direct->TxtTable, directCount, directSum, directBest, nullptr);
+        ReadResultFileInto(path, *direct, direct->Txt.Table, directCount, directSum, directBest, nullptr);
         ASSERT_EQ(directCount, count);
         EXPECT_EQ(directSum, sum);
         EXPECT_EQ(directBest, best);
         for (int32_t k = 1; k <= count; ++k) {
-            ASSERT_EQ(direct->TxtTable[k].DesignLine, viaWork->WorkTable[k].DesignLine) << k;
-            ASSERT_EQ(direct->TxtTable[k].ScoreLine, viaWork->WorkTable[k].ScoreLine) << k;
-            ASSERT_EQ(direct->TxtTable[k].Percent, viaWork->WorkTable[k].Percent) << k;
-            ASSERT_EQ(direct->TxtTable[k].Points, viaWork->WorkTable[k].Points) << k;
+            ASSERT_EQ(direct->Txt.Table[k].DesignLine, viaWork->WorkTable[k].DesignLine) << k;
+            ASSERT_EQ(direct->Txt.Table[k].ScoreLine, viaWork->WorkTable[k].ScoreLine) << k;
+            ASSERT_EQ(direct->Txt.Table[k].Percent, viaWork->WorkTable[k].Percent) << k;
+            ASSERT_EQ(direct->Txt.Table[k].Points, viaWork->WorkTable[k].Points) << k;
         }
     }
 }

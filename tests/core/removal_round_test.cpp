@@ -27,33 +27,33 @@ protected:
     // Fills results.dat, ranks it by points and scans it, as the sort command does.
     void ReadAndRank(const std::vector<Entry>& entries)
     {
-        s->DatCount = static_cast<int32_t>(entries.size());
-        s->DatPoints = 0;
-        for (int32_t k = 1; k <= s->DatCount; ++k) {
+        s->Dat.Figures.Count = static_cast<int32_t>(entries.size());
+        s->Dat.Figures.Points = 0;
+        for (int32_t k = 1; k <= s->Dat.Figures.Count; ++k) {
             const Entry& e = entries[static_cast<size_t>(k - 1)];
-            s->DatTable[k] = TResult{e.design, e.score, e.percent, e.points};
-            s->DatPoints += e.points;
-            s->DatBest = std::max(s->DatBest, e.percent);
+            s->Dat.Table[k] = TResult{e.design, e.score, e.percent, e.points};
+            s->Dat.Figures.Points += e.points;
+            s->Dat.Figures.Best = std::max(s->Dat.Figures.Best, e.percent);
         }
-        RankTable(*s, s->DatTable, s->DatCount, SortKey::Points, nullptr);
+        RankTable(*s, s->Dat.Table, s->Dat.Figures.Count, SortKey::Points, nullptr);
         FindDuplicates(*s, DupKey::Points);
     }
     std::vector<std::string> DatDesigns() const
     {
         std::vector<std::string> out;
-        for (int32_t k = 1; k <= s->DatCount; ++k)
-            out.push_back(s->DatTable[k].DesignLine);
+        for (int32_t k = 1; k <= s->Dat.Figures.Count; ++k)
+            out.push_back(s->Dat.Table[k].DesignLine);
         return out;
     }
-    // Collects what the writer is given, with the points DatTable held meanwhile.
+    // Collects what the writer is given, with the points Dat.Table held meanwhile.
     DupWriter Collector()
     {
         return [this](const ResultTable& dups, int32_t m) {
             for (int32_t k = 1; k <= m; ++k)
                 written.push_back(dups[k].DesignLine);
             datPointsWhileWriting = 0;
-            for (int32_t k = 1; k <= s->DatCount; ++k)
-                datPointsWhileWriting += s->DatTable[k].Points;
+            for (int32_t k = 1; k <= s->Dat.Figures.Count; ++k)
+                datPointsWhileWriting += s->Dat.Table[k].Points;
         };
     }
     std::unique_ptr<ResultStore> s = std::make_unique<ResultStore>();
@@ -83,9 +83,9 @@ TEST_F(RemovalRoundTest, DropsExactlyTheRecordedDuplicatesAfterWritingThem)
     const std::vector<std::string> left = DatDesigns();
     EXPECT_EQ(std::vector<std::string>(left.begin(), left.begin() + 3), (std::vector<std::string>{"a1", "c1", "b1"}));
     EXPECT_EQ(std::set<std::string>(left.begin() + 3, left.end()), (std::set<std::string>{"z1", "z2"}));
-    EXPECT_EQ(s->DatCount, 5);
-    EXPECT_EQ(s->DatPoints, 120);
-    EXPECT_DOUBLE_EQ(s->DatBest, 12.0);
+    EXPECT_EQ(s->Dat.Figures.Count, 5);
+    EXPECT_EQ(s->Dat.Figures.Points, 120);
+    EXPECT_DOUBLE_EQ(s->Dat.Figures.Best, 12.0);
     EXPECT_EQ(s->DupCount, 0);
 }
 
@@ -97,8 +97,8 @@ TEST_F(RemovalRoundTest, AWriterThatFailsLeavesTheTableAsItWas)
                      *s, [](const ResultTable&, int32_t) { throw std::runtime_error("disk full"); }, nullptr),
                  std::runtime_error);
     EXPECT_EQ(DatDesigns(), before);
-    EXPECT_EQ(s->DatTable[2].Points, 50);
-    EXPECT_EQ(s->DatPoints, 140);
+    EXPECT_EQ(s->Dat.Table[2].Points, 50);
+    EXPECT_EQ(s->Dat.Figures.Points, 140);
     EXPECT_EQ(s->DupCount, 1);
 }
 
@@ -122,8 +122,8 @@ TEST_F(RemovalRoundTest, RoundsOfAtMost250UntilNoDuplicateIsLeft)
     EXPECT_EQ(RemoveDuplicatesRound(*s, Collector(), nullptr).removed, 0);
 
     EXPECT_EQ(written.size(), 300u);
-    EXPECT_EQ(s->DatCount, 100);
-    EXPECT_EQ(s->DatPoints, 5050);
+    EXPECT_EQ(s->Dat.Figures.Count, 100);
+    EXPECT_EQ(s->Dat.Figures.Points, 5050);
     std::multiset<std::string> all(written.begin(), written.end());
     for (const std::string& d : DatDesigns())
         all.insert(d);
@@ -152,7 +152,7 @@ TEST(RemoveAllDuplicates, GivesWhatTheRoundsOneByOneGive)
         auto one = std::make_unique<ResultStore>();
         auto all = std::make_unique<ResultStore>();
         for (ResultStore* s : {one.get(), all.get()})
-            s->DatCount = n;
+            s->Dat.Figures.Count = n;
         for (int32_t k = 1; k <= n; ++k) {
             // Skewed: the first lines repeat most.
             const auto line = std::min(std::uniform_int_distribution<int32_t>(0, lines - 1)(rng),
@@ -160,12 +160,12 @@ TEST(RemoveAllDuplicates, GivesWhatTheRoundsOneByOneGive)
             const TResult r{"d" + std::to_string(k), "s" + std::to_string(line), static_cast<double>(line % 7) + 0.5,
                             linePoints[static_cast<size_t>(line)]};
             for (ResultStore* s : {one.get(), all.get()}) {
-                s->DatTable[k] = r;
-                s->DatPoints += r.Points;
+                s->Dat.Table[k] = r;
+                s->Dat.Figures.Points += r.Points;
             }
         }
         for (ResultStore* s : {one.get(), all.get()}) {
-            RankTable(*s, s->DatTable, s->DatCount, SortKey::Points, nullptr);
+            RankTable(*s, s->Dat.Table, s->Dat.Figures.Count, SortKey::Points, nullptr);
             FindDuplicates(*s, DupKey::Points);
         }
 
@@ -185,16 +185,16 @@ TEST(RemoveAllDuplicates, GivesWhatTheRoundsOneByOneGive)
             writtenAll.push_back(removed[k].DesignLine);
 
         ASSERT_EQ(writtenAll, writtenOne);
-        ASSERT_EQ(all->DatCount, one->DatCount);
+        ASSERT_EQ(all->Dat.Figures.Count, one->Dat.Figures.Count);
         std::vector<std::string> leftOne;
         std::vector<std::string> leftAll;
-        for (int32_t k = 1; k <= one->DatCount; ++k) {
-            leftOne.push_back(one->DatTable[k].DesignLine);
-            leftAll.push_back(all->DatTable[k].DesignLine);
+        for (int32_t k = 1; k <= one->Dat.Figures.Count; ++k) {
+            leftOne.push_back(one->Dat.Table[k].DesignLine);
+            leftAll.push_back(all->Dat.Table[k].DesignLine);
         }
         ASSERT_EQ(leftAll, leftOne);
-        EXPECT_EQ(all->DatPoints, one->DatPoints);
-        EXPECT_EQ(all->DatBest, one->DatBest);
+        EXPECT_EQ(all->Dat.Figures.Points, one->Dat.Figures.Points);
+        EXPECT_EQ(all->Dat.Figures.Best, one->Dat.Figures.Best);
         EXPECT_EQ(all->DupCount, 0);
     }
 }

@@ -85,7 +85,7 @@ TEST(LineDeathTest, AReferenceCountedOnAnotherThreadEndsADebugBuild)
 TEST(ResultTable, AFreshTableHoldsEmptyRecordsWithoutTakingTheirMemory)
 {
     auto store = std::make_unique<ResultStore>();
-    for (ResultTable* t : {&store->WorkTable, &store->DatTable, &store->TxtTable, &store->BunkerTable}) {
+    for (ResultTable* t : {&store->WorkTable, &store->Dat.Table, &store->Txt.Table, &store->Bunker.Table}) {
         EXPECT_EQ(t->Used(), 0);
         for (int32_t k : {1, t->Capacity() / 2, t->Capacity()}) {
             const TResult& r = std::as_const(*t)[k];
@@ -132,15 +132,15 @@ protected:
         return bytes;
     }
     // The read command's steps for results.txt: read into WorkTable, move the
-    // results into TxtTable, give the scratch back.
+    // results into Txt.Table, give the scratch back.
     void ReadTxt(const std::string& bytes)
     {
         int32_t count = 0, sum = 0;
         double best = 0.0;
         ReadResultFile(dir.Write("results.txt", bytes), store->WorkTable, kTxtCapacity, count, sum, best, nullptr);
-        MoveFromWorkTable(*store, store->TxtTable, count);
+        MoveFromWorkTable(*store, store->Txt.Table, count);
         store->WorkTable.ReleaseAll();
-        store->TxtCount = count;
+        store->Txt.Figures.Count = count;
     }
 
     TempDir dir;
@@ -168,18 +168,18 @@ TEST_F(TableMemory, AShrinkingReadKeepsTheStaleRecordsButNotTheOldFile)
     ReadTxt(Results(2000, 'a'));
     const std::string second = Results(1990, 'b');
     ReadTxt(second);
-    EXPECT_EQ(store->TxtCount, 1990);
-    EXPECT_EQ(store->TxtTable[1990].DesignLine, std::string(100, 'b') + "1989");
+    EXPECT_EQ(store->Txt.Figures.Count, 1990);
+    EXPECT_EQ(store->Txt.Table[1990].DesignLine, std::string(100, 'b') + "1989");
     // The ten stale entries keep their records ...
-    EXPECT_EQ(store->TxtTable[1991].DesignLine, std::string(100, 'a') + "1990");
-    EXPECT_EQ(store->TxtTable[2000].ScoreLine, "7.123456 (0.5 Mpts)");
+    EXPECT_EQ(store->Txt.Table[1991].DesignLine, std::string(100, 'a') + "1990");
+    EXPECT_EQ(store->Txt.Table[2000].ScoreLine, "7.123456 (0.5 Mpts)");
     // ... in a block of their own: the first file is given back.
     EXPECT_LT(blocks::LiveBytes(), bytesBefore + second.size() + 1 + 10 * 200);
 
     // Stale entries that still share their block with live ones stay there.
     ReadTxt(Results(3, 'c'));
-    EXPECT_EQ(store->TxtTable[4].DesignLine, std::string(100, 'b') + "3");
-    EXPECT_EQ(store->TxtTable[1995].DesignLine, std::string(100, 'a') + "1994");
+    EXPECT_EQ(store->Txt.Table[4].DesignLine, std::string(100, 'b') + "3");
+    EXPECT_EQ(store->Txt.Table[1995].DesignLine, std::string(100, 'a') + "1994");
 }
 
 TEST_F(TableMemory, ResultsMovedBetweenTablesShareTheirLines)
@@ -187,13 +187,13 @@ TEST_F(TableMemory, ResultsMovedBetweenTablesShareTheirLines)
     ReadTxt(Results(10, 'a'));
     const size_t blocksAfterRead = blocks::LiveBlocks();
     for (int32_t k = 1; k <= 10; ++k) {
-        store->BunkerTable[k] = std::move(store->TxtTable[k]);
-        store->TxtTable[k] = TResult{};
+        store->Bunker.Table[k] = std::move(store->Txt.Table[k]);
+        store->Txt.Table[k] = TResult{};
     }
-    store->TxtTable[1] = store->BunkerTable[4];
+    store->Txt.Table[1] = store->Bunker.Table[4];
     EXPECT_EQ(blocks::LiveBlocks(), blocksAfterRead);
-    EXPECT_EQ(store->TxtTable[1].DesignLine, std::string(100, 'a') + "3");
-    EXPECT_EQ(store->TxtTable[1].DesignLine.data(), store->BunkerTable[4].DesignLine.data());
+    EXPECT_EQ(store->Txt.Table[1].DesignLine, std::string(100, 'a') + "3");
+    EXPECT_EQ(store->Txt.Table[1].DesignLine.data(), store->Bunker.Table[4].DesignLine.data());
 }
 
 } // namespace

@@ -10,20 +10,20 @@ TEST(ResultTable, CopiesLeaveEntriesAboveTheCountAlone)
 {
     auto store = std::make_unique<ResultStore>();
     for (int k = 1; k <= 5; ++k)
-        store->TxtTable[k] = TResult{"old" + std::to_string(k), "s", 1.0, k};
+        store->Txt.Table[k] = TResult{"old" + std::to_string(k), "s", 1.0, k};
     for (int k = 1; k <= 3; ++k)
         store->WorkTable[k] = TResult{"new" + std::to_string(k), "s", 2.0, 10 * k};
-    CopyFromWorkTable(*store, store->TxtTable, 3);
-    EXPECT_EQ(store->TxtTable[3].DesignLine, "new3");
-    EXPECT_EQ(store->TxtTable[4].DesignLine, "old4");
-    EXPECT_EQ(store->TxtTable[5].Points, 5);
+    CopyFromWorkTable(*store, store->Txt.Table, 3);
+    EXPECT_EQ(store->Txt.Table[3].DesignLine, "new3");
+    EXPECT_EQ(store->Txt.Table[4].DesignLine, "old4");
+    EXPECT_EQ(store->Txt.Table[5].Points, 5);
 
     store->WorkTable[1].DesignLine = "keep";
-    CopyToWorkTable(*store, store->DatTable, 0);
+    CopyToWorkTable(*store, store->Dat.Table, 0);
     EXPECT_EQ(store->WorkTable[1].DesignLine, "keep");
-    EXPECT_THROW(CopyFromWorkTable(*store, store->TxtTable, kTxtCapacity + 1), InternalError);
-    EXPECT_THROW(store->DatTable[0], InternalError);
-    EXPECT_THROW(store->DatTable[kDatCapacity + 1], InternalError);
+    EXPECT_THROW(CopyFromWorkTable(*store, store->Txt.Table, kTxtCapacity + 1), InternalError);
+    EXPECT_THROW(store->Dat.Table[0], InternalError);
+    EXPECT_THROW(store->Dat.Table[kDatCapacity + 1], InternalError);
 }
 
 } // namespace

@@ -13,7 +13,8 @@ using A = SaveAction;
 
 std::vector<SaveRow> Rows(bool dat, bool txt, bool bunker, int32_t txtCount = 2, bool txtRead = true)
 {
-    return {{"results.dat", dat, 4, true}, {"results.txt", txt, txtCount, txtRead}, {"bunker.rst", bunker, 7, true}};
+    return {
+        {"results.dat", dat, {4}, true}, {"results.txt", txt, {txtCount}, txtRead}, {"bunker.rst", bunker, {7}, true}};
 }
 
 TEST(PlanSave, WritesTickedTablesDeletesReadAndEmptiedOnesLeavesTheRest)

@@ -173,8 +173,8 @@ TEST(CheckReplacedFiles, DecidesByFolderByWhatTheTableReadOrWroteAndByWhatIsHeld
     };
     auto store = std::make_unique<ResultStore>();
     for (int32_t k = 1; k <= 3; ++k)
-        store->DatTable[k] = {"r " + std::to_string(k), score, 10.0, 10};
-    store->TxtTable[1] = {"u 1", score, 10.0, 10};
+        store->Dat.Table[k] = {"r " + std::to_string(k), score, 10.0, 10};
+    store->Txt.Table[1] = {"u 1", score, 10.0, 10};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
@@ -195,7 +195,7 @@ TEST(CheckReplacedFiles, DecidesByFolderByWhatTheTableReadOrWroteAndByWhatIsHeld
             files.Add(path);
         else if (c.seen == ReadFailed)
             files.Clear();
-        const std::vector<HeldTable> held = {{&store->DatTable, c.deletion ? 0 : 3}, {&store->TxtTable, 1}};
+        const std::vector<HeldTable> held = {{&store->Dat.Table, c.deletion ? 0 : 3}, {&store->Txt.Table, 1}};
         testing::CountingHost host;
         const ReplaceCheck check = CheckReplacedFiles({{path, &files}}, held, c.into, &host);
         EXPECT_EQ(check.verdict, c.verdict);
@@ -212,8 +212,8 @@ TEST(FindUnreadFiles, CountsTheResultsOfEachFileAndThoseNoTableHolds)
 {
     const std::string score = "10.000000 (1.0 Mpts)";
     auto store = std::make_unique<ResultStore>();
-    store->BunkerTable[1] = {"b 1", score, 10.0, 10};
-    store->BunkerTable[2] = {"b 2", score, 10.0, 10};
+    store->Bunker.Table[1] = {"b 1", score, 10.0, 10};
+    store->Bunker.Table[2] = {"b 2", score, 10.0, 10};
     TempDir dir;
     const std::string txt = dir.Write("results.txt", Bytes({"b 1", score, "t", score, "t", score, "lone"}));
     const std::string bunker = dir.Write("bunker.rst", Bytes({"b 2", score, "b 1", score}));
@@ -221,7 +221,7 @@ TEST(FindUnreadFiles, CountsTheResultsOfEachFileAndThoseNoTableHolds)
     TableFiles none, datRead;
     datRead.Read(dat);
     const std::vector<FileOfTable> files = {{txt, &none}, {bunker, &none}, {dat, &datRead}};
-    const std::vector<HeldTable> held = {{&store->BunkerTable, 2}};
+    const std::vector<HeldTable> held = {{&store->Bunker.Table, 2}};
     testing::CountingHost host;
     const std::vector<UnreadFile> counted = FindUnreadFiles(files, &held, &host);
     ASSERT_EQ(counted.size(), 2u);

@@ -56,13 +56,13 @@ public:
     template <typename KeyOf>
     void Run(KeyOf keyOf)
     {
-        const int32_t count = store_.DatCount;
-        if (count > store_.DatTable.Capacity())
+        const int32_t count = store_.Dat.Figures.Count;
+        if (count > store_.Dat.Table.Capacity())
             throw InternalError("Dup-Suche über " + std::to_string(count) + " Results, die Tabelle fasst " +
-                                std::to_string(store_.DatTable.Capacity()));
+                                std::to_string(store_.Dat.Table.Capacity()));
         if (count <= 0)
             return;
-        const TResult* table = store_.DatTable.Entries(count);
+        const TResult* table = store_.Dat.Table.Entries(count);
 
         int32_t first = 1;
         while (first < count) {

@@ -10,12 +10,12 @@ namespace kalvimo {
 enum class DupKey { Percent = 1, Points = 2 };
 
 // Mode Percent keys the scan on Percent (compared with ==); any other mode on
-// Points. Scans store.DatTable[1..store.DatCount]: sets DupCount and fills DupList
+// Points. Scans store.Dat.Table[1..store.Dat.Figures.Count]: sets DupCount and fills DupList
 // (1-based, first 250 found, in the order found); DupList is not cleared.
 // An entry is recorded when it is the next entry, within the run of equal keys
 // that starts at some i, whose ScoreLine equals that of entry i.
 // Linear in the length of a run of equal keys. Throws InternalError when
-// DatCount exceeds the table's capacity.
+// Dat.Figures.Count exceeds the table's capacity.
 void FindDuplicates(ResultStore& store, DupKey mode);
 
 // The same scan, telling pair(i, j) of every entry j it records and the entry

@@ -17,12 +17,12 @@ namespace {
 
 bool RankedByPointsFromZero(const ResultStore& store)
 {
-    const int32_t n = store.DatCount;
+    const int32_t n = store.Dat.Figures.Count;
     if (n <= 0)
         return true;
-    if (n > store.DatTable.Capacity())
+    if (n > store.Dat.Table.Capacity())
         return false;
-    const TResult* entries = store.DatTable.Entries(n);
+    const TResult* entries = store.Dat.Table.Entries(n);
     for (int32_t k = 1; k <= n; ++k)
         if (entries[k].Points < 0 || (k > 1 && entries[k].Points > entries[k - 1].Points))
             return false;
@@ -40,7 +40,7 @@ bool RankedByPointsFromZero(const ResultStore& store)
 // entry before it.
 int64_t RemoveFromRankedTable(ResultStore& store, ResultTable& removed)
 {
-    const int32_t n = store.DatCount;
+    const int32_t n = store.Dat.Figures.Count;
     std::vector<int32_t> before(static_cast<size_t>(n) + 1, 0); // the entry before with the same line, 0: none
     std::vector<int32_t> after(static_cast<size_t>(n) + 1, 0);  // the entry after with the same line, 0: none
     using Keyed = std::pair<int32_t, int32_t>;                  // (key, duplicate)
@@ -55,13 +55,13 @@ int64_t RemoveFromRankedTable(ResultStore& store, ResultTable& removed)
     std::vector<uint8_t> gone(static_cast<size_t>(n) + 1, 0);
 
     int64_t total = 0;
-    int32_t points = store.DatPoints;
+    int32_t points = store.Dat.Figures.Points;
     std::vector<int32_t> round;
     std::vector<int32_t> followers;
     auto finish = [&] {
-        store.DatCount = KeepUnmarked(store.DatTable, n, gone);
-        store.DatPoints = points;
-        store.DatBest = GreatestPercent(store.DatTable, store.DatCount);
+        store.Dat.Figures.Count = KeepUnmarked(store.Dat.Table, n, gone);
+        store.Dat.Figures.Points = points;
+        store.Dat.Figures.Best = GreatestPercent(store.Dat.Table, store.Dat.Figures.Count);
         // Every entry left with an entry before it of its line is a duplicate.
         int32_t left = 0;
         for (int32_t k = 1; k <= n; ++k)
@@ -82,7 +82,7 @@ int64_t RemoveFromRankedTable(ResultStore& store, ResultTable& removed)
         int32_t roundPoints = 0;
         try {
             for (const int32_t j : round)
-                roundPoints = CheckedAdd(roundPoints, store.DatTable[j].Points);
+                roundPoints = CheckedAdd(roundPoints, store.Dat.Table[j].Points);
             points = CheckedSub(points, roundPoints);
         } catch (...) {
             finish();
@@ -90,7 +90,7 @@ int64_t RemoveFromRankedTable(ResultStore& store, ResultTable& removed)
         }
         followers.clear();
         for (const int32_t j : round) {
-            removed[static_cast<int32_t>(++total)] = store.DatTable[j];
+            removed[static_cast<int32_t>(++total)] = store.Dat.Table[j];
             gone[static_cast<size_t>(j)] = 1;
             const int32_t i = before[static_cast<size_t>(j)];
             const int32_t k = after[static_cast<size_t>(j)];
@@ -118,7 +118,7 @@ RemovalRound RemoveDuplicatesRound(ResultStore& store, const DupWriter& write, H
         return round;
     const int32_t m = std::min(store.DupCount, kDupListSize);
     for (int32_t k = 1; k <= m; ++k) {
-        const TResult& dup = store.DatTable[store.DupList[static_cast<size_t>(k)]];
+        const TResult& dup = store.Dat.Table[store.DupList[static_cast<size_t>(k)]];
         store.WorkTable[k] = dup;
         round.removedPoints = CheckedAdd(round.removedPoints, dup.Points);
     }
@@ -127,23 +127,23 @@ RemovalRound RemoveDuplicatesRound(ResultStore& store, const DupWriter& write, H
     // Written: only now do the duplicates lose their points. They are marked,
     // ranked along with the rest, and exactly they are left behind when the
     // ranked table is taken back.
-    const int32_t n = store.DatCount;
+    const int32_t n = store.Dat.Figures.Count;
     std::vector<uint8_t> removed(static_cast<size_t>(n) + 1, 0);
     for (int32_t k = 1; k <= m; ++k) {
         const int32_t at = store.DupList[static_cast<size_t>(k)];
-        store.DatTable[at].Points = 0;
+        store.Dat.Table[at].Points = 0;
         removed[static_cast<size_t>(at)] = 1;
     }
     // The table is ranked by points but for the duplicates just set to 0 (the
     // scan ran on it so); the ranking that follows is then worked out in one
     // walk, and only a table that is not so is ranked anew.
-    if (n > store.WorkTable.Capacity() || !SortByPointsAfterZeroing(store.DatTable, n, host, removed))
-        RankTable(store, store.DatTable, n, SortKey::Points, host, removed);
-    store.DatCount = KeepUnmarked(store.DatTable, n, removed);
-    store.DatPoints = CheckedSub(store.DatPoints, round.removedPoints);
-    store.DatBest = GreatestPercent(store.DatTable, store.DatCount);
+    if (n > store.WorkTable.Capacity() || !SortByPointsAfterZeroing(store.Dat.Table, n, host, removed))
+        RankTable(store, store.Dat.Table, n, SortKey::Points, host, removed);
+    store.Dat.Figures.Count = KeepUnmarked(store.Dat.Table, n, removed);
+    store.Dat.Figures.Points = CheckedSub(store.Dat.Figures.Points, round.removedPoints);
+    store.Dat.Figures.Best = GreatestPercent(store.Dat.Table, store.Dat.Figures.Count);
     FindDuplicates(store, DupKey::Points);
-    round.removed = n - store.DatCount;
+    round.removed = n - store.Dat.Figures.Count;
     return round;
 }
 

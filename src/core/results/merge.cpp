@@ -187,20 +187,17 @@ MergeOutcome MergeResultFileInto(ResultStore& store, ResultFileKind kind, const 
 {
     if (KindOfResultFile(path) != kind)
         throw FormatError(OtherKindMessage(path, kind));
-    MergeOutcome outcome;
-    switch (kind) {
-    case ResultFileKind::Txt:
-        outcome = MergeResultFile(store.TxtTable, store.TxtCount, store.TxtPoints, store.TxtBest, path, host);
-        break;
-    case ResultFileKind::Bunker:
-        outcome =
-            MergeResultFile(store.BunkerTable, store.BunkerCount, store.BunkerPoints, store.BunkerBest, path, host);
-        break;
-    case ResultFileKind::Dat:
-        outcome = MergeResultFile(store.DatTable, store.DatCount, store.DatPoints, store.DatBest, path, host);
-        if (outcome.Changed())
+    FileTable& file = store.File(kind == ResultFileKind::Txt      ? TableId::Txt
+                                 : kind == ResultFileKind::Bunker ? TableId::Bunker
+                                                                  : TableId::Dat);
+    const MergeOutcome outcome =
+        MergeResultFile(file.Table, file.Figures.Count, file.Figures.Points, file.Figures.Best, path, host);
+    if (outcome.Changed()) {
+        // No longer in the order of a ranking, and not in its file yet.
+        file.Ranked = Ranked::No;
+        file.Unsaved = true;
+        if (kind == ResultFileKind::Dat)
             store.DupCount = 0;
-        break;
     }
     return outcome;
 }

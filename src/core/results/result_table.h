@@ -88,41 +88,46 @@ private:
     int32_t used_ = 0;
 };
 
-// Positions of the eight command buttons in CommandEnabled.
-enum Command : int {
-    CmdButton1 = 0,   // "Daten lesen"
-    CmdButton2,       // "Löschen"
-    CmdButton4,       // "Sortieren" by percentage
-    CmdButton5,       // "Sortieren" by points
-    CmdButton7,       // "Top1k sichern"
-    CmdButton8,       // "Daten sichern"
-    CmdButton9,       // "Rechner"
-    CmdBtnGenResults, // "results.txt"
-    CommandCount
+// A table's figures, as the grid shows them: how many results, the best
+// muon percentage and the points sum (tenths of Mpts).
+struct Figures {
+    int32_t Count = 0;
+    double Best = 0.0;
+    int32_t Points = 0;
 };
 
-// All result data of a run: the four tables, the figures of the three file
-// tables, the duplicates found and the saved enabled states of the commands.
+// By which key a table was last ranked; No once a read, a pour or a removal
+// of some of its results has left it in another order.
+enum class Ranked { No, ByPercent, ByPoints };
+
+// One file's table: its results, their figures and what the run knows of
+// them; the windows show this state, they do not keep it.
+struct FileTable {
+    explicit FileTable(int32_t capacity) : Table(capacity) {}
+    ResultTable Table;
+    kalvimo::Figures Figures;
+    kalvimo::Ranked Ranked = Ranked::No;
+    // Changed in memory since it was last read or saved.
+    bool Unsaved = false;
+};
+
+// The three file tables in the order of the grid's rows.
+enum class TableId : size_t { Dat = 0, Txt = 1, Bunker = 2 };
+constexpr size_t kFileTableCount = 3;
+
+// All result data of a run: the work table, the three file tables with
+// their figures and state, and the duplicates found in results.dat.
 struct ResultStore {
     ResultTable WorkTable{kWorkCapacity};
-    ResultTable DatTable{kDatCapacity};
-    ResultTable TxtTable{kTxtCapacity};
-    ResultTable BunkerTable{kBunkerCapacity};
-
-    int32_t DatCount = 0;
-    double DatBest = 0.0;
-    int32_t DatPoints = 0;
-    int32_t TxtCount = 0;
-    double TxtBest = 0.0;
-    int32_t TxtPoints = 0;
-    int32_t BunkerCount = 0;
-    double BunkerBest = 0.0;
-    int32_t BunkerPoints = 0;
+    FileTable Dat{kDatCapacity};
+    FileTable Txt{kTxtCapacity};
+    FileTable Bunker{kBunkerCapacity};
 
     int32_t DupCount = 0;
     std::array<int32_t, kDupListSize + 1> DupList{}; // 1-based; DupList[0] unused
 
-    std::array<bool, CommandCount> CommandEnabled{};
+    FileTable& File(TableId id) { return id == TableId::Dat ? Dat : id == TableId::Txt ? Txt : Bunker; }
+    const FileTable& File(TableId id) const { return id == TableId::Dat ? Dat : id == TableId::Txt ? Txt : Bunker; }
 };
 
 // WorkTable[k] := table[k] for k = 1..n; nothing for n <= 0.

@@ -32,7 +32,7 @@ SavePlan PlanSave(const std::vector<SaveRow>& rows, const TableLinks& links)
     for (const SaveRow& row : rows) {
         if (!row.ticked)
             plan.actions.push_back(SaveAction::Leave);
-        else if (row.count > 0)
+        else if (row.figures.Count > 0)
             plan.actions.push_back(SaveAction::Write);
         else if (row.readThisRun)
             plan.actions.push_back(SaveAction::Delete);

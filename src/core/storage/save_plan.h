@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/results/result_table.h"
+
 namespace kalvimo {
 
 enum class SaveAction { Leave, Write, Delete };
@@ -18,7 +20,7 @@ enum class SaveAction { Leave, Write, Delete };
 struct SaveRow {
     std::string file; // the file name, which is also the caption of its check box
     bool ticked = false;
-    int32_t count = 0;
+    Figures figures; // the table's, as it stands
     bool readThisRun = false;
 };
 

@@ -13,7 +13,7 @@ namespace kalvimo {
 
 UploadCheck CheckBeforePouring(const ResultStore& store, std::string_view targetText)
 {
-    if (store.BunkerCount == 0 && store.TxtCount == 0)
+    if (store.Bunker.Figures.Count == 0 && store.Txt.Figures.Count == 0)
         return {UploadRefusal::NoData, kNoDataMessage};
     if (!TxtFitsIntoBunker(store))
         return {UploadRefusal::BunkerFull, BunkerFullMessage()};
@@ -28,7 +28,7 @@ UploadCheck CheckBeforePouring(const ResultStore& store, std::string_view target
 
 bool TxtFitsIntoBunker(const ResultStore& store)
 {
-    return static_cast<int64_t>(store.BunkerCount) + store.TxtCount <= store.BunkerTable.Capacity();
+    return static_cast<int64_t>(store.Bunker.Figures.Count) + store.Txt.Figures.Count <= store.Bunker.Table.Capacity();
 }
 
 std::string BunkerFullMessage()
@@ -40,56 +40,56 @@ void PourTxtIntoBunker(ResultStore& store)
 {
     if (!TxtFitsIntoBunker(store))
         throw CapacityError(BunkerFullMessage());
-    const int32_t points = CheckedAdd(store.BunkerPoints, store.TxtPoints);
-    for (int32_t i = 1; i <= store.TxtCount; ++i) {
-        ++store.BunkerCount;
-        store.BunkerTable[store.BunkerCount] = std::move(store.TxtTable[i]);
-        store.TxtTable[i] = TResult{};
+    const int32_t points = CheckedAdd(store.Bunker.Figures.Points, store.Txt.Figures.Points);
+    for (int32_t i = 1; i <= store.Txt.Figures.Count; ++i) {
+        ++store.Bunker.Figures.Count;
+        store.Bunker.Table[store.Bunker.Figures.Count] = std::move(store.Txt.Table[i]);
+        store.Txt.Table[i] = TResult{};
     }
-    store.TxtCount = 0;
-    store.BunkerPoints = points;
-    store.TxtPoints = 0;
-    if (store.TxtBest > store.BunkerBest)
-        store.BunkerBest = store.TxtBest;
-    store.TxtBest = 0.0;
+    store.Txt.Figures.Count = 0;
+    store.Bunker.Figures.Points = points;
+    store.Txt.Figures.Points = 0;
+    if (store.Txt.Figures.Best > store.Bunker.Figures.Best)
+        store.Bunker.Figures.Best = store.Txt.Figures.Best;
+    store.Txt.Figures.Best = 0.0;
 }
 
 bool BunkerHoldsEnoughFor(const ResultStore& store, int32_t target)
 {
-    const int32_t n = store.BunkerCount;
-    if (n < kMinBunkerCount || store.BunkerPoints < target)
+    const int32_t n = store.Bunker.Figures.Count;
+    if (n < kMinBunkerCount || store.Bunker.Figures.Points < target)
         return false;
     int64_t last = 0;
     for (int32_t j = n - kLastEntriesChecked + 1; j <= n; ++j)
-        last += store.BunkerTable[j].Points;
+        last += store.Bunker.Table[j].Points;
     return target >= last;
 }
 
 void TakeUploadSet(ResultStore& store, int32_t target, Host* host)
 {
-    const int32_t n = store.BunkerCount;
+    const int32_t n = store.Bunker.Figures.Count;
     std::vector<int32_t> points(static_cast<size_t>(n));
     for (int32_t j = 1; j <= n; ++j)
-        points[static_cast<size_t>(j - 1)] = store.BunkerTable[j].Points;
+        points[static_cast<size_t>(j - 1)] = store.Bunker.Table[j].Points;
     const UploadSet set = ChooseUploadSet(points, target);
 
     // The taken entries are marked and given 0 points, ranked along with the
     // rest, and exactly they leave the bunker, whatever else is worth 0.
     std::vector<uint8_t> taken(static_cast<size_t>(n) + 1, 0);
-    store.TxtCount = static_cast<int32_t>(set.positions.size());
-    store.TxtPoints = set.sum;
-    for (int32_t k = 1; k <= store.TxtCount; ++k) {
+    store.Txt.Figures.Count = static_cast<int32_t>(set.positions.size());
+    store.Txt.Figures.Points = set.sum;
+    for (int32_t k = 1; k <= store.Txt.Figures.Count; ++k) {
         const int32_t at = set.positions[static_cast<size_t>(k - 1)];
-        store.TxtTable[k] = store.BunkerTable[at];
-        store.BunkerTable[at].Points = 0;
+        store.Txt.Table[k] = store.Bunker.Table[at];
+        store.Bunker.Table[at].Points = 0;
         taken[static_cast<size_t>(at)] = 1;
     }
-    store.TxtBest = GreatestPercent(store.TxtTable, store.TxtCount);
+    store.Txt.Figures.Best = GreatestPercent(store.Txt.Table, store.Txt.Figures.Count);
 
-    RankTable(store, store.BunkerTable, n, SortKey::Points, host, taken);
-    store.BunkerCount = KeepUnmarked(store.BunkerTable, n, taken);
-    store.BunkerBest = GreatestPercent(store.BunkerTable, store.BunkerCount);
-    store.BunkerPoints = CheckedSub(store.BunkerPoints, store.TxtPoints);
+    RankTable(store, store.Bunker.Table, n, SortKey::Points, host, taken);
+    store.Bunker.Figures.Count = KeepUnmarked(store.Bunker.Table, n, taken);
+    store.Bunker.Figures.Best = GreatestPercent(store.Bunker.Table, store.Bunker.Figures.Count);
+    store.Bunker.Figures.Points = CheckedSub(store.Bunker.Figures.Points, store.Txt.Figures.Points);
 }
 
 } // namespace kalvimo

@@ -39,7 +39,7 @@ bool TxtFitsIntoBunker(const ResultStore& store);
 // The refusal when it does not, naming the capacity.
 std::string BunkerFullMessage();
 
-// Moves TxtTable[1..TxtCount] behind the bunker's entries (each results.txt
+// Moves Txt.Table[1..Txt.Figures.Count] behind the bunker's entries (each results.txt
 // entry is left empty), adds the figures to the bunker's and sets those of
 // results.txt to 0. Throws, before anything changes, an Error of kind
 // Capacity (BunkerFullMessage) when it does not fit and RangeError when the
@@ -47,13 +47,13 @@ std::string BunkerFullMessage();
 void PourTxtIntoBunker(ResultStore& store);
 
 // Whether the bunker can serve target (tenths): at least kMinBunkerCount
-// results, BunkerPoints not below target, and target not below the points of
+// results, Bunker.Figures.Points not below target, and target not below the points of
 // the last kLastEntriesChecked positions. The count test comes first.
 bool BunkerHoldsEnoughFor(const ResultStore& store, int32_t target);
 
 // Runs ChooseUploadSet over the bunker's points in table order and makes the
-// chosen positions, in the order chosen, the new results.txt (TxtCount,
-// TxtPoints, TxtBest). The bunker keeps exactly the entries not taken, ranked
+// chosen positions, in the order chosen, the new results.txt (Txt.Figures.Count,
+// Txt.Figures.Points, Txt.Figures.Best). The bunker keeps exactly the entries not taken, ranked
 // by points (progress through host), with its figures set to match. For a
 // target the check above accepts.
 void TakeUploadSet(ResultStore& store, int32_t target, Host* host);
