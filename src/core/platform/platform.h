@@ -271,4 +271,18 @@ void FreeLarge(void* memory, size_t bytes);
 // or where the system cannot do it.
 void PopulateInParallel(void* memory, size_t bytes);
 
+// The first bytes of an open regular file, mapped for reading: its pages
+// are those the system caches for the file, so no fresh memory is taken and
+// nothing is copied. nullptr where files are not mapped (on Windows a mapped
+// file could not be cut short by the client) or the mapping fails.
+// When another program cuts the file short while it is mapped, the mapping
+// reads as zero bytes from then on instead of ending the program, and
+// MappingLost says so: whatever was read from it may then be wrong.
+const char* MapFileForReading(int handle, size_t bytes);
+void UnmapFile(const char* memory, size_t bytes);
+// Whether the bytes of the mapping at memory (as MapFileForReading gave it)
+// may differ from what the file held when it was mapped: it was cut short,
+// or written to since.
+bool MappingLost(const char* memory);
+
 } // namespace kalvimo::platform

@@ -1177,4 +1177,12 @@ void PopulateInParallel(void* memory, size_t bytes)
     (void)bytes;
 }
 
+// A mapped file cannot be cut short or replaced on Windows: the client
+// would fail where it empties results.txt. Files are copied instead.
+const char* MapFileForReading(int, size_t) { return nullptr; }
+
+void UnmapFile(const char*, size_t) {}
+
+bool MappingLost(const char*) { return false; }
+
 } // namespace kalvimo::platform

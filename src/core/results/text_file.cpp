@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/platform/platform.h"
 #include "core/results/line.h"
+#include "core/speed_devices.h"
 
 namespace kalvimo {
 
@@ -230,10 +231,43 @@ FileReader::~FileReader() { (void)platform::CloseFile(fd_); }
 
 size_t FileReader::Read(char* into, size_t size) { return ReadSome(fd_, path_, into, std::min(size, kMaxRead)); }
 
+namespace {
+bool mapFiles = false;
+std::function<void(const std::string&)> fileMappedHook;
+} // namespace
+
+void MapFilesWhenReading(bool map) { mapFiles = map; }
+
+void SetFileMappedHook(std::function<void(const std::string& path)> hook) { fileMappedHook = std::move(hook); }
+
 FileBlock::FileBlock(const std::string& path)
 {
     const platform::OpenedFile opened = OpenRegular(path);
     Handle file{opened.handle};
+    const auto size = static_cast<size_t>(opened.size);
+    // A file seen for the first time is mapped where that is turned on: its
+    // bytes are the system's cached pages, and no fresh memory is filled.
+    // What is appended after this moment is not read, as if the read had
+    // ended just before it.
+    if (mapFiles && Uses(Device::MapFile) && blocks::BlockOfFile(opened.device, opened.inode) == 0) {
+        if (const char* mapped = platform::MapFileForReading(file.fd, size)) {
+            uint32_t block = 0;
+            try {
+                block = blocks::CreateMapped(mapped, size, path);
+            } catch (...) {
+                platform::UnmapFile(mapped, size);
+                throw;
+            }
+            blocks::Retain(block);
+            blocks::NoteFile(block, opened.device, opened.inode);
+            block_ = block;
+            data_ = mapped;
+            size_ = size;
+            if (fileMappedHook)
+                fileMappedHook(path);
+            return;
+        }
+    }
     // A file read before, whose block is still alive, is compared with that
     // block instead of taking a second copy of the same bytes.
     BlockFill fill(file.fd, path);
