@@ -48,14 +48,22 @@ for by in points percent; do
   fi
   GROUPS_+=("$group")
 done
-# The devices, each with the command it works for; without it, the same command.
-DEVICES=(${KALVIMO_DEVICES:-count16:points finder64:points fill:points readparallel:points populate:points
-  hugefile:points hugetable:points map:points prefetch:points prefetch:percent hugearrays:points hugearrays:percent})
+# The devices, each with the command it works for; without it, the same
+# command. DEVICE:BY:BASE measures the device where BASE is off too, in both
+# runs: the file blocks' devices work only where a file is copied (map off,
+# as the window reads).
+DEVICES=(${KALVIMO_DEVICES:-count16:points finder64:points fill:points map:points readparallel:points:map
+  hugefile:points:map hugetable:points prefetch:points prefetch:percent})
 for d in "${DEVICES[@]}"; do
-  device="${d%%:*}" by="${d##*:}"
-  add "plain-$device-$by" "KALVIMO_PLAIN=$device '$CLI' -q rank --by $by '$DIR/results.dat' -o @OUT@" \
-    "without $device ($by)"
-  GROUPS_+=("rank-$by plain-$device-$by")
+  IFS=: read -r device by base <<<"$d"
+  with="rank-$by"
+  if [ -n "$base" ]; then
+    with="base-$base-$by"
+    add "$with" "KALVIMO_PLAIN=$base '$CLI' -q rank --by $by '$DIR/results.dat' -o @OUT@" "without $base ($by)"
+  fi
+  add "plain-$device-$by" "KALVIMO_PLAIN=$device${base:+,$base} '$CLI' -q rank --by $by '$DIR/results.dat' -o @OUT@" \
+    "without $device${base:+ and $base} ($by)"
+  GROUPS_+=("$with plain-$device-$by")
 done
 
 # run NAME KIND TAG: one timed run of NAME, its seconds appended to
@@ -86,6 +94,9 @@ for rep in $(seq "$REPS"); do
         floor-*) [ "$(stat -c %s "$DIR/out-$name.dat")" = "$BYTES" ] ||
           { echo "devices_bench: the floor program's output has the wrong size" >&2; exit 1; } ;;
         rank-*) ;;
+        base-*) by="${name##*-}"
+          [ ! -e "$DIR/out-rank-$by.dat" ] || cmp -s "$DIR/out-$name.dat" "$DIR/out-rank-$by.dat" ||
+            { echo "devices_bench: $name differs from kalvimo-cli rank --by $by" >&2; exit 1; } ;;
         *) by="${name##*-}"
           [ ! -e "$DIR/out-rank-$by.dat" ] || cmp -s "$DIR/out-$name.dat" "$DIR/out-rank-$by.dat" ||
             { echo "devices_bench: $name differs from kalvimo-cli rank --by $by" >&2; exit 1; } ;;
@@ -121,10 +132,12 @@ echo "ratio without / with (below about 1.05 it does not pay)"
 printf '  %-24s %8s %8s %8s %8s %7s %7s\n' device "with" without "with" without cold warm
 printf '  %-24s %8s %8s %8s %8s\n' "" cold cold warm warm
 for k in "${!DEVICES[@]}"; do
-  d="${DEVICES[$k]}" device="${DEVICES[$k]%%:*}" by="${DEVICES[$k]##*:}" g=$((k + 2))
-  with_cold=$(for rep in $(seq "$REPS"); do cat "$DIR/g$g.r$rep.rank-$by.cold"; done | sort -g | awk '{ v[NR] = $1 } END { printf "%.3f", v[int((NR + 1) / 2)] }')
-  with_warm=$(for rep in $(seq "$REPS"); do cat "$DIR/g$g.r$rep.rank-$by.warm"; done | sort -g | awk '{ v[NR] = $1 } END { printf "%.3f", v[int((NR + 1) / 2)] }')
-  printf '  %-24s %8s %8s %8s %8s %7s %7s\n' "$device ($by)" "$with_cold" "$(median "plain-$device-$by.cold")" \
-    "$with_warm" "$(median "plain-$device-$by.warm")" \
-    "$(paired "plain-$device-$by" "rank-$by" cold $g)" "$(paired "plain-$device-$by" "rank-$by" warm $g)"
+  IFS=: read -r device by base <<<"${DEVICES[$k]}"
+  g=$((k + 2)) with="rank-$by"
+  [ -z "$base" ] || with="base-$base-$by"
+  with_cold=$(for rep in $(seq "$REPS"); do cat "$DIR/g$g.r$rep.$with.cold"; done | sort -g | awk '{ v[NR] = $1 } END { printf "%.3f", v[int((NR + 1) / 2)] }')
+  with_warm=$(for rep in $(seq "$REPS"); do cat "$DIR/g$g.r$rep.$with.warm"; done | sort -g | awk '{ v[NR] = $1 } END { printf "%.3f", v[int((NR + 1) / 2)] }')
+  printf '  %-24s %8s %8s %8s %8s %7s %7s\n' "$device ($by${base:+, $base off})" "$with_cold" \
+    "$(median "plain-$device-$by.cold")" "$with_warm" "$(median "plain-$device-$by.warm")" \
+    "$(paired "plain-$device-$by" "$with" cold $g)" "$(paired "plain-$device-$by" "$with" warm $g)"
 done

@@ -9,8 +9,8 @@ namespace kalvimo {
 
 namespace {
 
-constexpr Device kAll[] = {Device::LineCount16,  Device::Finder64,   Device::Prefetch,  Device::FillParallel,
-                           Device::HugeFile,     Device::HugeArrays, Device::HugeTable, Device::Populate,
+constexpr Device kAll[] = {Device::LineCount16,  Device::Finder64,   Device::Prefetch,
+                           Device::FillParallel, Device::HugeFile,   Device::HugeTable,
                            Device::ReadParallel, Device::DirectRead, Device::MapFile};
 
 uint32_t Bit(Device device) { return uint32_t{1} << static_cast<uint32_t>(device); }
@@ -50,9 +50,7 @@ const char* DeviceName(Device device)
     case Device::Prefetch: return "prefetch";
     case Device::FillParallel: return "fill";
     case Device::HugeFile: return "hugefile";
-    case Device::HugeArrays: return "hugearrays";
     case Device::HugeTable: return "hugetable";
-    case Device::Populate: return "populate";
     case Device::ReadParallel: return "readparallel";
     case Device::DirectRead: return "direct";
     case Device::MapFile: return "map";

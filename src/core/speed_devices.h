@@ -14,9 +14,7 @@ enum class Device : uint32_t {
     Prefetch,     // "prefetch": a ranking's exchanges batched, their records fetched ahead
     FillParallel, // "fill": a large file's results taken apart on several processors
     HugeFile,     // "hugefile": huge pages for a file's bytes
-    HugeArrays,   // "hugearrays": huge pages for a ranking's arrays
     HugeTable,    // "hugetable": huge pages for the result tables
-    Populate,     // "populate": a file's pages handed out ahead, on several processors
     ReadParallel, // "readparallel": a large file read on several processors
     DirectRead,   // "direct": a read into a table checks every score line and fills it in place
     MapFile,      // "map": a file read by kalvimo-cli mapped instead of copied

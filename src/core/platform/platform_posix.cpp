@@ -513,9 +513,10 @@ void DiscardPages(void* memory, size_t bytes)
 
 namespace {
 
-// huge bytes from the start may be backed by huge pages (when the run uses
-// the device).
-void* MapLarge(size_t bytes, int flags, size_t huge, Device device)
+// huge bytes from the start may be backed by huge pages (a file's block,
+// when the run uses them): when warm, a file read into huge pages was read
+// faster by far; cold, somewhat slower.
+void* MapLarge(size_t bytes, int flags, size_t huge)
 {
     if (bytes == 0)
         return nullptr;
@@ -523,20 +524,19 @@ void* MapLarge(size_t bytes, int flags, size_t huge, Device device)
     if (memory == MAP_FAILED)
         return nullptr;
 #if defined(MADV_HUGEPAGE)
-    if (huge >= kHugePage && Uses(device))
+    if (huge >= kHugePage && Uses(Device::HugeFile))
         ::madvise(memory, std::min(huge, bytes), MADV_HUGEPAGE);
 #else
     (void)huge;
-    (void)device;
 #endif
     return memory;
 }
 
 } // namespace
 
-void* AllocateLarge(size_t bytes) { return MapLarge(bytes, 0, bytes, Device::HugeArrays); }
+void* AllocateLarge(size_t bytes) { return MapLarge(bytes, 0, 0); }
 
-void* ReserveLarge(size_t bytes, size_t used) { return MapLarge(bytes, MAP_NORESERVE, used, Device::HugeFile); }
+void* ReserveLarge(size_t bytes, size_t used) { return MapLarge(bytes, MAP_NORESERVE, used); }
 
 void FreeLarge(void* memory, size_t bytes)
 {
@@ -545,8 +545,8 @@ void FreeLarge(void* memory, size_t bytes)
 }
 
 namespace {
-// The parts of [memory, memory + bytes) that PopulateInParallel and
-// ReadStartInParallel give their processors: whole huge pages each (the
+// The parts of [memory, memory + bytes) that ReadStartInParallel gives its
+// processors: whole huge pages each (the
 // first starts at memory itself: the huge page before it may belong to
 // another mapping), as many as PartsFor says.
 struct Parts {
@@ -606,26 +606,6 @@ int64_t ReadStartInParallel(int handle, char* into, size_t size, int* error)
         return -1;
     }
     return static_cast<int64_t>(read);
-}
-
-void PopulateInParallel(void* memory, size_t bytes)
-{
-#if defined(MADV_POPULATE_WRITE)
-    if (!memory || bytes < kParallelFrom || !Uses(Device::Populate))
-        return;
-    const Parts parts(memory, bytes);
-    const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    RunParts(parts.count, [&](size_t k) {
-        const uintptr_t from = parts.start + parts.From(k), to = parts.start + parts.To(k);
-        if (from < to) {
-            const uintptr_t aligned = from / page * page;
-            (void)::madvise(reinterpret_cast<void*>(aligned), to - aligned, MADV_POPULATE_WRITE);
-        }
-    });
-#else
-    (void)memory;
-    (void)bytes;
-#endif
 }
 
 // --- Mapped files

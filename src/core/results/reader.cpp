@@ -350,8 +350,6 @@ private:
 template <typename LineAt, typename Each>
 size_t FillLines(TResult* entries, int32_t n, const char* data, size_t size, LineAt lineAt, Each each)
 {
-    if (n > 0)
-        platform::PopulateInParallel(&entries[1], static_cast<size_t>(n) * sizeof(TResult));
     ResultWalk at(data, size);
     for (int32_t k = 1; k <= n; ++k) {
         at.Next();

@@ -99,7 +99,7 @@ public:
     // large file.
     void Fresh(size_t expected)
     {
-        MoveToFresh(expected + 1, nullptr, 0, nullptr, 0, false);
+        MoveToFresh(expected + 1, nullptr, 0, nullptr, 0);
         int error = 0;
         const int64_t got = platform::ReadStartInParallel(fd_, bytes_, expected, &error);
         used_ = ReadOrThrow(got, error, path_);
@@ -117,7 +117,7 @@ public:
             char* chunk = Chunk();
             const size_t got = ReadSome(fd_, path_, chunk, std::min(kChunk, oldSize - same));
             if (got == 0 || std::memcmp(chunk, old + same, got) != 0) {
-                MoveToFresh(std::max<size_t>(expected, same + got) + 1, old, same, chunk, got, true);
+                MoveToFresh(std::max<size_t>(expected, same + got) + 1, old, same, chunk, got);
                 return;
             }
             same += got;
@@ -141,7 +141,7 @@ public:
                 const size_t got = ReadSome(fd_, path_, chunk, kChunk);
                 if (got == 0)
                     return;
-                MoveToFresh(std::max(2 * room, used_ + got + 1), bytes_, used_, chunk, got, false);
+                MoveToFresh(std::max(2 * room, used_ + got + 1), bytes_, used_, chunk, got);
                 continue;
             }
             const size_t got = ReadSome(fd_, path_, bytes_ + used_, std::min(room - used_, kMaxRead));
@@ -170,16 +170,12 @@ private:
     }
 
     // Goes on in a new block of capacity bytes that starts with head and then
-    // tail. populate: the file is expected to fill it, so that its pages are
-    // handed out ahead (not for a block that only doubles a full one).
-    void MoveToFresh(size_t capacity, const char* head, size_t headSize, const char* tail, size_t tailSize,
-                     bool populate)
+    // tail.
+    void MoveToFresh(size_t capacity, const char* head, size_t headSize, const char* tail, size_t tailSize)
     {
         char* fresh = nullptr;
         const uint32_t block = blocks::CreateForFile(capacity, &fresh);
         blocks::Retain(block);
-        if (populate)
-            platform::PopulateInParallel(fresh, capacity);
         if (headSize > 0)
             std::memcpy(fresh, head, headSize);
         if (tailSize > 0)
