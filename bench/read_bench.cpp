@@ -14,9 +14,11 @@
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "bench_util.h"
 #include "core/results/reader.h"
+#include "core/speed_devices.h"
 #include "core/results/result_table.h"
 #include "results_fixture.h"
 
@@ -127,6 +129,37 @@ void BM_ReadResultFile(benchmark::State& state)
     state.counters["file_MB"] = static_cast<double>(file.bytes) / kMiB;
 }
 
+// The window's read into the file's table (DatTable), first read of the
+// file each time: straight into the table, every score line checked first
+// and then taken apart once more as its record is filled, against the plain
+// form, into WorkTable as the read goes and then moved over (KALVIMO_PLAIN
+// direct). The two take turns, in the same run.
+void BM_ReadIntoTableDirectOrThroughWork(benchmark::State& state)
+{
+    auto store = std::make_unique<kalvimo::ResultStore>();
+    std::vector<double> seconds[2];
+    int turn = 0;
+    for (auto _ : state) {
+        ++turn;
+        for (int k = 0; k < 2; ++k) {
+            const int form = (k + turn) % 2;
+            kalvimo::SetPlainDevices(form == 1 ? 1u << static_cast<uint32_t>(kalvimo::Device::DirectRead) : 0u);
+            const auto start = std::chrono::steady_clock::now();
+            ReadIntoDatTable(*store);
+            seconds[form].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            store->Dat.Table.ReleaseAll();
+        }
+    }
+    kalvimo::SetPlainDevices(0);
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["direct_ms"] = median(seconds[0]) * 1e3;
+    state.counters["through_work_ms"] = median(seconds[1]) * 1e3;
+    state.counters["through_work/direct"] = median(seconds[1]) / median(seconds[0]);
+}
+
 // Memory: in a child process, so that nothing of the runs before counts.
 void BM_ReadMemory(benchmark::State& state)
 {
@@ -170,6 +203,7 @@ void BM_ReadMemory(benchmark::State& state)
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_WcLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_ReadResultFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_ReadIntoTableDirectOrThroughWork)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
 BENCHMARK(BM_ReadMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void Summary()

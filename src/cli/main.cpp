@@ -12,6 +12,7 @@
 #include "cli/commands.h"
 #include "core/errors.h"
 #include "core/platform/platform.h"
+#include "core/results/text_file.h"
 #include "cli/terminal_host.h"
 
 namespace {
@@ -133,6 +134,8 @@ int main(int argc, char** argv)
 {
     // A file size limit makes a write fail with a message instead of ending the program.
     kalvimo::platform::IgnoreFileSizeSignal();
+    // One command, then the end: its files are mapped instead of copied.
+    kalvimo::MapFilesWhenReading(true);
     // Output bytes as they are (UTF-8, LF line ends), arguments in UTF-8.
     kalvimo::platform::UseBinaryStandardStreams();
     std::vector<std::string> arguments = kalvimo::platform::ProgramArguments(argc, argv);

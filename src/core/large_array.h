@@ -1,8 +1,8 @@
 #pragma once
 // A zero-filled array of a trivially copyable type for the large scratch
 // arrays of a ranking or a read: from a size of 1 MiB on its memory comes
-// from platform::AllocateLarge (huge pages where the system has them, a few
-// page faults instead of hundreds), below that from calloc.
+// from platform::AllocateLarge (whole pages of their own, given back to the
+// system when freed), below that from calloc.
 #include <cstddef>
 #include <cstdlib>
 #include <new>

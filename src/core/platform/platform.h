@@ -259,7 +259,9 @@ void* ReserveZeroed(size_t bytes);
 void FreeReserved(void* memory, size_t bytes);
 // Gives the pages of a reserved range back; they read as zero afterwards.
 void DiscardPages(void* memory, size_t bytes);
-// Memory for a large buffer that huge pages may back; nullptr on failure.
+// Memory for a large buffer, in small pages: fresh huge pages made a cold
+// ranking slower (the system has to find and clear 2 MiB at once) and gained
+// little when warm; nullptr on failure.
 void* AllocateLarge(size_t bytes);
 // A large buffer of used bytes, as from AllocateLarge, that may grow in
 // place to bytes: the address space behind it is reserved, and only the
@@ -268,12 +270,19 @@ void* AllocateLarge(size_t bytes);
 void* ReserveLarge(size_t bytes, size_t used);
 // Frees either kind, with the size it was asked for.
 void FreeLarge(void* memory, size_t bytes);
-// Has the system hand out the pages of a large range of memory from the
-// kinds above before they are filled, on several processors at once; what
-// they hold does not change. Fresh pages cost the system most of the time
-// of filling them, and faulting them in one by one while a file is read into
-// them costs more than handing them out ahead. Does nothing for small ranges
-// or where the system cannot do it.
-void PopulateInParallel(void* memory, size_t bytes);
+
+// The first bytes of an open regular file, mapped for reading: its pages
+// are those the system caches for the file, so no fresh memory is taken and
+// nothing is copied. nullptr where files are not mapped (on Windows a mapped
+// file could not be cut short by the client) or the mapping fails.
+// When another program cuts the file short while it is mapped, the mapping
+// reads as zero bytes from then on instead of ending the program, and
+// MappingLost says so: whatever was read from it may then be wrong.
+const char* MapFileForReading(int handle, size_t bytes);
+void UnmapFile(const char* memory, size_t bytes);
+// Whether the bytes of the mapping at memory (as MapFileForReading gave it)
+// may differ from what the file held when it was mapped: it was cut short,
+// or written to since.
+bool MappingLost(const char* memory);
 
 } // namespace kalvimo::platform

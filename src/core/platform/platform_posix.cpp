@@ -9,17 +9,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/parallel.h"
 #include "core/platform/error_texts.h"
+#include "core/speed_devices.h"
 
 namespace kalvimo::platform {
 
@@ -504,7 +507,7 @@ void* ReserveZeroed(size_t bytes)
         return nullptr;
 #if defined(MADV_HUGEPAGE)
     // Filled front to back in long runs: huge pages save most page faults.
-    if (bytes >= 8 * kHugePage)
+    if (bytes >= 8 * kHugePage && Uses(Device::HugeTable))
         ::madvise(memory, bytes, MADV_HUGEPAGE);
 #endif
     return memory;
@@ -531,7 +534,9 @@ void DiscardPages(void* memory, size_t bytes)
 
 namespace {
 
-// huge bytes from the start may be backed by huge pages.
+// huge bytes from the start may be backed by huge pages (a file's block,
+// when the run uses them): when warm, a file read into huge pages was read
+// faster by far; cold, somewhat slower.
 void* MapLarge(size_t bytes, int flags, size_t huge)
 {
     if (bytes == 0)
@@ -540,7 +545,7 @@ void* MapLarge(size_t bytes, int flags, size_t huge)
     if (memory == MAP_FAILED)
         return nullptr;
 #if defined(MADV_HUGEPAGE)
-    if (huge >= kHugePage)
+    if (huge >= kHugePage && Uses(Device::HugeFile))
         ::madvise(memory, std::min(huge, bytes), MADV_HUGEPAGE);
 #else
     (void)huge;
@@ -550,7 +555,7 @@ void* MapLarge(size_t bytes, int flags, size_t huge)
 
 } // namespace
 
-void* AllocateLarge(size_t bytes) { return MapLarge(bytes, 0, bytes); }
+void* AllocateLarge(size_t bytes) { return MapLarge(bytes, 0, 0); }
 
 void* ReserveLarge(size_t bytes, size_t used) { return MapLarge(bytes, MAP_NORESERVE, used); }
 
@@ -561,8 +566,8 @@ void FreeLarge(void* memory, size_t bytes)
 }
 
 namespace {
-// The parts of [memory, memory + bytes) that PopulateInParallel and
-// ReadStartInParallel give their processors: whole huge pages each (the
+// The parts of [memory, memory + bytes) that ReadStartInParallel gives its
+// processors: whole huge pages each (the
 // first starts at memory itself: the huge page before it may belong to
 // another mapping), as many as PartsFor says.
 struct Parts {
@@ -586,7 +591,9 @@ struct Parts {
 
 int64_t ReadStartInParallel(int handle, char* into, size_t size, int* error)
 {
-    const Parts parts(into, size);
+    Parts parts(into, size);
+    if (!Uses(Device::ReadParallel))
+        parts.count = 1;
     std::vector<size_t> done(parts.count, 0);
     std::vector<int> errors(parts.count, 0);
     RunParts(parts.count, [&](size_t k) {
@@ -622,24 +629,154 @@ int64_t ReadStartInParallel(int handle, char* into, size_t size, int* error)
     return static_cast<int64_t>(read);
 }
 
-void PopulateInParallel(void* memory, size_t bytes)
+// --- Mapped files
+
+namespace {
+
+// The live mappings of MapFileForReading. The handler of SIGBUS may look at
+// start and bytes at any moment: a slot's are set before its mapping is
+// handed out and cleared before it is unmapped. The rest is read under
+// mappedSlots.
+struct MappedFile {
+    std::atomic<uintptr_t> start{0};
+    std::atomic<size_t> bytes{0};
+    std::atomic<bool> lost{false}; // a read met a page cut away
+    int handle = -1;               // the file, to see whether it changed
+    int64_t changedNs = 0;         // its status change time when mapped
+};
+constexpr size_t kMaxMappedFiles = 64;
+MappedFile mappedFiles[kMaxMappedFiles];
+std::mutex mappedSlots;
+struct sigaction busBefore {};
+
+int64_t ChangeTimeNs(const struct stat& st)
 {
-#if defined(MADV_POPULATE_WRITE)
-    if (!memory || bytes < kParallelFrom)
-        return;
-    const Parts parts(memory, bytes);
-    const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    RunParts(parts.count, [&](size_t k) {
-        const uintptr_t from = parts.start + parts.From(k), to = parts.start + parts.To(k);
-        if (from < to) {
-            const uintptr_t aligned = from / page * page;
-            (void)::madvise(reinterpret_cast<void*>(aligned), to - aligned, MADV_POPULATE_WRITE);
-        }
-    });
+#if defined(__APPLE__)
+    return static_cast<int64_t>(st.st_ctimespec.tv_sec) * 1000000000 + st.st_ctimespec.tv_nsec;
 #else
-    (void)memory;
-    (void)bytes;
+    return static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
 #endif
+}
+
+// A read of a mapped file's page beyond the end the file has now (another
+// program cut it short) raises SIGBUS. Zero pages then take the place of
+// the whole mapping, the read is made again and goes on, and the mapping
+// counts as lost. A SIGBUS anywhere else is handled as before.
+void OnBusError(int signal, siginfo_t* info, void* context)
+{
+    const auto at = reinterpret_cast<uintptr_t>(info->si_addr);
+    for (MappedFile& m : mappedFiles) {
+        const uintptr_t start = m.start.load();
+        const size_t bytes = m.bytes.load();
+        if (start == 0 || at < start || at - start >= bytes)
+            continue;
+        void* zeros =
+            ::mmap(reinterpret_cast<void*>(start), bytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        if (zeros != MAP_FAILED) {
+            m.lost.store(true);
+            return;
+        }
+    }
+    if ((busBefore.sa_flags & SA_SIGINFO) != 0 && busBefore.sa_sigaction) {
+        busBefore.sa_sigaction(signal, info, context);
+        return;
+    }
+    if (busBefore.sa_handler != SIG_DFL && busBefore.sa_handler != SIG_IGN) {
+        busBefore.sa_handler(signal);
+        return;
+    }
+    // The fault comes again on return and ends the process, as without this.
+    ::signal(SIGBUS, SIG_DFL);
+}
+
+bool HandleBusErrors()
+{
+    static const bool installed = [] {
+        struct sigaction action {};
+        action.sa_sigaction = OnBusError;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        return ::sigaction(SIGBUS, &action, &busBefore) == 0;
+    }();
+    return installed;
+}
+
+// The slot of the mapping at memory (a free one for nullptr).
+MappedFile* SlotOf(const char* memory)
+{
+    for (MappedFile& m : mappedFiles)
+        if (m.start.load() == reinterpret_cast<uintptr_t>(memory))
+            return &m;
+    return nullptr;
+}
+
+// Whether the mapped file changed since it was mapped: a page of it cut
+// away, or the file shorter than the mapping (the rest of the last page then
+// reads as zeros, without a fault) or written to or cut short since (also
+// when it grew again after that: the pages then hold other bytes).
+bool Changed(const MappedFile& m)
+{
+    if (m.lost.load())
+        return true;
+    struct stat st {};
+    if (::fstat(m.handle, &st) != 0)
+        return true;
+    return static_cast<uint64_t>(st.st_size) < m.bytes.load() || ChangeTimeNs(st) != m.changedNs;
+}
+
+} // namespace
+
+const char* MapFileForReading(int handle, size_t bytes)
+{
+    if (bytes == 0 || !HandleBusErrors())
+        return nullptr;
+    const std::lock_guard<std::mutex> lock(mappedSlots);
+    MappedFile* slot = SlotOf(nullptr);
+    if (!slot)
+        return nullptr; // as many mappings as there are slots: the caller copies
+    struct stat st {};
+    if (::fstat(handle, &st) != 0 || static_cast<uint64_t>(st.st_size) < bytes)
+        return nullptr;
+    const int own = ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+        return nullptr;
+    void* memory = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, handle, 0);
+    if (memory == MAP_FAILED) {
+        ::close(own);
+        return nullptr;
+    }
+    slot->handle = own;
+    slot->changedNs = ChangeTimeNs(st);
+    slot->lost.store(false);
+    slot->bytes.store(bytes);
+    slot->start.store(reinterpret_cast<uintptr_t>(memory));
+    return static_cast<const char*>(memory);
+}
+
+void UnmapFile(const char* memory, size_t bytes)
+{
+    if (!memory)
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(mappedSlots);
+        if (MappedFile* slot = SlotOf(memory)) {
+            slot->start.store(0);
+            slot->bytes.store(0);
+            slot->lost.store(false);
+            ::close(slot->handle);
+            slot->handle = -1;
+        }
+    }
+    ::munmap(const_cast<char*>(memory), bytes);
+}
+
+bool MappingLost(const char* memory)
+{
+    if (!memory)
+        return false;
+    const std::lock_guard<std::mutex> lock(mappedSlots);
+    const MappedFile* slot = SlotOf(memory);
+    return slot && Changed(*slot);
 }
 
 } // namespace kalvimo::platform

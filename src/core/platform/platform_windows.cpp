@@ -1186,11 +1186,12 @@ void* ReserveLarge(size_t bytes, size_t used)
 
 void FreeLarge(void* memory, size_t bytes) { FreeReserved(memory, bytes); }
 
-void PopulateInParallel(void* memory, size_t bytes)
-{
-    // Windows hands out the pages as they are filled.
-    (void)memory;
-    (void)bytes;
-}
+// A mapped file cannot be cut short or replaced on Windows: the client
+// would fail where it empties results.txt. Files are copied instead.
+const char* MapFileForReading(int, size_t) { return nullptr; }
+
+void UnmapFile(const char*, size_t) {}
+
+bool MappingLost(const char*) { return false; }
 
 } // namespace kalvimo::platform

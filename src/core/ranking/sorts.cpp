@@ -9,6 +9,7 @@
 #include "core/compiler.h"
 #include "core/errors.h"
 #include "core/large_array.h"
+#include "core/speed_devices.h"
 
 namespace kalvimo {
 
@@ -185,10 +186,10 @@ void SelectionRank(ResultTable& table, int32_t count, Host* host, std::span<uint
     // The exchanges are applied in batches, a little behind the passes that
     // choose them, so that the record at the far end of each can be fetched
     // ahead of time: those positions are scattered over the whole table.
-    constexpr size_t kBatch = 256;
+    const size_t batch = Uses(Device::Prefetch) ? 256 : 1;
     constexpr size_t kAhead = 8;
     std::vector<int32_t> partner; // partner[k]: position exchanged in pass first + k, 0 for none
-    partner.reserve(kBatch);
+    partner.reserve(batch);
     int32_t first = 1;
     auto exchange = [&] {
         for (size_t k = 0; k < partner.size(); ++k) {
@@ -237,7 +238,7 @@ void SelectionRank(ResultTable& table, int32_t count, Host* host, std::span<uint
                 keys[static_cast<size_t>(best)] = own; // keys[i] is not read again
                 tree.Set(best, own);
             }
-            if (partner.size() == kBatch) {
+            if (partner.size() == batch) {
                 exchange();
                 if (first - 1 - told >= kSettledStretch)
                     tell(first - 1);

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iomanip>
+#include <mutex>
 #include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -29,7 +31,17 @@ struct Entry {
     size_t room = 0; // bytes the memory holds
     bool large = false;
     bool ofFile = false; // noted by NoteFile
+    bool mapped = false; // a file's pages mapped (CreateMapped)
 };
+
+// The mapped blocks' files, for the message when one is cut short. Also
+// looked at by a writer on a thread of its own, hence the lock.
+struct MappedPath {
+    const char* bytes;
+    std::string path;
+};
+std::mutex mappedPathsLock;
+std::vector<MappedPath> mappedPaths;
 
 struct KnownFile {
     uint64_t device;
@@ -53,12 +65,28 @@ Registry& TheRegistry()
     return *registry;
 }
 
+// A mapped file's path no longer needed.
+void ForgetPath(const char* bytes) noexcept
+{
+    const std::lock_guard<std::mutex> lock(mappedPathsLock);
+    for (size_t i = 0; i < mappedPaths.size(); ++i)
+        if (mappedPaths[i].bytes == bytes) {
+            mappedPaths[i] = std::move(mappedPaths.back());
+            mappedPaths.pop_back();
+            return;
+        }
+}
+
 void FreeMemory(const Entry& entry) noexcept
 {
-    if (entry.large)
+    if (entry.mapped) {
+        ForgetPath(entry.bytes);
+        platform::UnmapFile(entry.bytes, entry.room);
+    } else if (entry.large) {
         platform::FreeLarge(entry.bytes, entry.room);
-    else
+    } else {
         std::free(entry.bytes);
+    }
 }
 
 // Gives the memory of entry a number; frees it when there is none.
@@ -142,6 +170,46 @@ uint32_t CreateForFile(size_t capacity, char** bytes)
     const uint32_t number = Enter(entry);
     *bytes = entry.bytes;
     return number;
+}
+
+uint32_t CreateMapped(const char* bytes, size_t size, const std::string& path)
+{
+    Entry entry;
+    entry.bytes = const_cast<char*>(bytes); // read only: the room is what is in use
+    entry.size = size;
+    entry.room = size;
+    entry.mapped = true;
+    {
+        const std::lock_guard<std::mutex> lock(mappedPathsLock);
+        mappedPaths.push_back(MappedPath{bytes, path});
+    }
+    try {
+        return Enter(entry);
+    } catch (...) {
+        ForgetPath(bytes);
+        throw;
+    }
+}
+
+std::string LostFile() noexcept
+{
+    try {
+        const std::lock_guard<std::mutex> lock(mappedPathsLock);
+        for (const MappedPath& m : mappedPaths)
+            if (platform::MappingLost(m.bytes))
+                return m.path;
+    } catch (...) {
+        return "?"; // no memory for the path: still cut short
+    }
+    return {};
+}
+
+bool Lost(uint32_t block) noexcept
+{
+    if (!block)
+        return false;
+    const Entry& entry = TheRegistry().entries[block];
+    return entry.mapped && platform::MappingLost(entry.bytes);
 }
 
 void Free(uint32_t block) noexcept

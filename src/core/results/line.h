@@ -32,6 +32,15 @@ uint32_t Create(size_t size, char** bytes);
 // that (untouched, it costs no memory), so that bytes appended to the file
 // can be taken in place. It holds no bytes until Resize says how many.
 uint32_t CreateForFile(size_t capacity, char** bytes);
+// A block over the mapped bytes of the file at path (platform::MapFileForReading),
+// with no reference yet; unmapped when it is freed. It has no room to grow.
+uint32_t CreateMapped(const char* bytes, size_t size, const std::string& path);
+// Whether the block is a mapping of a file that another program has cut
+// short or written to since: its bytes may then be zeros or other bytes, and
+// what was read from it may be wrong.
+bool Lost(uint32_t block) noexcept;
+// The path of a mapped file that was cut short or written to, empty when none was.
+std::string LostFile() noexcept;
 // Drops a block no line points into (after a failed fill).
 void Discard(uint32_t block) noexcept;
 // The bytes in use, which never change.

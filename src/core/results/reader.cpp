@@ -17,6 +17,8 @@
 #include "core/parallel.h"
 #include "core/platform/platform.h"
 #include "core/results/text_file.h"
+#include "core/speed_devices.h"
+#include "core/storage/seen_files.h"
 
 namespace kalvimo {
 
@@ -207,7 +209,7 @@ int64_t CountLineEnds(const char* data, size_t from, size_t to)
     // and is summed before it can wrap.
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
-    while (i + 16 <= to) {
+    while (Uses(Device::LineCount16) && i + 16 <= to) {
         __m128i counts = _mm_setzero_si128();
         for (int step = 0; step < 255 && i + 16 <= to; ++step, i += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
@@ -261,6 +263,11 @@ public:
     {
         if (from >= size_)
             return size_;
+        if (!Uses(Device::Finder64)) {
+            while (from < size_ && data_[from] != '\r' && data_[from] != '\n')
+                ++from;
+            return from;
+        }
         const size_t base = from - from % 64;
         if (!loaded_ || base != base_) {
             base_ = base;
@@ -343,8 +350,6 @@ private:
 template <typename LineAt, typename Each>
 size_t FillLines(TResult* entries, int32_t n, const char* data, size_t size, LineAt lineAt, Each each)
 {
-    if (n > 0)
-        platform::PopulateInParallel(&entries[1], static_cast<size_t>(n) * sizeof(TResult));
     ResultWalk at(data, size);
     for (int32_t k = 1; k <= n; ++k) {
         at.Next();
@@ -574,7 +579,7 @@ ReadOutcome ReadLines(const FileBlock& file, const std::string& fileName, Result
     // several processors at once, with one message round at the end.
     const bool empty = work.Used() == 0;
     TResult* entries = work.Entries(n + (storeLoneLine ? 1 : 0));
-    if (empty && counted.parts > 1 && n > 0 &&
+    if (empty && counted.parts > 1 && n > 0 && Uses(Device::FillParallel) &&
         FillInParts(entries, n, file, counted, fileName, pointsSum, best, after)) {
         host->ProcessMessages();
         storeLone(after);
@@ -771,7 +776,20 @@ ReadOutcome ReadFile(const std::string& path, ResultTable& work, int32_t maxResu
     if (!figuresOnly)
         RefuseBeyondCapacity(path, fileName, std::clamp(maxResults, 0, work.Capacity()), host);
     const FileBlock file(path);
-    return ReadLines(file, fileName, work, maxResults, count, pointsSum, best, host, target, direct, figuresOnly);
+    // A mapped file that another program cut short meanwhile read as zeros
+    // from there on: whatever the read made of it, the file has changed.
+    ReadOutcome outcome;
+    try {
+        outcome =
+            ReadLines(file, fileName, work, maxResults, count, pointsSum, best, host, target, direct, figuresOnly);
+    } catch (...) {
+        if (blocks::Lost(file.Block()))
+            throw ChangedOnDiskError(ChangedOnDiskMessage(path));
+        throw;
+    }
+    if (blocks::Lost(file.Block()))
+        throw ChangedOnDiskError(ChangedOnDiskMessage(path));
+    return outcome;
 }
 } // namespace
 
@@ -829,6 +847,12 @@ ReadOutcome ReadResultFileInto(const std::string& path, ResultStore& store, Resu
 {
     if (&table == &store.WorkTable)
         return ReadResultFile(path, table, table.Capacity(), count, pointsSum, best, host);
+    if (!Uses(Device::DirectRead)) {
+        const ReadOutcome outcome =
+            ReadResultFile(path, store.WorkTable, table.Capacity(), count, pointsSum, best, host);
+        MoveFromWorkTable(store, table, count);
+        return outcome;
+    }
     bool direct = false;
     const ReadOutcome outcome =
         ReadFile(path, store.WorkTable, table.Capacity(), count, pointsSum, best, host, &table, &direct, false);

@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/platform/platform.h"
 #include "core/results/line.h"
+#include "core/speed_devices.h"
 
 namespace kalvimo {
 
@@ -98,7 +99,7 @@ public:
     // large file.
     void Fresh(size_t expected)
     {
-        MoveToFresh(expected + 1, nullptr, 0, nullptr, 0, false);
+        MoveToFresh(expected + 1, nullptr, 0, nullptr, 0);
         int error = 0;
         const int64_t got = platform::ReadStartInParallel(fd_, bytes_, expected, &error);
         used_ = ReadOrThrow(got, error, path_);
@@ -116,7 +117,7 @@ public:
             char* chunk = Chunk();
             const size_t got = ReadSome(fd_, path_, chunk, std::min(kChunk, oldSize - same));
             if (got == 0 || std::memcmp(chunk, old + same, got) != 0) {
-                MoveToFresh(std::max<size_t>(expected, same + got) + 1, old, same, chunk, got, true);
+                MoveToFresh(std::max<size_t>(expected, same + got) + 1, old, same, chunk, got);
                 return;
             }
             same += got;
@@ -140,7 +141,7 @@ public:
                 const size_t got = ReadSome(fd_, path_, chunk, kChunk);
                 if (got == 0)
                     return;
-                MoveToFresh(std::max(2 * room, used_ + got + 1), bytes_, used_, chunk, got, false);
+                MoveToFresh(std::max(2 * room, used_ + got + 1), bytes_, used_, chunk, got);
                 continue;
             }
             const size_t got = ReadSome(fd_, path_, bytes_ + used_, std::min(room - used_, kMaxRead));
@@ -169,16 +170,12 @@ private:
     }
 
     // Goes on in a new block of capacity bytes that starts with head and then
-    // tail. populate: the file is expected to fill it, so that its pages are
-    // handed out ahead (not for a block that only doubles a full one).
-    void MoveToFresh(size_t capacity, const char* head, size_t headSize, const char* tail, size_t tailSize,
-                     bool populate)
+    // tail.
+    void MoveToFresh(size_t capacity, const char* head, size_t headSize, const char* tail, size_t tailSize)
     {
         char* fresh = nullptr;
         const uint32_t block = blocks::CreateForFile(capacity, &fresh);
         blocks::Retain(block);
-        if (populate)
-            platform::PopulateInParallel(fresh, capacity);
         if (headSize > 0)
             std::memcpy(fresh, head, headSize);
         if (tailSize > 0)
@@ -230,10 +227,43 @@ FileReader::~FileReader() { (void)platform::CloseFile(fd_); }
 
 size_t FileReader::Read(char* into, size_t size) { return ReadSome(fd_, path_, into, std::min(size, kMaxRead)); }
 
+namespace {
+bool mapFiles = false;
+std::function<void(const std::string&)> fileMappedHook;
+} // namespace
+
+void MapFilesWhenReading(bool map) { mapFiles = map; }
+
+void SetFileMappedHook(std::function<void(const std::string& path)> hook) { fileMappedHook = std::move(hook); }
+
 FileBlock::FileBlock(const std::string& path)
 {
     const platform::OpenedFile opened = OpenRegular(path);
     Handle file{opened.handle};
+    const auto size = static_cast<size_t>(opened.size);
+    // A file seen for the first time is mapped where that is turned on: its
+    // bytes are the system's cached pages, and no fresh memory is filled.
+    // What is appended after this moment is not read, as if the read had
+    // ended just before it.
+    if (mapFiles && Uses(Device::MapFile) && blocks::BlockOfFile(opened.device, opened.inode) == 0) {
+        if (const char* mapped = platform::MapFileForReading(file.fd, size)) {
+            uint32_t block = 0;
+            try {
+                block = blocks::CreateMapped(mapped, size, path);
+            } catch (...) {
+                platform::UnmapFile(mapped, size);
+                throw;
+            }
+            blocks::Retain(block);
+            blocks::NoteFile(block, opened.device, opened.inode);
+            block_ = block;
+            data_ = mapped;
+            size_ = size;
+            if (fileMappedHook)
+                fileMappedHook(path);
+            return;
+        }
+    }
     // A file read before, whose block is still alive, is compared with that
     // block instead of taking a second copy of the same bytes.
     BlockFill fill(file.fd, path);

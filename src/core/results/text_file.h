@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,6 +70,18 @@ private:
     const char* data_ = nullptr;
     size_t size_ = 0;
 };
+
+// Whether a FileBlock of a file read for the first time maps the file
+// instead of copying it (off unless turned on). For a program that keeps its
+// tables only for one command: a mapped file that another program cuts
+// short reads as zeros from then on, one written to may show other bytes
+// (blocks::Lost), so that every read and every write of results from it
+// must check that before it counts; the reader and the writer do. The
+// window's tables live long and copy.
+void MapFilesWhenReading(bool map);
+// For tests: called with the path right after a file was mapped for a
+// FileBlock (an empty hook removes it).
+void SetFileMappedHook(std::function<void(const std::string& path)> hook);
 
 // Walks the lines of a buffer. A line ends at CR LF, a lone LF or a lone CR;
 // a line end at the very end of the buffer does not start a further line.

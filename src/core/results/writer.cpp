@@ -6,6 +6,7 @@
 
 #include "core/compiler.h"
 #include "core/errors.h"
+#include "core/storage/seen_files.h"
 
 namespace kalvimo {
 
@@ -25,6 +26,14 @@ void Prefetch(const Line& line)
         KALVIMO_PREFETCH(p + 64);
     if (line.size() > 192)
         KALVIMO_PREFETCH(p + 128);
+}
+
+// Every block goes out only while no mapped file that results were read
+// from has been cut short by another program: its bytes would be zeros.
+void CheckNoFileCutShort()
+{
+    if (const std::string path = blocks::LostFile(); !path.empty())
+        throw ChangedOnDiskError(ChangedOnDiskMessage(path));
 }
 
 // The bytes of a result as they go out: the design line, CR LF, the score
@@ -53,6 +62,7 @@ void ResultWriter::Put(const char* data, size_t size)
 {
     while (size > 0) {
         if (used_ == kBlockSize) {
+            CheckNoFileCutShort();
             sink_.Write(block_.get(), used_);
             used_ = 0;
         }
@@ -87,6 +97,7 @@ void ResultWriter::Write(const TResult* entries, int32_t from, int32_t to)
 
 void ResultWriter::Finish()
 {
+    CheckNoFileCutShort();
     if (used_ > 0)
         sink_.Write(block_.get(), used_);
     used_ = 0;
