@@ -13,6 +13,7 @@
 #include "core/results/top1k.h"
 #include "core/results/writer.h"
 #include "cli/session.h"
+#include "cli/stats_output.h"
 #include "core/storage/append_results.h"
 
 using namespace kalvimo;
@@ -53,20 +54,20 @@ SaveItem RankedFile(const std::string& path, ResultStore& store, ResultTable& ta
 
 int Stats(int argc, char** argv, int first)
 {
-    const Args args = ParseArgs(argc, argv, first, {});
+    const Args args = ParseArgs(argc, argv, first, {"--format"});
+    StatsOutput output(args);
     if (args.words.empty())
         throw UsageError("keine Datei angegeben");
     Session session;
-    std::string lines;
     for (const std::string& path : args.words) {
         const TableRef t = session.Figures(path, TableFor(path));
         if (t.count > t.table.Capacity())
             session.Host().ShowMessage(path + " hat " + IntToStr(t.count) +
                                        " Results; die Tabelle des Fensters fasst nur " + IntToStr(t.table.Capacity()) +
                                        ".");
-        lines += path + "\t" + IntToStr(t.count) + "\t" + FormatGeneral(t.best) + "\t" + FormatTenths(t.points) + "\n";
+        output.Add(path, t.count, t.best, t.points);
     }
-    std::fputs(lines.c_str(), stdout);
+    std::fputs(output.Text().c_str(), stdout);
     return 0;
 }
 
