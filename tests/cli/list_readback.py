@@ -15,7 +15,7 @@ import sys
 import tempfile
 from pathlib import Path
 
-cli = sys.argv[1]
+cli = str(Path(sys.argv[1]).resolve())
 failures = []
 
 

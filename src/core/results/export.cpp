@@ -65,6 +65,9 @@ size_t Utf8Length(std::string_view text, size_t i)
 
 std::string ValidUtf8(std::string_view text)
 {
+    // Design lines are mostly plain ASCII: those are taken as they are.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
