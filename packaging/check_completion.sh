@@ -30,7 +30,7 @@ expect() {
 }
 bound=$(bash --norc --noprofile -c 'source "$1"; complete -p kalvimo-cli' _ "$script")
 [ "$bound" = "complete -o filenames -F _kalvimo_cli kalvimo-cli" ] || { echo "check_completion: bound as '$bound'" >&2; failed=1; }
-expect "--help --quiet --version -q dedupe merge rank stats top1k upload" ""
+expect "--help --quiet --version -q dedupe history list merge rank stats top1k upload" ""
 expect "stats" "st"
 expect "rank" "-q" "ra"
 expect "percent points" "rank" "--by" ""
@@ -46,5 +46,14 @@ expect "--into" "merge" "--i"
 expect "rechner1 rechner2" "merge" "--into" ""
 expect "rechner1 rechner2" "merge" "--into" "rechner1" "rech"
 expect "results.dat results.txt" "merge" "-o" "all.dat" "resu"
+expect "--by" "list" "results.dat" "--b"
+expect "--top" "list" "--t"
+expect "percent points" "list" "--by" ""
+expect "csv json text tsv" "list" "--format" ""
+expect "" "list" "--top" ""
+expect "csv json" "history" "--format" ""
+expect "json text tsv" "stats" "--format" ""
+expect "--format" "history" "--f"
+expect "results.dat results.txt" "history" "resu"
 [ "$failed" -eq 0 ] && echo "check_completion: all checks passed"
 exit "$failed"

@@ -5,10 +5,12 @@ namespace cli {
 namespace {
 
 const Command kCommands[] = {
-    {"stats", "stats FILE...",
+    {"stats", "stats FILE... [--format text|tsv|json]",
      "Zeigt für jede Datei eine Zeile: den Namen wie angegeben, die Zahl der Results, das beste Muon-%\n"
      "und die Summe der Punkte (Mpts), durch Tabulatoren getrennt, in der Form der Fenster; auch\n"
-     "für eine Datei mit mehr Results, als die Tabelle des Fensters fasst (eine Zeile sagt es).\n",
+     "für eine Datei mit mehr Results, als die Tabelle des Fensters fasst (eine Zeile sagt es).\n"
+     "--format tsv zeigt dasselbe mit Dezimalpunkt und einer Kopfzeile (file, results, best, points),\n"
+     "--format json als JSON-Liste von Objekten mit diesen Namen, für andere Programme.\n",
      Stats},
     {"rank", "rank --by percent|points FILE -o OUT",
      "Sortiert die Results von FILE absteigend nach Muon-% (percent) oder nach Punkten (points),\n"
@@ -39,6 +41,20 @@ const Command kCommands[] = {
      "ersten FILE und dann die neuen der übrigen; alle sind von derselben Art wie OUT, OUT darf eine\n"
      "von ihnen sein, und die Zeilen nennen jede FILE. --dry-run zeigt dasselbe und schreibt nichts.\n",
      Merge},
+    {"list", "list FILE [--by percent|points] [--top N] [--format text|csv|tsv|json]",
+     "Zeigt die Results von FILE, eines je Zeile: die Stelle in der Datei, Muon-%, Punkte (Mpts) und\n"
+     "die Designzeile. Ohne --by in der Reihenfolge der Datei, mit --by so geordnet, wie \"rank\" sie\n"
+     "ordnet; --top N zeigt nur die ersten N. text (ohne --format) zeigt die Form der Fenster, durch\n"
+     "Tabulatoren getrennt; csv (Kommas, Anführungszeichen nach RFC 4180), tsv und json zeigen\n"
+     "Dezimalpunkte und eine Kopfzeile (position, percent, points, design) für andere Programme.\n"
+     "Die Datei bleibt, wie sie ist.\n",
+     List},
+    {"history", "history FILE [--format csv|json]",
+     "Zeigt den Verlauf von FILE für ein Diagramm: für jedes Result in der Reihenfolge der Datei\n"
+     "(der Reihenfolge, in der sie entstanden) die Stelle, Muon-%, Punkte (Mpts) und das bis dahin\n"
+     "beste Muon-%, als CSV mit Kopfzeile (position, percent, points, best; ohne --format) oder als\n"
+     "JSON, mit Dezimalpunkten. Die Datei bleibt, wie sie ist.\n",
+     History},
 };
 
 } // namespace

@@ -22,5 +22,7 @@ int Dedupe(int argc, char** argv, int first);
 int Top1k(int argc, char** argv, int first);
 int Upload(int argc, char** argv, int first);
 int Merge(int argc, char** argv, int first);
+int List(int argc, char** argv, int first);
+int History(int argc, char** argv, int first);
 
 } // namespace cli

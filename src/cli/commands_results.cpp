@@ -7,10 +7,12 @@
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/session.h"
+#include "cli/stats_output.h"
 #include "core/commands/remove_duplicates.h"
 #include "core/commands/write_top1k.h"
 #include "core/numbers/convert.h"
 #include "core/ranking/rank_table.h"
+#include "core/storage/append_results.h"
 
 using namespace kalvimo;
 
@@ -45,11 +47,11 @@ SaveItem RankedFile(const std::string& path, ResultStore& store, FileTable& tabl
 
 int Stats(int argc, char** argv, int first)
 {
-    const Args args = ParseArgs(argc, argv, first, {});
+    const Args args = ParseArgs(argc, argv, first, {"--format"});
+    StatsOutput output(args);
     if (args.words.empty())
         throw UsageError("keine Datei angegeben");
     Session session;
-    std::string lines;
     for (const std::string& path : args.words) {
         const TableId id = TableFor(path);
         const Figures f = session.Figures(path, id);
@@ -57,9 +59,9 @@ int Stats(int argc, char** argv, int first)
         if (f.Count > capacity)
             session.Host().ShowMessage(path + " hat " + IntToStr(f.Count) +
                                        " Results; die Tabelle des Fensters fasst nur " + IntToStr(capacity) + ".");
-        lines += path + "\t" + IntToStr(f.Count) + "\t" + FormatGeneral(f.Best) + "\t" + FormatTenths(f.Points) + "\n";
+        output.Add(path, f.Count, f.Best, f.Points);
     }
-    std::fputs(lines.c_str(), stdout);
+    std::fputs(output.Text().c_str(), stdout);
     return 0;
 }
 
