@@ -137,7 +137,7 @@ void BM_SaveCommand(benchmark::State& state)
 {
     Session& s = Shared();
     s.ReadAll();
-    s.Main().Settings.DestDir = s.dir + "/out/";
+    s.Main().Run().Settings.DestDir = s.dir + "/out/";
     std::filesystem::create_directories(s.dir + "/out");
     ControlsOf(s.Main()).CheckBox2->SetChecked(false);
     ControlsOf(s.Main()).CheckBox3->SetChecked(false);
@@ -146,7 +146,7 @@ void BM_SaveCommand(benchmark::State& state)
     state.counters["MB"] = static_cast<double>(std::filesystem::file_size(s.dir + "/out/results.dat")) / (1 << 20);
     ControlsOf(s.Main()).CheckBox2->SetChecked(true);
     ControlsOf(s.Main()).CheckBox3->SetChecked(true);
-    s.Main().Settings.DestDir.clear();
+    s.Main().Run().Settings.DestDir.clear();
 }
 
 void BM_UploadSetCommand(benchmark::State& state)

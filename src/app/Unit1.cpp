@@ -293,7 +293,7 @@ QStringList TForm1::UnsavedFiles(bool forRead)
         const Row row = RowAt(index);
         if (!row.data.Unsaved)
             continue;
-        if (forRead && (!row.box->Checked() || !tk::FileExists(tk::Q(Settings.SourceDir) + row.file)))
+        if (forRead && (!row.box->Checked() || !tk::FileExists(tk::Q(run_.Settings.SourceDir) + row.file)))
             continue;
         files << row.file;
     }

@@ -63,8 +63,9 @@ public:
 
     // All result data of the run.
     kalvimo::ResultStore& Store() { return *store_; }
-    // The settings values (folders, style, colours, reconciliation figures).
-    kalvimo::SettingsValues Settings;
+    // The run's state beside its tables: the settings values and what the
+    // run knows of the files of its tables, shared with the core's commands.
+    kalvimo::RunState& Run() { return run_; }
 
     // The command guard's two steps (see CommandGuard, which every command
     // holds while it runs).
@@ -123,21 +124,6 @@ public:
     // Their enabled states as the command guard saved and will set them.
     CommandStates& CommandEnabled() { return commandEnabled_; }
 
-    // Whether each file's table was read in this run (results.dat, results.txt,
-    // bunker.rst); only such a table's file is deleted when it became empty.
-    std::array<bool, 3> ReadThisRun{};
-    // The files whose results each table holds (results.dat, results.txt,
-    // bunker.rst): the file its latest read read, and every file a save
-    // wrote it to since. A save does not replace another file with results
-    // without a word, and the upload set builder does not pour into a table
-    // whose file in the source folder it does not hold.
-    std::array<kalvimo::TableFiles, 3> FilesOfTable;
-    // What this run last saw at each result file, read or written; a save
-    // refuses to replace a file that has changed since.
-    kalvimo::SeenFiles Seen;
-    // Tables whose results were moved between them since they were last
-    // saved together; results.txt and bunker.rst once results.txt is poured.
-    kalvimo::TableLinks SaveLinks;
     void MarkTxtAndBunkerLinked();
     // Finishes a save that was interrupted in the destination folder (and
     // the working folder), and tells the user. A destination folder of its
@@ -195,6 +181,7 @@ private:
     void ApplyStartupStyle();
 
     std::unique_ptr<kalvimo::ResultStore> store_;
+    kalvimo::RunState run_;
     CommandStates commandEnabled_{};
     TForm2* form2_ = nullptr;
     TForm3* form3_ = nullptr;

@@ -36,7 +36,7 @@ void TForm1::Button1Click()
         Label23->SetCaption(QStringLiteral("Reading"));
         Label23->SetFontColor(tk::kGreen);
         ReadTablesInputs inputs{
-            Settings.SourceDir, [this](TableId id) { return RowAt(static_cast<int>(id)).box->Checked(); }, {}, {}};
+            run_.Settings.SourceDir, [this](TableId id) { return RowAt(static_cast<int>(id)).box->Checked(); }, {}, {}};
         inputs.onEmptied = [this](TableId id) {
             ShowState(static_cast<int>(id));
             Label16->SetCaption(RowAt(static_cast<int>(id)).file);
@@ -44,8 +44,7 @@ void TForm1::Button1Click()
         };
         WindowHost host;
         inputs.onRead = [&](TableId id, const TableReadOutcome& read) { ShowRead(static_cast<int>(id), read, guard); };
-        const ReadTablesOutcome outcome =
-            ReadTables(*store_, inputs, {ReadThisRun, FilesOfTable, Seen, SaveLinks}, &host);
+        const ReadTablesOutcome outcome = ReadTables(*store_, inputs, run_, &host);
         Label16->SetCaption(QString());
         Label23->SetCaption(QString());
         if (outcome.anyRead)
@@ -55,7 +54,7 @@ void TForm1::Button1Click()
             // The figures on screen are still those of the earlier read.
             tk::Application::Boxes().ShowMessage(
                 QStringLiteral("Keine der ausgewählten Dateien (%1) gefunden in %2.")
-                    .arg(tk::Q(JoinedNames(outcome.missing)), FolderInEffect(Settings.SourceDir)));
+                    .arg(tk::Q(JoinedNames(outcome.missing)), FolderInEffect(run_.Settings.SourceDir)));
         tk::Application::ProcessMessagesNow();
     });
 }

@@ -46,8 +46,13 @@ void TForm1::Button8Click()
         Label23->SetCaption(QStringLiteral("Saving"));
         Label23->SetFontColor(tk::kRed);
 
-        SaveInputs inputs{
-            Settings.SourceDir, Settings.DestDir, tk::S(FolderInEffect(Settings.DestDir)), {}, {}, {}, {}};
+        SaveInputs inputs{run_.Settings.SourceDir,
+                          run_.Settings.DestDir,
+                          tk::S(FolderInEffect(run_.Settings.DestDir)),
+                          {},
+                          {},
+                          {},
+                          {}};
         for (int index = RowDat; index <= RowBunker; ++index)
             inputs.ticked[static_cast<size_t>(index)] = RowAt(index).box->Checked();
         inputs.whileWaiting = KeepWindowsAlive;
@@ -59,7 +64,7 @@ void TForm1::Button8Click()
             repaint();
         };
         WindowHost host;
-        const SaveOutcome outcome = SaveTables(*store_, inputs, {ReadThisRun, FilesOfTable, Seen, SaveLinks}, &host);
+        const SaveOutcome outcome = SaveTables(*store_, inputs, run_, &host);
         if (outcome.refusal)
             ShowNotice(*outcome.refusal);
         for (int index = RowDat; index <= RowBunker; ++index)
@@ -73,15 +78,15 @@ void TForm1::Button8Click()
     });
 }
 
-void TForm1::MarkTxtAndBunkerLinked() { SaveLinks.Link(RowTxt, RowBunker); }
+void TForm1::MarkTxtAndBunkerLinked() { run_.SaveLinks.Link(RowTxt, RowBunker); }
 
 void TForm1::RecoverInterruptedSaves()
 {
-    std::vector<std::string> folders{Settings.DestDir};
+    std::vector<std::string> folders{run_.Settings.DestDir};
     std::error_code ec;
     const auto here = std::filesystem::weakly_canonical(platform::PathOf("."), ec);
-    if (std::filesystem::weakly_canonical(platform::PathOf(Settings.DestDir.empty() ? "." : Settings.DestDir), ec) !=
-        here)
+    if (std::filesystem::weakly_canonical(platform::PathOf(run_.Settings.DestDir.empty() ? "." : run_.Settings.DestDir),
+                                          ec) != here)
         folders.push_back(std::string());
     for (const std::string& folder : folders) {
         DestinationLock lock(folder);

@@ -19,8 +19,8 @@ void TForm1::FormCreate()
     s.Dat.Figures.Count = s.Txt.Figures.Count = s.Bunker.Figures.Count = 0;
     s.Dat.Figures.Points = s.Txt.Figures.Points = s.Bunker.Figures.Points = 0;
     s.Dat.Figures.Best = s.Txt.Figures.Best = s.Bunker.Figures.Best = 0.0;
-    Settings.SourceDir.clear();
-    Settings.DestDir.clear();
+    run_.Settings.SourceDir.clear();
+    run_.Settings.DestDir.clear();
 
     // An unreadable file ends here with the error report; the values stay
     // as they were and no style is applied.
@@ -29,7 +29,7 @@ void TForm1::FormCreate()
         SetLeft(*read.Left);
     if (read.Top)
         SetTop(*read.Top);
-    Settings = read.Values;
+    run_.Settings = read.Values;
     if (read.Outcome == SettingsOutcome::TooShort)
         tk::Application::Boxes().ShowMessage(tk::Q(read.Message));
     else if (read.Outcome == SettingsOutcome::ConvertFailed)
@@ -55,16 +55,17 @@ QString FullPath(const std::string& folder, const QString& file)
 
 void TForm1::ShowFolders()
 {
-    Button1->setToolTip(QStringLiteral("Liest aus %1").arg(FolderInEffect(Settings.SourceDir)));
-    Button8->setToolTip(QStringLiteral("Sichert nach %1").arg(FolderInEffect(Settings.DestDir)));
+    Button1->setToolTip(QStringLiteral("Liest aus %1").arg(FolderInEffect(run_.Settings.SourceDir)));
+    Button8->setToolTip(QStringLiteral("Sichert nach %1").arg(FolderInEffect(run_.Settings.DestDir)));
     for (int index = RowDat; index <= RowBunker; ++index) {
         const Row row = RowAt(index);
-        row.box->setToolTip(QStringLiteral("Angekreuzt: „Daten lesen“ liest %1,\n„Daten sichern“ schreibt %2.")
-                                .arg(FullPath(Settings.SourceDir, row.file), FullPath(Settings.DestDir, row.file)));
+        row.box->setToolTip(
+            QStringLiteral("Angekreuzt: „Daten lesen“ liest %1,\n„Daten sichern“ schreibt %2.")
+                .arg(FullPath(run_.Settings.SourceDir, row.file), FullPath(run_.Settings.DestDir, row.file)));
     }
 }
 
-void TForm1::ApplyStartupStyle() { ApplyLook(LookOf(StartupStyleStep(Settings))); }
+void TForm1::ApplyStartupStyle() { ApplyLook(LookOf(StartupStyleStep(run_.Settings))); }
 
 QString TForm1::TitleText() const { return Label1->Caption(); }
 
@@ -88,13 +89,13 @@ void TForm1::FormClose()
     fields.PosX = WholeFieldValueLine(tk::S(options.PosX), Left());
     fields.PosY = WholeFieldValueLine(tk::S(options.PosY), Top());
     fields.StyleIndex = options.StyleIndex;
-    fields.PanelColor = WholeFieldValueLine(tk::S(options.PanelColor), Settings.PanelColor);
-    fields.BackgroundColor = WholeFieldValueLine(tk::S(options.BackgroundColor), Settings.BackgroundColor);
-    fields.SourceDir = Settings.SourceDir;
-    fields.DestDir = Settings.DestDir;
-    fields.ExternResults = Settings.ExternResults;
-    fields.ExternPoints = Settings.ExternPoints;
-    ServerFigures server{Settings.ServerResults, Settings.ServerPoints};
+    fields.PanelColor = WholeFieldValueLine(tk::S(options.PanelColor), run_.Settings.PanelColor);
+    fields.BackgroundColor = WholeFieldValueLine(tk::S(options.BackgroundColor), run_.Settings.BackgroundColor);
+    fields.SourceDir = run_.Settings.SourceDir;
+    fields.DestDir = run_.Settings.DestDir;
+    fields.ExternResults = run_.Settings.ExternResults;
+    fields.ExternPoints = run_.Settings.ExternPoints;
+    ServerFigures server{run_.Settings.ServerResults, run_.Settings.ServerPoints};
     if (form3_->AddAtExit())
         server =
             AddShownTxtFigures(server.Results, server.Points, tk::S(Label13->Caption()), tk::S(Label15->Caption()));
@@ -106,8 +107,8 @@ void TForm1::FormClose()
                         [&](ByteSink& sink) { sink.Write(bytes.data(), bytes.size()); });
     // Taken over only once written, so that a second try after a failed
     // write does not add the results.txt figures twice.
-    Settings.ServerResults = server.Results;
-    Settings.ServerPoints = server.Points;
+    run_.Settings.ServerResults = server.Results;
+    run_.Settings.ServerPoints = server.Points;
 }
 
 void TForm1::Btn_OptionsClick() { form2_->Open(); }

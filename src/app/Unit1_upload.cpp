@@ -12,7 +12,7 @@ void TForm1::Btn_genResultsClick()
     UploadInputs inputs{tk::S(Edit1->Text()), CheckBox3->Checked(), {}, {}};
     for (const int index : {RowTxt, RowBunker})
         inputs.sources.push_back(
-            {Settings.SourceDir + tk::S(RowAt(index).file), &FilesOfTable[static_cast<size_t>(index)]});
+            {run_.Settings.SourceDir + tk::S(RowAt(index).file), &run_.FilesOfTable[static_cast<size_t>(index)]});
     if (const std::optional<Notice> refusal = CheckUploadSet(*store_, inputs))
         return ShowNotice(*refusal);
 

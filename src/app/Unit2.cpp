@@ -76,10 +76,10 @@ void TForm2::CreateControls()
 
     // The swatches get their colours from the settings each time the window opens.
     GroupBox3 = new tk::GroupBox(this, 8, 208, 153, 65, QStringLiteral("Farbauswahl"));
-    Panel1 = new tk::Panel(GroupBox3, 8, 18, 33, 17, QStringLiteral("Panel"), main_.Settings.PanelColor);
+    Panel1 = new tk::Panel(GroupBox3, 8, 18, 33, 17, QStringLiteral("Panel"), main_.Run().Settings.PanelColor);
     Edit5 = new tk::Edit(GroupBox3, 44, 16, 80, 21, QStringLiteral("Edit5"));
     SpeedButton1 = new tk::SpeedButton(GroupBox3, 128, 18, 16, 17, QStringLiteral("..."));
-    Panel3 = new tk::Panel(GroupBox3, 8, 38, 33, 17, QStringLiteral("BG"), main_.Settings.BackgroundColor);
+    Panel3 = new tk::Panel(GroupBox3, 8, 38, 33, 17, QStringLiteral("BG"), main_.Run().Settings.BackgroundColor);
     Edit6 = new tk::Edit(GroupBox3, 44, 36, 80, 21, QStringLiteral("Edit6"));
     SpeedButton2 = new tk::SpeedButton(GroupBox3, 127, 38, 17, 17, QStringLiteral("..."));
 
@@ -140,13 +140,13 @@ void TForm2::WireHandlers()
 void TForm2::FormCreate()
 {
     // The folders in effect, so that OK without touching them keeps them.
-    Edit1->SetText(FolderFieldText(main_.Settings.SourceDir));
-    Edit2->SetText(FolderFieldText(main_.Settings.DestDir));
+    Edit1->SetText(FolderFieldText(main_.Run().Settings.SourceDir));
+    Edit2->SetText(FolderFieldText(main_.Run().Settings.DestDir));
     Edit3->SetText(WholeText(main_.Left()));
     Edit4->SetText(WholeText(main_.Top()));
-    Edit5->SetText(WholeText(main_.Settings.PanelColor));
-    Edit6->SetText(WholeText(main_.Settings.BackgroundColor));
-    SetStyleChoice(main_.Settings.StyleIndex);
+    Edit5->SetText(WholeText(main_.Run().Settings.PanelColor));
+    Edit6->SetText(WholeText(main_.Run().Settings.BackgroundColor));
+    SetStyleChoice(main_.Run().Settings.StyleIndex);
     Label2->SetCaption(main_.TitleText());
 }
 
@@ -166,10 +166,10 @@ void TForm2::Open()
     // window has them.
     ApplyLook(main_.Look());
 
-    Panel1->SetColor(main_.Settings.PanelColor);
-    Panel3->SetColor(main_.Settings.BackgroundColor);
+    Panel1->SetColor(main_.Run().Settings.PanelColor);
+    Panel3->SetColor(main_.Run().Settings.BackgroundColor);
 
-    SetStyleChoice(main_.Settings.StyleIndex);
+    SetStyleChoice(main_.Run().Settings.StyleIndex);
     Show();
 }
 
@@ -202,9 +202,9 @@ void TForm2::BitBtn1Click()
 
     // The system's separator: "\" on Windows, where a folder typed with "/"
     // (or read from a Linux mervo.rc) works as well.
-    main_.Settings.SourceDir = tk::S(Edit1->Text()) + platform::kSeparator;
-    main_.Settings.DestDir = tk::S(Edit2->Text()) + platform::kSeparator;
-    main_.Settings.StyleIndex = choice;
+    main_.Run().Settings.SourceDir = tk::S(Edit1->Text()) + platform::kSeparator;
+    main_.Run().Settings.DestDir = tk::S(Edit2->Text()) + platform::kSeparator;
+    main_.Run().Settings.StyleIndex = choice;
     main_.ShowFolders();
 
     // A field that is no whole number ends OK here, with the window still open.
@@ -216,7 +216,7 @@ void TForm2::BitBtn1Click()
 
 void TForm2::BitBtn2Click()
 {
-    SetStyleChoice(main_.Settings.StyleIndex);
+    SetStyleChoice(main_.Run().Settings.StyleIndex);
     Hide();
     ReportFieldsKept();
 }
@@ -237,8 +237,8 @@ void TForm2::ReportFieldsKept()
     const Field fields[] = {
         {"Fenster-Position X", Edit3, main_.Left()},
         {"Fenster-Position Y", Edit4, main_.Top()},
-        {"Farbauswahl Panel", Edit5, main_.Settings.PanelColor},
-        {"Farbauswahl BG", Edit6, main_.Settings.BackgroundColor},
+        {"Farbauswahl Panel", Edit5, main_.Run().Settings.PanelColor},
+        {"Farbauswahl BG", Edit6, main_.Run().Settings.BackgroundColor},
     };
     QStringList lines;
     for (const Field& f : fields) {
@@ -286,9 +286,15 @@ void TForm2::PickFolderInto(tk::Edit* field, const QString& caption, const std::
         field->SetText(*picked);
 }
 
-void TForm2::Button1Click() { PickFolderInto(Edit1, QStringLiteral("Quellordner wählen"), main_.Settings.SourceDir); }
+void TForm2::Button1Click()
+{
+    PickFolderInto(Edit1, QStringLiteral("Quellordner wählen"), main_.Run().Settings.SourceDir);
+}
 
-void TForm2::Button2Click() { PickFolderInto(Edit2, QStringLiteral("Zielordner wählen"), main_.Settings.DestDir); }
+void TForm2::Button2Click()
+{
+    PickFolderInto(Edit2, QStringLiteral("Zielordner wählen"), main_.Run().Settings.DestDir);
+}
 
 void TForm2::SpeedButton1Click() { PickColorInto(Panel1, Edit5); }
 void TForm2::SpeedButton2Click() { PickColorInto(Panel3, Edit6); }

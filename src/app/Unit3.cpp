@@ -209,10 +209,10 @@ void TForm3::FormShow()
 
     // Rows III and VI from the stored figures; the rows below read them back
     // from these texts.
-    Edit1->SetText(WholeText(main_.Settings.ExternResults));
-    Edit2->SetText(TenthsText(main_.Settings.ExternPoints));
-    Edit3->SetText(WholeText(main_.Settings.ServerResults));
-    Edit4->SetText(TenthsText(main_.Settings.ServerPoints));
+    Edit1->SetText(WholeText(main_.Run().Settings.ExternResults));
+    Edit2->SetText(TenthsText(main_.Run().Settings.ExternPoints));
+    Edit3->SetText(WholeText(main_.Run().Settings.ServerResults));
+    Edit4->SetText(TenthsText(main_.Run().Settings.ServerPoints));
 
     // Row IV = I - II.
     const int32_t c4 = CheckedSub(WholeOf(Label16->Caption()), c2);
@@ -279,10 +279,10 @@ void TForm3::BitBtn1Click()
 {
     // Each figure is stored as soon as it converts; a bad field leaves the
     // ones before it stored and the window open.
-    main_.Settings.ExternResults = WholeOf(Edit1->Text());
-    main_.Settings.ExternPoints = TenthsOf(Edit2->Text());
-    main_.Settings.ServerResults = WholeOf(Edit3->Text());
-    main_.Settings.ServerPoints = TenthsOf(Edit4->Text());
+    main_.Run().Settings.ExternResults = WholeOf(Edit1->Text());
+    main_.Run().Settings.ExternPoints = TenthsOf(Edit2->Text());
+    main_.Run().Settings.ServerResults = WholeOf(Edit3->Text());
+    main_.Run().Settings.ServerPoints = TenthsOf(Edit4->Text());
     main_.SetTargetText(Edit6->Text());
     Hide();
 }

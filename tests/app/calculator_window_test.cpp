@@ -75,15 +75,15 @@ protected:
 
     void SetStored(const Stored& s)
     {
-        Form1->Settings.ExternResults = s.externResults;
-        Form1->Settings.ExternPoints = s.externPoints;
-        Form1->Settings.ServerResults = s.serverResults;
-        Form1->Settings.ServerPoints = s.serverPoints;
+        Form1->Run().Settings.ExternResults = s.externResults;
+        Form1->Run().Settings.ExternPoints = s.externPoints;
+        Form1->Run().Settings.ServerResults = s.serverResults;
+        Form1->Run().Settings.ServerPoints = s.serverPoints;
     }
 
     Stored StoredNow() const
     {
-        const auto& s = Form1->Settings;
+        const auto& s = Form1->Run().Settings;
         return {s.ExternResults, s.ExternPoints, s.ServerResults, s.ServerPoints};
     }
 

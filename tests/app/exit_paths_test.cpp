@@ -296,8 +296,8 @@ TEST_F(ExitPathsTest, AnOptionsFieldWithoutANumberKeepsTheValueInEffect)
                 const char* text = field.text;
                 SCOPED_TRACE(std::string(field.name) + " '" + text + "' " + leave.how);
                 Restart();
-                Form1->Settings.ServerPoints = 2507; // as the calculator sets them
-                Form1->Settings.ExternResults = 12;
+                Form1->Run().Settings.ServerPoints = 2507; // as the calculator sets them
+                Form1->Run().Settings.ExternResults = 12;
                 Form2->Open();
                 (ControlsOf(Form2).*field.edit)->SetText(QString::fromUtf8(text));
                 leave.leave(*Form2);
@@ -316,8 +316,8 @@ TEST_F(ExitPathsTest, AnOptionsFieldWithoutANumberKeepsTheValueInEffect)
 
                 Restart();
                 EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
-                EXPECT_EQ(Form1->Settings.ServerPoints, 2507);
-                EXPECT_EQ(Form1->Settings.ExternResults, 12);
+                EXPECT_EQ(Form1->Run().Settings.ServerPoints, 2507);
+                EXPECT_EQ(Form1->Run().Settings.ExternResults, 12);
                 std::filesystem::remove(Path("mervo.rc"));
             }
         }

@@ -71,7 +71,7 @@ TEST_F(FolderChooserTest, TheChooserOpensOnTheFolderInEffectAndPutsThePickIntoTh
         // The field shows the folder in effect: the working folder.
         const QString shown = field->Text();
         ASSERT_EQ(tk::S(shown), tk::S(QDir::toNativeSeparators(QDir::currentPath())));
-        const std::string before = Form1->Settings.*c.folder;
+        const std::string before = Form1->Run().Settings.*c.folder;
         const QString picked = MadeFolder(std::string("gewählt ") + c.what);
         boxes.QueueFolder(picked);
         (ControlsOf(Form2).*c.button)->click();
@@ -82,10 +82,10 @@ TEST_F(FolderChooserTest, TheChooserOpensOnTheFolderInEffectAndPutsThePickIntoTh
         EXPECT_EQ(boxes.folderRequests[0].owner, Form2);
         EXPECT_EQ(tk::S(field->Text()), tk::S(picked));
         // Taken over only by OK, with its separator.
-        EXPECT_EQ(Form1->Settings.*c.folder, before);
+        EXPECT_EQ(Form1->Run().Settings.*c.folder, before);
         ControlsOf(Form2).BitBtn1->click();
         EXPECT_TRUE(Form2->isHidden());
-        EXPECT_EQ(Form1->Settings.*c.folder, Folder(picked));
+        EXPECT_EQ(Form1->Run().Settings.*c.folder, Folder(picked));
         EXPECT_TRUE(boxes.questions.empty()) << wt::Text(boxes.questions.front().text);
     }
 }
@@ -99,7 +99,7 @@ TEST_F(FolderChooserTest, ATypedFolderThatIsThereIsWhereTheChooserOpensAnyOtherT
         Form2->Open();
         (ControlsOf(Form2).*c.field)->SetText(inEffect);
         ControlsOf(Form2).BitBtn1->click();
-        ASSERT_EQ(Form1->Settings.*c.folder, Folder(inEffect));
+        ASSERT_EQ(Form1->Run().Settings.*c.folder, Folder(inEffect));
 
         struct Case {
             QString text;
@@ -146,7 +146,7 @@ TEST_F(FolderChooserTest, OkWithAFolderThatDoesNotExistAsksWhetherToKeepIt)
         const std::string tag = std::to_string(++n);
         const QString source = c.sourceThere ? MadeFolder("quelle " + tag) : MissingFolder("keine quelle " + tag);
         const QString dest = c.destThere ? MadeFolder("ziel " + tag) : MissingFolder("kein ziel " + tag);
-        const kalvimo::SettingsValues before = Form1->Settings;
+        const kalvimo::SettingsValues before = Form1->Run().Settings;
         boxes.Clear();
         Form2->Open();
         ControlsOf(Form2).Edit1->SetText(source);
@@ -170,16 +170,16 @@ TEST_F(FolderChooserTest, OkWithAFolderThatDoesNotExistAsksWhetherToKeepIt)
         EXPECT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
         EXPECT_EQ(Form2->isHidden(), c.takenOver);
         if (c.takenOver) {
-            EXPECT_EQ(Form1->Settings.SourceDir, Folder(source));
-            EXPECT_EQ(Form1->Settings.DestDir, Folder(dest));
-            EXPECT_EQ(Form1->Settings.StyleIndex, 0);
+            EXPECT_EQ(Form1->Run().Settings.SourceDir, Folder(source));
+            EXPECT_EQ(Form1->Run().Settings.DestDir, Folder(dest));
+            EXPECT_EQ(Form1->Run().Settings.StyleIndex, 0);
             EXPECT_EQ(Form1->GetBorderStyle(), tk::BorderStyle::Single);
         } else {
             // Nothing taken over; the fields keep what the user chose, and
             // the one asked about last has the focus.
-            EXPECT_EQ(Form1->Settings.SourceDir, before.SourceDir);
-            EXPECT_EQ(Form1->Settings.DestDir, before.DestDir);
-            EXPECT_EQ(Form1->Settings.StyleIndex, before.StyleIndex);
+            EXPECT_EQ(Form1->Run().Settings.SourceDir, before.SourceDir);
+            EXPECT_EQ(Form1->Run().Settings.DestDir, before.DestDir);
+            EXPECT_EQ(Form1->Run().Settings.StyleIndex, before.StyleIndex);
             EXPECT_EQ(tk::S(ControlsOf(Form2).Edit1->Text()), tk::S(source));
             EXPECT_EQ(Form2->focusWidget(),
                       c.questions == 2 || c.sourceThere ? ControlsOf(Form2).Edit2 : ControlsOf(Form2).Edit1);
@@ -187,7 +187,7 @@ TEST_F(FolderChooserTest, OkWithAFolderThatDoesNotExistAsksWhetherToKeepIt)
         }
         // The next case starts from style 1 again.
         Form1->ApplyLook(LookOf(kalvimo::kStyle1Row));
-        Form1->Settings.StyleIndex = 1;
+        Form1->Run().Settings.StyleIndex = 1;
     }
 }
 

@@ -78,7 +78,7 @@ protected:
         WriteResults("bunker.rst", kBunker);
         Read();
         Press(ControlsOf(Form1).Button5);
-        Form1->Settings.DestDir = "out/";
+        Form1->Run().Settings.DestDir = "out/";
         boxes.Clear();
     }
 };

@@ -54,8 +54,8 @@ TEST_F(FoldersTest, FolderFieldsShowTheFoldersInEffectAndOkKeepsThem)
         ControlsOf(Form2).BitBtn1->click();
         ASSERT_TRUE(Form2->isHidden()) << wt::Describe(boxes);
         // The working folder, where none was set, is now set by name.
-        EXPECT_EQ(Form1->Settings.SourceDir, c.sourceAfterOk.empty() ? Working() + wt::kSep : c.sourceAfterOk);
-        EXPECT_EQ(Form1->Settings.DestDir, c.destAfterOk.empty() ? Working() + wt::kSep : c.destAfterOk);
+        EXPECT_EQ(Form1->Run().Settings.SourceDir, c.sourceAfterOk.empty() ? Working() + wt::kSep : c.sourceAfterOk);
+        EXPECT_EQ(Form1->Run().Settings.DestDir, c.destAfterOk.empty() ? Working() + wt::kSep : c.destAfterOk);
     }
 }
 
@@ -81,7 +81,7 @@ TEST_F(FoldersTest, AFolderWrittenWithoutItsSeparatorGetsIt)
 {
     std::filesystem::create_directory(Path("dest"));
     StartWithFolders("", "dest");
-    EXPECT_EQ(Form1->Settings.DestDir, "dest" + wt::kSep);
+    EXPECT_EQ(Form1->Run().Settings.DestDir, "dest" + wt::kSep);
     EXPECT_EQ(wt::Text(ControlsOf(Form1).Button8->toolTip()), "Sichert nach dest" + wt::kSep);
 
     wt::WriteResults(Path("results.dat"), {{"d1", wt::Score(12.0, 50)}});

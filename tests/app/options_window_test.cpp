@@ -118,7 +118,7 @@ protected:
         return n <= static_cast<int>(lines.size()) ? lines[static_cast<size_t>(n - 1)] : "<no line>";
     }
 
-    const kalvimo::SettingsValues& Settings() const { return Form1->Settings; }
+    const kalvimo::SettingsValues& Settings() const { return Form1->Run().Settings; }
 };
 
 TEST_F(OptionsWindowTest, CreationFillsTheFieldsFromTheMainWindowAndTheSettings)
@@ -699,8 +699,8 @@ TEST_F(OptionsAtRootTest, TheRootFolderKeepsItsSeparatorAndOkAddsAnother)
     EXPECT_EQ(wt::Text(ControlsOf(Form2).Edit2->Text()), root);
     Form2->Open();
     ControlsOf(Form2).BitBtn1->click();
-    EXPECT_EQ(Form1->Settings.SourceDir, root + wt::kSep);
-    EXPECT_EQ(Form1->Settings.DestDir, root + wt::kSep);
+    EXPECT_EQ(Form1->Run().Settings.SourceDir, root + wt::kSep);
+    EXPECT_EQ(Form1->Run().Settings.DestDir, root + wt::kSep);
 }
 
 } // namespace

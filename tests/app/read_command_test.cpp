@@ -149,7 +149,7 @@ TEST_F(ReadCommandTest, ReadsTickedRowsWhoseFileExistsAndEnablesByRow)
         const int32_t counts[] = {Store().Dat.Figures.Count, Store().Txt.Figures.Count, Store().Bunker.Figures.Count};
         for (size_t r = 0; r < 3; ++r) {
             SCOPED_TRACE(rows[r].file);
-            EXPECT_EQ(Form1->ReadThisRun[r], c.read[r]);
+            EXPECT_EQ(Form1->Run().ReadThisRun[r], c.read[r]);
             EXPECT_EQ(counts[r], c.read[r] ? static_cast<int32_t>(contents[r]->size()) : 0);
             EXPECT_EQ(wt::Text(rows[r].count), c.read[r] ? shown[r][0] : "0");
             EXPECT_EQ(wt::Text(rows[r].best), c.read[r] ? shown[r][1] : "0");
@@ -192,14 +192,14 @@ TEST_F(ReadCommandTest, FilesAreLookedForBehindTheSourceFolderPrefix)
     wt::WriteResults(Path("in/results.txt"), kTxt);
     WriteResults("results.txt", kDat); // in the working folder: not the source
     WriteResults("bunker.rst", kBunker);
-    Form1->Settings.SourceDir = "in/";
+    Form1->Run().Settings.SourceDir = "in/";
     Read();
 
     EXPECT_EQ(Store().Txt.Figures.Count, 2);
     EXPECT_EQ(wt::Designs(Store().Txt.Table, 2), (std::vector<std::string>{"txt one", "txt two"}));
     EXPECT_EQ(Store().Bunker.Figures.Count, 0);
     EXPECT_EQ(wt::Text(ControlsOf(Form1).Label17), "0");
-    EXPECT_FALSE(Form1->ReadThisRun[2]);
+    EXPECT_FALSE(Form1->Run().ReadThisRun[2]);
 }
 
 TEST_F(ReadCommandTest, ReadingThreeResultsOverFiveShowsTheThreeOnly)
@@ -368,10 +368,10 @@ TEST_F(ReadCommandTest, FailingScoreLineEndsTheReadAtThatRow)
         // results.dat came first and was read.
         EXPECT_EQ(s.Dat.Figures.Count, 1);
         EXPECT_EQ(wt::Text(ControlsOf(Form1).Label9), "1");
-        EXPECT_TRUE(Form1->ReadThisRun[0]);
+        EXPECT_TRUE(Form1->Run().ReadThisRun[0]);
         // results.txt: count 0, earlier labels and entries kept, marks hidden.
         EXPECT_EQ(s.Txt.Figures.Count, 0);
-        EXPECT_FALSE(Form1->ReadThisRun[1]);
+        EXPECT_FALSE(Form1->Run().ReadThisRun[1]);
         EXPECT_EQ(wt::Text(ControlsOf(Form1).Label13), "2");
         EXPECT_EQ(wt::Text(ControlsOf(Form1).Label14), "0");
         EXPECT_EQ(wt::Text(ControlsOf(Form1).Label15), "0,5");

@@ -60,8 +60,8 @@ protected:
         WindowTest::SetUp();
         std::filesystem::create_directory(Path("in"));
         std::filesystem::create_directory(Path("out"));
-        Form1->Settings.SourceDir = "in/";
-        Form1->Settings.DestDir = "out/";
+        Form1->Run().Settings.SourceDir = "in/";
+        Form1->Run().Settings.DestDir = "out/";
     }
 
     std::string In(const std::string& name) { return Path("in/" + name); }
@@ -103,8 +103,8 @@ TEST_F(SaveTest, WritesTickedTablesToTheDestinationAndLeavesUntickedRowsAlone)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Restart();
-        Form1->Settings.SourceDir = "in/";
-        Form1->Settings.DestDir = "out/";
+        Form1->Run().Settings.SourceDir = "in/";
+        Form1->Run().Settings.DestDir = "out/";
         for (const char* f : kFiles)
             wt::WriteBytes(Out(f), std::string("old ") + f + "\r\n");
         ReadThree();
@@ -210,8 +210,8 @@ TEST_F(SaveTest, EmptyTableDeletesItsFileOnlyWhenReadAndEmptied)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Restart();
-        Form1->Settings.SourceDir = "in/";
-        Form1->Settings.DestDir = "out/";
+        Form1->Run().Settings.SourceDir = "in/";
+        Form1->Run().Settings.DestDir = "out/";
         for (const char* f : kFiles)
             std::filesystem::remove(In(f));
         wt::WriteBytes(Out("results.txt"), "kept\r\n");
@@ -263,8 +263,8 @@ TEST_F(SaveTest, CountThatDiffersFromTheGridRefusesTheSave)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Restart();
-        Form1->Settings.SourceDir = "in/";
-        Form1->Settings.DestDir = "out/";
+        Form1->Run().Settings.SourceDir = "in/";
+        Form1->Run().Settings.DestDir = "out/";
         for (const char* f : kFiles)
             wt::WriteBytes(Out(f), "old\r\n");
         ReadThree();
@@ -322,8 +322,8 @@ TEST_F(SaveTest, Top1kWritesTheFirstThousandByPercentage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Restart();
-        Form1->Settings.SourceDir = "in/";
-        Form1->Settings.DestDir = "out/";
+        Form1->Run().Settings.SourceDir = "in/";
+        Form1->Run().Settings.DestDir = "out/";
         const std::vector<Numbered> dat = ManyResults(c.results);
         wt::WriteResults(In("results.dat"), ResultsOf(dat));
         ControlsOf(Form1).CheckBox1->SetChecked(true);
@@ -381,7 +381,7 @@ TEST_F(SaveTest, FailedWriteLeavesTheOldFileAndRestoresTheButtons)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Restart();
-        Form1->Settings.SourceDir = "in/";
+        Form1->Run().Settings.SourceDir = "in/";
         std::filesystem::remove_all(Path("out"));
         std::filesystem::create_directory(Path("out"));
         const std::string oldDat = "old dat\r\n", oldTxt = "old txt\r\n", oldBunker = "old bunker\r\n";
@@ -394,7 +394,7 @@ TEST_F(SaveTest, FailedWriteLeavesTheOldFileAndRestoresTheButtons)
         }
         ReadThree();
         Press(ControlsOf(Form1).Button4);
-        Form1->Settings.DestDir = c.destDir;
+        Form1->Run().Settings.DestDir = c.destDir;
         wt::SetEnabledCommands(*Form1, "Button1 Button4 Button8 Btn_genResults");
         const std::string listing = wt::ListingBesideTheLock(Path("out"));
         boxes.Clear();

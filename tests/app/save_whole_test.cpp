@@ -114,7 +114,7 @@ TEST_F(SaveWholeTest, AFailingFileChangesNoFileOfTheSave)
         TickAll();
         Read();
         Press(ControlsOf(Form1).Button4); // ranked: every row is red and differs from its file
-        Form1->Settings.DestDir = "out/";
+        Form1->Run().Settings.DestDir = "out/";
         const std::string listing = wt::ListingBesideTheLock(Path("out"));
         {
             FaultHookScope hook([&](const kalvimo::FaultPoint& p) {
@@ -152,7 +152,7 @@ TEST_F(SaveWholeTest, AFileHeldOpenByAnotherProgramStopsTheSaveBeforeAnythingIsR
         wt::WriteBytes(Path(std::string("out/") + f), std::string("old ") + f + "\r\n");
     Read();
     Press(ControlsOf(Form1).Button4);
-    Form1->Settings.DestDir = "out/";
+    Form1->Run().Settings.DestDir = "out/";
     const std::string listing = wt::ListingBesideTheLock(Path("out"));
     const HANDLE editor =
         ::CreateFileW(kalvimo::platform::PathOf(Path("out/bunker.rst")).wstring().c_str(), GENERIC_READ | GENERIC_WRITE,

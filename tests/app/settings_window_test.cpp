@@ -55,12 +55,12 @@ TEST_F(SettingsWindowTest, StartUpPlacesTheWindowAndAppliesStyle0)
     EXPECT_TRUE(ControlsOf(Form1).Button6->isHidden());
     EXPECT_EQ(Form1->Width(), 433);
     EXPECT_EQ(Form1->Height(), 308);
-    EXPECT_EQ(Form1->Settings.StyleIndex, 0);
-    EXPECT_EQ(Form1->Settings.PanelColor, 255);
-    EXPECT_EQ(Form1->Settings.SourceDir, "/data/in/");
-    EXPECT_EQ(Form1->Settings.DestDir, "/data/out/");
-    EXPECT_EQ(Form1->Settings.ExternPoints, 35);
-    EXPECT_EQ(Form1->Settings.ServerPoints, 2507);
+    EXPECT_EQ(Form1->Run().Settings.StyleIndex, 0);
+    EXPECT_EQ(Form1->Run().Settings.PanelColor, 255);
+    EXPECT_EQ(Form1->Run().Settings.SourceDir, "/data/in/");
+    EXPECT_EQ(Form1->Run().Settings.DestDir, "/data/out/");
+    EXPECT_EQ(Form1->Run().Settings.ExternPoints, 35);
+    EXPECT_EQ(Form1->Run().Settings.ServerPoints, 2507);
 }
 
 TEST_F(SettingsWindowTest, Style2TakesTheCustomColoursAndStyle7NoStyle)
@@ -76,7 +76,7 @@ TEST_F(SettingsWindowTest, Style2TakesTheCustomColoursAndStyle7NoStyle)
 
     v[2] = "7";
     StartWith(SettingsFile(v));
-    EXPECT_EQ(Form1->Settings.StyleIndex, 7);
+    EXPECT_EQ(Form1->Run().Settings.StyleIndex, 7);
     EXPECT_EQ(Form1->Color(), 13285322);
     EXPECT_EQ(ControlsOf(Form1).Panel2->Color(), 12615935);
     EXPECT_EQ(Form1->Width(), 425);
@@ -92,7 +92,7 @@ TEST_F(SettingsWindowTest, AShortFileIsDeletedAndReportedInAPlainBox)
     EXPECT_EQ(wt::Text(boxes.entries[0].text), "mervo.rc ist ungültig, und wird auf Standard zurückgesetzt");
     EXPECT_FALSE(wt::Exists(Path("mervo.rc")));
     EXPECT_EQ(Form1->Left(), 187);
-    EXPECT_EQ(Form1->Settings.StyleIndex, 1);
+    EXPECT_EQ(Form1->Run().Settings.StyleIndex, 1);
     EXPECT_EQ(Form1->GetBorderStyle(), tk::BorderStyle::None);
 }
 
@@ -107,9 +107,9 @@ TEST_F(SettingsWindowTest, ABadValueLineShowsTheFehlerBoxAndKeepsWhatWasTakenBef
     EXPECT_EQ(wt::Text(box.text), "EConvertError\r\n'zwölf' ist kein gültiger Integerwert\r\n\r\n"
                                   "mervo.rc ist ungültig, Optionen werden zurückgesetzt");
     EXPECT_EQ(Form1->Left(), 100);
-    EXPECT_EQ(Form1->Settings.SourceDir, "/data/in/");
-    EXPECT_EQ(Form1->Settings.StyleIndex, 1);
-    EXPECT_EQ(Form1->Settings.PanelColor, 12615935);
+    EXPECT_EQ(Form1->Run().Settings.SourceDir, "/data/in/");
+    EXPECT_EQ(Form1->Run().Settings.StyleIndex, 1);
+    EXPECT_EQ(Form1->Run().Settings.PanelColor, 12615935);
     // Style 1 is the initial look: no border although the file said style 0.
     EXPECT_EQ(Form1->GetBorderStyle(), tk::BorderStyle::None);
     EXPECT_TRUE(wt::Exists(Path("mervo.rc")));
@@ -124,8 +124,8 @@ TEST_F(SettingsWindowTest, AnUnreadableFileGoesToTheErrorReportAndNoStyleIsAppli
     Start();
     ASSERT_EQ(boxes.entries.size(), 1u) << wt::Describe(boxes);
     EXPECT_EQ(boxes.entries[0].kind, Kind::ErrorReport);
-    EXPECT_EQ(Form1->Settings.StyleIndex, 0);
-    EXPECT_EQ(Form1->Settings.PanelColor, 0);
+    EXPECT_EQ(Form1->Run().Settings.StyleIndex, 0);
+    EXPECT_EQ(Form1->Run().Settings.PanelColor, 0);
     EXPECT_EQ(Form1->Color(), 13285322);
     EXPECT_EQ(Form1->GetBorderStyle(), tk::BorderStyle::None);
 }

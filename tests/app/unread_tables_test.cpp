@@ -163,11 +163,11 @@ TEST_F(UnreadTablesTest, SaveIntoTheSourceFolderRefusesToReplaceAFileItsTableDid
 #endif
         WriteResults("in/results.txt", Numbered("txt", 281));
         WriteResults("in/bunker.rst", Numbered("bunker", 5000));
-        Form1->Settings.SourceDir = "other/";
+        Form1->Run().Settings.SourceDir = "other/";
         c.prepare();
         Press(ControlsOf(Form1).Button4); // every caption red
-        Form1->Settings.SourceDir = "in/";
-        Form1->Settings.DestDir = c.destDir;
+        Form1->Run().Settings.SourceDir = "in/";
+        Form1->Run().Settings.DestDir = c.destDir;
         const std::string in = Folder("in");
         const std::string enabled = wt::EnabledCommands(*Form1);
         boxes.Clear();
@@ -234,8 +234,8 @@ TEST_F(UnreadTablesTest, SaveIntoAnotherFolderAsksBeforeResultsOfAFileThereWould
             wt::WriteBytes(Path("out/results.dat"), c.outDat);
             wt::WriteBytes(Path("out/results.txt"), c.outTxt);
             wt::WriteBytes(Path("out/bunker.rst"), c.outBunker);
-            Form1->Settings.SourceDir = "in/";
-            Form1->Settings.DestDir = "out/";
+            Form1->Run().Settings.SourceDir = "in/";
+            Form1->Run().Settings.DestDir = "out/";
             for (tk::CheckBox* b : Boxes())
                 b->SetChecked(true);
             Read();

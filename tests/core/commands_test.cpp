@@ -330,9 +330,10 @@ TEST_F(CommandsTest, SaveGivesItsRefusalsAndWhatItDidAsText)
 {
     TempDir dest;
     const std::string destDir = dest.Root().string() + "/";
-    std::array<bool, kFileTableCount> readThisRun{};
-    std::array<TableFiles, kFileTableCount> files;
-    TableLinks links;
+    RunState records;
+    std::array<bool, kFileTableCount>& readThisRun = records.ReadThisRun;
+    std::array<TableFiles, kFileTableCount>& files = records.FilesOfTable;
+    TableLinks& links = records.SaveLinks;
     const auto readInto = [&](TableId id, const char* name, const std::vector<int32_t>& points) {
         const std::string path = Read(id, name, ResultsBytes(points));
         readThisRun[static_cast<size_t>(id)] = true;
@@ -350,7 +351,7 @@ TEST_F(CommandsTest, SaveGivesItsRefusalsAndWhatItDidAsText)
         return false;
     };
     inputs.onWriting = [&](TableId id) { writing.push_back(id); };
-    const TableRecords records{readThisRun, files, seen, links};
+    records.Seen = seen; // what the reads above saw
 
     // Linked tables go together or not at all.
     const SaveOutcome linked = SaveTables(*s, inputs, records, nullptr);

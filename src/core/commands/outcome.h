@@ -8,6 +8,7 @@
 
 #include "core/host.h"
 #include "core/results/result_table.h"
+#include "core/settings/settings_values.h"
 #include "core/storage/save_plan.h"
 #include "core/storage/save_set.h"
 #include "core/storage/seen_files.h"
@@ -32,13 +33,28 @@ struct Notice {
     std::string BoxText() const { return errorName.empty() ? text : errorName + "\r\n" + text; }
 };
 
-// What the run knows of the files of its tables, which the read and the
-// save keep up to date (indexed by TableId).
-struct TableRecords {
-    std::array<bool, kFileTableCount>& readThisRun;
-    std::array<TableFiles, kFileTableCount>& filesOfTable;
-    SeenFiles& seen;
-    TableLinks& links;
+// The state of a run beside its tables, one object that the windows and the
+// core's commands share: the settings values, and what the run knows of the
+// files of its tables, which the read and the save keep up to date (indexed
+// by TableId).
+struct RunState {
+    // The settings values (folders, style, colours, reconciliation figures).
+    SettingsValues Settings;
+    // Whether each file's table was read in this run; only such a table's
+    // file is deleted when it became empty.
+    std::array<bool, kFileTableCount> ReadThisRun{};
+    // The files whose results each table holds: the file its latest read
+    // read, and every file a save wrote it to since. A save does not replace
+    // another file with results without a word, and the upload set builder
+    // does not pour into a table whose file in the source folder it does not
+    // hold.
+    std::array<TableFiles, kFileTableCount> FilesOfTable;
+    // What this run last saw at each result file, read or written; a save
+    // refuses to replace a file that has changed since.
+    SeenFiles Seen;
+    // Tables whose results were moved between them since they were last
+    // saved together; results.txt and bunker.rst once results.txt is poured.
+    TableLinks SaveLinks;
 };
 
 // The file at path gets table[1..Figures.Count] as the table stands when

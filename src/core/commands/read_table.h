@@ -50,12 +50,11 @@ struct ReadTablesOutcome {
 };
 
 // "Daten lesen": each ticked table in turn, from its file in the source
-// folder. Before it is read, records.seen remembers what the file is and a
+// folder. Before it is read, records.Seen remembers what the file is and a
 // link of the table to another ends once both have been read again. A
 // missing file leaves the table as it was, standing for that path; a read
 // one is the table's only file, read in this run. The scratch records of
 // the reads are given back at the end.
-ReadTablesOutcome ReadTables(ResultStore& store, const ReadTablesInputs& inputs, const TableRecords& records,
-                             Host* host);
+ReadTablesOutcome ReadTables(ResultStore& store, const ReadTablesInputs& inputs, RunState& records, Host* host);
 
 } // namespace kalvimo

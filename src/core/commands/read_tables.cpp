@@ -4,8 +4,7 @@
 
 namespace kalvimo {
 
-ReadTablesOutcome ReadTables(ResultStore& store, const ReadTablesInputs& inputs, const TableRecords& records,
-                             Host* host)
+ReadTablesOutcome ReadTables(ResultStore& store, const ReadTablesInputs& inputs, RunState& records, Host* host)
 {
     static const char* const names[kFileTableCount] = {"results.dat", "results.txt", "bunker.rst"};
     ReadTablesOutcome outcome;
@@ -15,26 +14,26 @@ ReadTablesOutcome ReadTables(ResultStore& store, const ReadTablesInputs& inputs,
             continue;
         const std::string path = inputs.sourceDir + names[at];
         // What a later save must find there.
-        records.seen.RememberBeforeRead(path);
+        records.Seen.RememberBeforeRead(path);
         const platform::FileStatus status = platform::StatusOf(path);
         const bool there = status.exists && !status.directory;
         if (there)
-            records.links.ReadAgain(at);
+            records.SaveLinks.ReadAgain(at);
         if (!there) {
             outcome.missing.push_back(names[at]);
-            records.filesOfTable[at].Add(path); // the table stands for no file there
+            records.FilesOfTable[at].Add(path); // the table stands for no file there
             continue;
         }
         outcome.anyRead = true;
-        records.readThisRun[at] = false;
-        records.filesOfTable[at].Clear();
+        records.ReadThisRun[at] = false;
+        records.FilesOfTable[at].Clear();
         const TableReadOutcome read =
-            ReadFileTable(store, id, path, names[at], records.seen, FailedRead::KeepsTable, host, [&] {
+            ReadFileTable(store, id, path, names[at], records.Seen, FailedRead::KeepsTable, host, [&] {
                 if (inputs.onEmptied)
                     inputs.onEmptied(id);
             });
-        records.readThisRun[at] = true;
-        records.filesOfTable[at].Read(path);
+        records.ReadThisRun[at] = true;
+        records.FilesOfTable[at].Read(path);
         if (inputs.onRead)
             inputs.onRead(id, read);
     }

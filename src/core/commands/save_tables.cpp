@@ -35,14 +35,14 @@ std::string NoDestinationLockText(const std::string& folder)
            "beim Sichern nicht erkannt.";
 }
 
-SaveOutcome SaveTables(ResultStore& store, const SaveInputs& inputs, const TableRecords& records, Host* host)
+SaveOutcome SaveTables(ResultStore& store, const SaveInputs& inputs, RunState& records, Host* host)
 {
     // The boxes are looked at once: the files of one save go to disk as a whole.
     std::vector<SaveRow> rows;
     for (size_t at = 0; at < kFileTableCount; ++at)
         rows.push_back(
-            {kFileNames[at], inputs.ticked[at], store.File(static_cast<TableId>(at)).Figures, records.readThisRun[at]});
-    const SavePlan plan = PlanSave(rows, records.links);
+            {kFileNames[at], inputs.ticked[at], store.File(static_cast<TableId>(at)).Figures, records.ReadThisRun[at]});
+    const SavePlan plan = PlanSave(rows, records.SaveLinks);
 
     SaveOutcome outcome;
     std::vector<SaveItem> items;
@@ -53,7 +53,7 @@ SaveOutcome SaveTables(ResultStore& store, const SaveInputs& inputs, const Table
         if (action == SaveAction::Leave)
             continue;
         const std::string path = inputs.destDir + rows[at].file;
-        replaced.push_back({path, &records.filesOfTable[at]});
+        replaced.push_back({path, &records.FilesOfTable[at]});
         if (action == SaveAction::Delete) {
             items.push_back({path, {}});
             outcome.done.push_back(rows[at].file + " gelöscht");
@@ -96,14 +96,14 @@ SaveOutcome SaveTables(ResultStore& store, const SaveInputs& inputs, const Table
         return outcome;
     }
     try {
-        SaveAsWhole(items, host, &records.seen);
+        SaveAsWhole(items, host, &records.Seen);
     } catch (const ChangedOnDiskError& changed) {
         return refuse(changed.what());
     }
-    records.links.SavedTogether(rows);
+    records.SaveLinks.SavedTogether(rows);
     for (size_t at = 0; at < kFileTableCount; ++at) {
         if (plan.actions[at] == SaveAction::Write)
-            records.filesOfTable[at].Add(inputs.destDir + rows[at].file);
+            records.FilesOfTable[at].Add(inputs.destDir + rows[at].file);
         if (rows[at].ticked)
             store.File(static_cast<TableId>(at)).Unsaved = false;
     }

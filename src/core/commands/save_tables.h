@@ -67,6 +67,6 @@ struct SaveOutcome {
 // SaveAsWhole, whose ChangedOnDiskError is a refusal. A finished save ends
 // the links of the tables saved together, adds the destination file to each
 // written table's files and leaves the ticked tables not unsaved.
-SaveOutcome SaveTables(ResultStore& store, const SaveInputs& inputs, const TableRecords& records, Host* host);
+SaveOutcome SaveTables(ResultStore& store, const SaveInputs& inputs, RunState& records, Host* host);
 
 } // namespace kalvimo
