@@ -7,6 +7,7 @@
 
 #include "app/command_guard.h"
 #include "app/look.h"
+#include "app/main_window.h"
 #include "core/host.h"
 #include "core/ranking/rank_table.h"
 #include "core/commands/outcome.h"
@@ -27,14 +28,7 @@ enum class UploadStep;
 struct TableReadOutcome;
 } // namespace kalvimo
 
-// The count and points texts of the result grid, as the window shows them.
-struct ShownFigureTexts {
-    QString DatCount, DatPoints;
-    QString TxtCount, TxtPoints;
-    QString BunkerCount, BunkerPoints;
-};
-
-class TForm1 : public tk::Form {
+class TForm1 : public tk::Form, public MainWindow {
     Q_OBJECT
 public:
     // Creates the window; its creation handler reads the settings file of
@@ -47,25 +41,28 @@ public:
     TForm2* Form2() const { return form2_; }
     TForm3* Form3() const { return form3_; }
 
-    // What the side windows take from this one.
-    QString TitleText() const;
-    // The look as it stands: border, X and _, colours, outer size.
-    WindowLook Look() const;
-    void ApplyLook(const WindowLook& look);
-    ShownFigureTexts ShownFigures() const;
+    // What the side windows take from this one (MainWindow).
+    int Left() const override { return tk::Form::Left(); }
+    int Top() const override { return tk::Form::Top(); }
+    void SetLeft(int left) override { tk::Form::SetLeft(left); }
+    void SetTop(int top) override { tk::Form::SetTop(top); }
+    QString TitleText() const override;
+    WindowLook Look() const override;
+    void ApplyLook(const WindowLook& look) override;
+    ShownFigureTexts ShownFigures() const override;
     // "Daten lesen" and "Daten sichern" name the source and destination
     // folder in effect in their tooltips, the rows their files' full paths
     // there; after the folders changed.
-    void ShowFolders();
+    void ShowFolders() override;
     // The target field "Mpts" of the upload set.
-    QString TargetText() const;
-    void SetTargetText(const QString& text);
+    QString TargetText() const override;
+    void SetTargetText(const QString& text) override;
 
     // All result data of the run.
     kalvimo::ResultStore& Store() { return *store_; }
     // The run's state beside its tables: the settings values and what the
     // run knows of the files of its tables, shared with the core's commands.
-    kalvimo::RunState& Run() { return run_; }
+    kalvimo::RunState& Run() override { return run_; }
 
     // The command guard's two steps (see CommandGuard, which every command
     // holds while it runs).

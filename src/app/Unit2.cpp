@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include "app/Unit1.h"
+#include "app/main_window.h"
 #include "app/figure_text.h"
 #include "app/key_filters.h"
 #include "app/title_bar.h"
@@ -39,7 +39,7 @@ QString FolderFieldText(const std::string& folder)
 
 } // namespace
 
-TForm2::TForm2(TForm1& main) : tk::Form(QStringLiteral("mervo - options")), main_(main)
+TForm2::TForm2(MainWindow& main) : tk::Form(QStringLiteral("mervo - options")), main_(main)
 {
     SetBorderStyle(tk::BorderStyle::None);
     SetClientSize(425, 281);

@@ -6,7 +6,7 @@
 #include "toolkit/form.h"
 #include "toolkit/painted.h"
 
-class TForm1;
+class MainWindow;
 
 // What the settings writer takes from the options window at exit: the texts
 // of the X and Y fields and of the two colour number fields, as typed, and
@@ -21,7 +21,7 @@ class TForm2 : public tk::Form {
     Q_OBJECT
 public:
     // Creates the window hidden; its creation handler reads from the main window.
-    explicit TForm2(TForm1& main);
+    explicit TForm2(MainWindow& main);
 
     // The main window's "Optionen": lays the window over the main window,
     // refreshes position fields, swatches and style choice, and shows it.
@@ -88,5 +88,5 @@ private:
     // "Quellordner" or "Zielordner"); true to go on.
     bool MayKeepFolder(tk::Edit* field, const QString& which);
 
-    TForm1& main_;
+    MainWindow& main_;
 };

@@ -7,7 +7,7 @@
 #include <QScopedValueRollback>
 #include <functional>
 
-#include "app/Unit1.h"
+#include "app/main_window.h"
 #include "app/figure_text.h"
 #include "app/key_filters.h"
 #include "app/title_bar.h"
@@ -40,7 +40,7 @@ constexpr KeyRule kSignedMptsRule{true, true, SignKey::Decimal, true};
 
 } // namespace
 
-TForm3::TForm3(TForm1& main) : tk::Form(QStringLiteral("mervo - results calculator")), main_(main)
+TForm3::TForm3(MainWindow& main) : tk::Form(QStringLiteral("mervo - results calculator")), main_(main)
 {
     // Designed with a single frame around a 425 x 281 client area; every
     // opening takes the main window's border and size instead.

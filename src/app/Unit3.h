@@ -6,13 +6,13 @@
 #include "toolkit/form.h"
 #include "toolkit/painted.h"
 
-class TForm1;
+class MainWindow;
 
 class TForm3 : public tk::Form {
     Q_OBJECT
 public:
     // Creates the window hidden; its creation handler reads from the main window.
-    explicit TForm3(TForm1& main);
+    explicit TForm3(MainWindow& main);
 
     // The main window's "Rechner": lays the window over the main window and
     // shows it; FormShow fills the rows.
@@ -63,7 +63,7 @@ private:
     // Writes the partner field of the Edit5/Edit6 pair.
     void WritePartner(tk::Edit* partner, const QString& text);
 
-    TForm1& main_;
+    MainWindow& main_;
     // While set, Edit6's change event leaves its rule to the caller.
     bool settingTarget_ = false;
     // How deep the Edit5/Edit6 exchange is nested; stops a runaway exchange.
