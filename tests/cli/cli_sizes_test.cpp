@@ -126,6 +126,17 @@ TEST_F(CliSizesTest, CommandsRefuseAFileBeyondTheirTableBeforeHoldingIt)
     const auto size = static_cast<long>(std::filesystem::file_size(Path("results.txt")));
     ASSERT_GT(size, 50L << 20);
     const auto before = Digest();
+    // A child's peak includes what it held as a fork of this test program
+    // before it became kalvimo-cli: the peak of a run that reads nothing is
+    // taken off.
+    const long baseline = [&] {
+        const clitest::Started started = clitest::StartCli(folder_, {"--version"}, "baseline");
+        int status = 0;
+        rusage usage{};
+        EXPECT_EQ(wait4(started.pid, &status, 0, &usage), started.pid);
+        (void)clitest::FinishCli({-1, started.outPath, started.errPath});
+        return usage.ru_maxrss * 1024L; // ru_maxrss is in KiB
+    }();
     const std::vector<std::vector<std::string>> commands = {
         {"rank", "--by", "points", "results.txt", "-o", "ranked.txt"},
         {"upload", "--txt", "results.txt", "--bunker", "bunker.rst", "--target", "5"},
@@ -141,7 +152,7 @@ TEST_F(CliSizesTest, CommandsRefuseAFileBeyondTheirTableBeforeHoldingIt)
         EXPECT_EQ(WEXITSTATUS(status), 1);
         EXPECT_NE(run.err.find("results.txt enthält 100001 Results, Platz ist nur für 100000."), std::string::npos)
             << run.err;
-        EXPECT_LT(usage.ru_maxrss * 1024L, size / 2); // ru_maxrss is in KiB
+        EXPECT_LT(usage.ru_maxrss * 1024L - baseline, size / 2);
         EXPECT_EQ(Digest(), before);
     }
 #endif
