@@ -174,6 +174,24 @@ private:
     std::string lines_;
 };
 
+// Merges the file of kind of every folder, in their order, into its table
+// and prints the line of that file; whether the table changed.
+bool MergeFromFolders(Merging& merging, ResultFileKind kind, const std::vector<std::string>& folders)
+{
+    int64_t added = 0;
+    int64_t skipped = 0;
+    for (const std::string& folder : folders) {
+        const std::string path = InFolder(folder, NameOfKind(kind));
+        if (!platform::LinkStatusOf(path).exists)
+            continue; // this machine keeps no such file
+        const MergeOutcome outcome = merging.Merge(kind, path);
+        added += outcome.Added;
+        skipped += outcome.Skipped;
+    }
+    merging.Line(NameOfKind(kind), added, skipped);
+    return added > 0;
+}
+
 // merge [--into DIR] DIR...: each of the three files of every DIR into that of --into.
 int MergeFolders(const Call& call)
 {
@@ -204,21 +222,9 @@ int MergeFolders(const Call& call)
     }
 
     std::vector<SaveItem> changed;
-    for (const ResultFileKind kind : kKinds) {
-        int64_t added = 0;
-        int64_t skipped = 0;
-        for (const std::string& folder : folders) {
-            const std::string path = InFolder(folder, NameOfKind(kind));
-            if (!platform::LinkStatusOf(path).exists)
-                continue; // this machine keeps no such file
-            const MergeOutcome outcome = merging.Merge(kind, path);
-            added += outcome.Added;
-            skipped += outcome.Skipped;
-        }
-        merging.Line(NameOfKind(kind), added, skipped);
-        if (added > 0)
+    for (const ResultFileKind kind : kKinds)
+        if (MergeFromFolders(merging, kind, folders))
             changed.push_back(merging.TableFile(InFolder(into, NameOfKind(kind)), kind));
-    }
     if (!call.dryRun && !changed.empty())
         session.Save(changed);
     merging.Print();
