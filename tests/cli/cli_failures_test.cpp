@@ -180,12 +180,6 @@ TEST_F(CliTest, ACraftedRecordActsOnNothing)
 TEST_F(CliTest, FileChangedSinceItWasReadIsNotReplaced)
 {
     const std::string appended = "late\r\n12.000000 (1.0 Mpts)\r\n";
-    const auto writing = [&] {
-        for (const auto& e : std::filesystem::directory_iterator(folder_))
-            if (e.path().filename().string().rfind(".results.dat.kalvimo-", 0) == 0)
-                return true;
-        return false;
-    };
     bool appendedWhileWriting = false;
     for (int attempt = 0; attempt < 10 && !appendedWhileWriting; ++attempt) {
         SCOPED_TRACE(attempt);
@@ -194,20 +188,7 @@ TEST_F(CliTest, FileChangedSinceItWasReadIsNotReplaced)
         const std::string original = clitest::ReadFile(Path("results.dat"));
         const clitest::Started cli =
             clitest::StartCli(folder_, {"dedupe", "results.dat", "-o", "results.dat", "--dups", "results.dup"});
-        while (!appendedWhileWriting && !clitest::Ended(cli)) {
-            if (writing()) {
-                clitest::Pause(cli);
-                if (writing()) {
-                    std::ofstream f(kalvimo::platform::PathOf(Path("results.dat")), std::ios::binary | std::ios::app);
-                    ASSERT_TRUE(f.is_open());
-                    f << appended;
-                    f.close();
-                    appendedWhileWriting = true;
-                }
-                clitest::Resume(cli);
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
+        appendedWhileWriting = clitest::AppendWhileWriting(cli, folder_, "results.dat", appended);
         const clitest::Run run = clitest::FinishCli(cli);
         if (!appendedWhileWriting)
             continue;

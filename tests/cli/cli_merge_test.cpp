@@ -311,12 +311,6 @@ TEST_F(CliMergeTest, ACraftedRecordStopsTheSaveIntoItsFolderOnly)
 TEST_F(CliMergeTest, AFileOfIntoChangedMeanwhileIsNotReplaced)
 {
     const std::string appended = "late\r\n12.000000 (1.0 Mpts)\r\n";
-    const auto writing = [&] {
-        for (const auto& e : std::filesystem::directory_iterator(folder_))
-            if (e.path().filename().string().rfind(".results.dat.kalvimo-", 0) == 0)
-                return true;
-        return false;
-    };
     {
         fixtures::Options o;
         o.seed = 8;
@@ -329,20 +323,7 @@ TEST_F(CliMergeTest, AFileOfIntoChangedMeanwhileIsNotReplaced)
         SCOPED_TRACE(attempt);
         Write("results.dat", R("own", S1));
         const clitest::Started cli = clitest::StartCli(folder_, {"merge", "../a"});
-        while (!appendedWhileWriting && !clitest::Ended(cli)) {
-            if (writing()) {
-                clitest::Pause(cli);
-                if (writing()) {
-                    std::ofstream f(kalvimo::platform::PathOf(Path("results.dat")), std::ios::binary | std::ios::app);
-                    ASSERT_TRUE(f.is_open());
-                    f << appended;
-                    f.close();
-                    appendedWhileWriting = true;
-                }
-                clitest::Resume(cli);
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
+        appendedWhileWriting = clitest::AppendWhileWriting(cli, folder_, "results.dat", appended);
         const clitest::Run run = clitest::FinishCli(cli);
         if (!appendedWhileWriting)
             continue;

@@ -12,11 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/platform/platform.h"
@@ -191,6 +193,40 @@ inline void Resume(const Started& started) { ::kill(started.pid, SIGCONT); }
 inline Run RunCli(const std::string& folder, const std::vector<std::string>& args)
 {
     return FinishCli(StartCli(folder, args));
+}
+
+// Watches a started kalvimo-cli until a temporary of the file name in folder
+// stands beside it (the program is writing its new version), holds the
+// program there, appends bytes to the file as the client would and lets the
+// program go on; false when it ended before it was caught writing.
+inline bool AppendWhileWriting(const Started& cli, const std::string& folder, const std::string& name,
+                               const std::string& bytes)
+{
+    const std::string temporary = "." + name + ".kalvimo-";
+    const auto writing = [&] {
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.path().filename().string().rfind(temporary, 0) == 0)
+                return true;
+        return false;
+    };
+    while (!Ended(cli)) {
+        if (writing()) {
+            Pause(cli);
+            bool appended = false;
+            if (writing()) {
+                std::ofstream f(kalvimo::platform::PathOf(folder + "/" + name), std::ios::binary | std::ios::app);
+                EXPECT_TRUE(f.is_open()) << name;
+                f << bytes;
+                f.close();
+                appended = true;
+            }
+            Resume(cli);
+            if (appended)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return false;
 }
 
 // Every file of a folder (names and bytes), to compare before and after.
