@@ -31,6 +31,16 @@ protected:
     void Write(const std::string& name, const std::string& bytes) { temp_.Write("work/" + name, bytes); }
 
     clitest::Run Run(const std::vector<std::string>& args) { return clitest::RunCli(folder_, args); }
+    // A refusal: the status, nothing on standard output, and one line on
+    // standard error that holds message.
+    static void ExpectRefusedInOneLine(const clitest::Run& run, int status, const std::string& message)
+    {
+        EXPECT_EQ(run.status, status);
+        EXPECT_EQ(run.out, "");
+        ASSERT_FALSE(run.err.empty());
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err; // one line
+        EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+    }
 
     testfiles::TempDir temp_{"kalvimo-cli-"};
     std::string root_ = temp_.Root().string(), folder_ = root_ + "/work";

@@ -272,11 +272,7 @@ TEST_F(CliMergeTest, RefusalsChangeNoFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const clitest::Run run = Run(c.args);
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.out, "");
-        ASSERT_FALSE(run.err.empty());
-        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err; // one line
-        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        ExpectRefusedInOneLine(run, c.status, c.message);
         EXPECT_EQ(Everything(), before);
     }
 }

@@ -20,6 +20,15 @@ void CheckCount(const ResultStore& store, const ResultTable& table, int32_t coun
         throw InternalError("Sortierung von " + std::to_string(count) + " Results über die Größe einer Tabelle hinaus");
 }
 
+// CheckCount, and that the first n of the count can be written.
+void CheckCountAndWritten(const ResultStore& store, const ResultTable& table, int32_t count, int32_t n)
+{
+    CheckCount(store, table, count);
+    if (n < 0 || n > count)
+        throw InternalError("Schreiben von " + std::to_string(n) + " der " + std::to_string(count) +
+                            " sortierten Results");
+}
+
 // Writes the settled stretch of a table being ranked on a thread of its own,
 // while the ranking goes on with the records behind it: the two never touch
 // the same record, and the writing changes no line's reference count. The
@@ -136,10 +145,7 @@ void RankTable(ResultStore& store, ResultTable& table, int32_t count, SortKey ke
 void RankTableAndWrite(ResultStore& store, ResultTable& table, int32_t count, SortKey key, int32_t n, ByteSink& sink,
                        Host* host)
 {
-    CheckCount(store, table, count);
-    if (n < 0 || n > count)
-        throw InternalError("Schreiben von " + std::to_string(n) + " der " + std::to_string(count) +
-                            " sortierten Results");
+    CheckCountAndWritten(store, table, count, n);
     SettledWriter writer(table.Entries(count), n, sink);
     if (count > 1)
         (key == SortKey::Percent ? SortByPercent : SortByPoints)(table, count, host, {},
@@ -150,10 +156,7 @@ void RankTableAndWrite(ResultStore& store, ResultTable& table, int32_t count, So
 void RankFirstAndWrite(ResultStore& store, ResultTable& table, int32_t count, SortKey key, int32_t n, ByteSink& sink,
                        Host* host)
 {
-    CheckCount(store, table, count);
-    if (n < 0 || n > count)
-        throw InternalError("Schreiben von " + std::to_string(n) + " der " + std::to_string(count) +
-                            " sortierten Results");
+    CheckCountAndWritten(store, table, count, n);
     if (count > 1)
         (key == SortKey::Percent ? SortFirstByPercent : SortFirstByPoints)(table, count, n, host);
     WriteResults(table, n, sink, nullptr);
