@@ -228,6 +228,37 @@ TEST(LateWrites, AWriterThatOpenedTheOldFileBeforeTheSaveStillWritesIntoAFileWit
     }
 }
 
+// results.dat did not exist when the save began, and the client makes it
+// (its first result) just before the new file is put in place: that file is
+// never replaced. The save stops with nothing saved, and the client's file
+// stays as it wrote it.
+TEST(LateWrites, AFileThatAppearsWhileTheSaveRunsIsNotReplaced)
+{
+    TempDir dir;
+    const std::string path = dir.Path("results.dat");
+    const std::string first = "c\r\n3.000000 (0.3 Mpts)\r\n";
+    bool appeared = false;
+    SetFaultHook([&](const FaultPoint& p) {
+        if (p.step == WriteStep::Rename && p.path == path && !appeared) {
+            appeared = true;
+            Append(dir.Write("results.dat", ""), first);
+        }
+        return 0;
+    });
+    Messages host;
+    std::string refusal;
+    try {
+        SaveAsWhole({{path, [](ByteSink& sink) { sink.Write(kRanked.data(), kRanked.size()); }}}, &host, nullptr);
+    } catch (const IoError& e) {
+        refusal = e.what();
+    }
+    SetFaultHook({});
+    EXPECT_TRUE(appeared);
+    EXPECT_EQ(ReadAll(path), first);
+    EXPECT_NE(refusal.find("Es wurde nichts gesichert, alle Dateien sind unverändert."), std::string::npos) << refusal;
+    EXPECT_EQ(testing::Listing(dir.Root()), "results.dat");
+}
+
 // The results an appender wrote, one id a result, taken from all the bytes.
 std::set<int> AppendedIds(const std::string& bytes)
 {

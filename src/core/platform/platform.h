@@ -109,6 +109,8 @@ int CloseFile(FileHandle handle);
 int SyncFolder(const std::string& folder);
 // Moves from over to, replacing a file there in one step.
 int RenameOver(const std::string& from, const std::string& to);
+// Moves from to to, where nothing may be: EEXIST when a file is there.
+int RenameNoReplace(const std::string& from, const std::string& to);
 // Whether a handle open on a file can stand in the way of replacing it
 // (Windows, where the file system lacks POSIX renames): a save closes its
 // own handles on the old file while it is replaced.

@@ -185,6 +185,20 @@ int RenameOver(const std::string& from, const std::string& to)
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+int RenameNoReplace(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without it: a second name, which is never made over a
+    // file, then the first one goes.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return errno;
+    (void)::unlink(from.c_str());
+    return 0;
+}
+
 int LinkFile(const std::string& from, const std::string& to)
 {
     return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;

@@ -674,6 +674,14 @@ int RenameOver(const std::string& from, const std::string& to)
     return 0;
 }
 
+int RenameNoReplace(const std::string& from, const std::string& to)
+{
+    std::wstring wideFrom, wideTo;
+    if (!ToWide(from, wideFrom) || !ToWide(to, wideTo))
+        return EILSEQ;
+    return ::MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_WRITE_THROUGH) ? 0 : LastError();
+}
+
 int LinkFile(const std::string& from, const std::string& to)
 {
     std::wstring wideFrom, wideTo;

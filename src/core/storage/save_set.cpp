@@ -665,7 +665,12 @@ void SaveAsWhole(const std::vector<SaveItem>& items, Host* host, SeenFiles* seen
             // that hinders the rename, it is let go for that moment.
             if (platform::kOpenFilesHinderReplacing)
                 e.backupMark.Drop();
-            error = Step(WriteStep::Rename, e.target, [&] { return platform::RenameOver(e.temp->Path(), e.target); });
+            // A file that was not there when the save began may have come
+            // since (the client's first result): it is never replaced.
+            error = Step(WriteStep::Rename, e.target, [&] {
+                return e.old.exists ? platform::RenameOver(e.temp->Path(), e.target)
+                                    : platform::RenameNoReplace(e.temp->Path(), e.target);
+            });
             if (platform::kOpenFilesHinderReplacing && !e.backup.empty())
                 e.backupMark = InUseMark(e.backup);
         } else if (e.before != "-") {
