@@ -322,6 +322,13 @@ TEST_F(CliLockTest, AFolderWithoutAnyLockIsNamedInALineAndTheWorkGoesOn)
     ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
     const auto before = clitest::Snapshot(folder_);
 
+    // The program as that user can reach it, wherever the build lies (a
+    // checkout in a folder of root's own, such as one from mktemp -d).
+    const std::string bin = root_ + "/bin", program = bin + "/kalvimo-cli";
+    std::filesystem::create_directory(bin);
+    std::filesystem::copy_file(KALVIMO_CLI, program);
+    ASSERT_EQ(chmod(bin.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
     const std::string errPath = mine + "/stderr";
     const pid_t child = fork();
     if (child == 0) {
@@ -329,13 +336,12 @@ TEST_F(CliLockTest, AFolderWithoutAnyLockIsNamedInALineAndTheWorkGoesOn)
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (err < 0 || dup2(err, 2) < 0 || setgid(uid) != 0 || setuid(uid) != 0 || chdir(folder_.c_str()) != 0)
             _exit(127);
-        std::vector<std::string> words = {KALVIMO_CLI,         "rank", "--by", "points", "results.dat", "-o",
-                                          mine + "/ranked.dat"};
+        std::vector<std::string> words = {program, "rank", "--by", "points", "results.dat", "-o", mine + "/ranked.dat"};
         std::vector<char*> argv;
         for (std::string& w : words)
             argv.push_back(w.data());
         argv.push_back(nullptr);
-        execv(KALVIMO_CLI, argv.data());
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     int status = 0;
