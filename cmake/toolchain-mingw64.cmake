@@ -23,7 +23,7 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
 
 find_program(KALVIMO_WINE wine)
 if(KALVIMO_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${KALVIMO_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/windows/under_wine.sh)
 endif()
 
 # Try-compiles read this file again: hand them the Qt prefix as well.
