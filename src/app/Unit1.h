@@ -28,7 +28,7 @@ enum class UploadStep;
 struct TableReadOutcome;
 } // namespace kalvimo
 
-class TForm1 : public tk::Form, public MainWindow {
+class TForm1 : public tk::Form, public MainWindow, public GuardedWindow {
     Q_OBJECT
 public:
     // Creates the window; its creation handler reads the settings file of
@@ -66,11 +66,12 @@ public:
 
     // The command guard's two steps (see CommandGuard, which every command
     // holds while it runs).
-    void SaveAndDisableCommands();
-    void RestoreCommands();
+    void SaveAndDisableCommands() override;
+    void RestoreCommands() override;
     // Empties the status texts Label23 and Label16 (and what a finished
     // write left in Label23).
-    void ClearStatus();
+    void ClearStatus() override;
+    QWidget& Widget() override { return *this; }
 
     // Handlers.
     void FormCreate();
@@ -119,7 +120,7 @@ public:
     // The eight command buttons in the order of CommandEnabled.
     std::array<tk::Button*, CommandCount> CommandButtons() const;
     // Their enabled states as the command guard saved and will set them.
-    CommandStates& CommandEnabled() { return commandEnabled_; }
+    CommandStates& CommandEnabled() override { return commandEnabled_; }
 
     void MarkTxtAndBunkerLinked();
     // Finishes a save that was interrupted in the destination folder (and

@@ -15,8 +15,6 @@
 #include <array>
 #include <optional>
 
-class TForm1;
-
 // Positions of the main window's eight command buttons in their enabled states.
 enum Command : int {
     CmdButton1 = 0,   // "Daten lesen"
@@ -32,9 +30,25 @@ enum Command : int {
 // Whether each command button is enabled, saved by the guard while its command runs.
 using CommandStates = std::array<bool, CommandCount>;
 
+// What the guard takes of the window whose commands it guards.
+class GuardedWindow {
+public:
+    virtual QWidget& Widget() = 0;
+    // Saves the buttons' enabled states into CommandEnabled() and disables them.
+    virtual void SaveAndDisableCommands() = 0;
+    // Sets the buttons from CommandEnabled().
+    virtual void RestoreCommands() = 0;
+    // Empties the status line.
+    virtual void ClearStatus() = 0;
+    virtual CommandStates& CommandEnabled() = 0;
+
+protected:
+    ~GuardedWindow() = default;
+};
+
 class CommandGuard {
 public:
-    explicit CommandGuard(TForm1& form);
+    explicit CommandGuard(GuardedWindow& window);
     ~CommandGuard();
     CommandGuard(const CommandGuard&) = delete;
     CommandGuard& operator=(const CommandGuard&) = delete;
@@ -48,7 +62,8 @@ public:
 private:
     void RestoreFocus();
 
-    TForm1& form_;
+    GuardedWindow& window_;
+    QWidget& widget_;
     std::array<bool, CommandCount> atStart_{};
     std::optional<Command> leaveOnly_;
     int errorsInFlight_;
