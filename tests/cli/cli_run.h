@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -50,6 +51,7 @@ using testsupport::Quoted;
 struct Started {
     HANDLE process = nullptr;
     std::string outPath, errPath;
+    std::string failure; // what kept it from starting
 };
 
 // Starts kalvimo-cli ARGS... with folder as its working folder; standard
@@ -57,12 +59,19 @@ struct Started {
 inline Started StartCli(const std::string& folder, const std::vector<std::string>& args, const std::string& tag = "cli",
                         const std::string& input = {})
 {
-    Started started{nullptr, folder + "/../" + tag + "-stdout", folder + "/../" + tag + "-stderr"};
+    // Each start has files of its own: a file of an earlier start that is
+    // still being deleted cannot be opened again until its last handle goes.
+    static std::atomic<int> starts{0};
+    const std::string name = folder + "/../" + tag + "-" + std::to_string(++starts);
+    Started started{nullptr, name + "-stdout", name + "-stderr", {}};
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     const auto open = [&](const std::string& path, DWORD access, DWORD disposition) {
-        return ::CreateFileW(kalvimo::platform::PathOf(path).wstring().c_str(), access,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit, disposition,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE h = ::CreateFileW(kalvimo::platform::PathOf(path).wstring().c_str(), access,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit, disposition,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE && started.failure.empty())
+            started.failure = "cannot open " + path + ": error " + std::to_string(::GetLastError());
+        return h;
     };
     const HANDLE in = open(input.empty() ? std::string("NUL") : input, GENERIC_READ, OPEN_EXISTING);
     const HANDLE out = open(started.outPath, GENERIC_WRITE, CREATE_ALWAYS);
@@ -84,6 +93,8 @@ inline Started StartCli(const std::string& folder, const std::vector<std::string
                          &info)) {
         ::CloseHandle(info.hThread);
         started.process = info.hProcess;
+    } else if (started.failure.empty()) {
+        started.failure = "CreateProcessW: error " + std::to_string(::GetLastError());
     }
     for (HANDLE h : {in, out, err})
         if (h != INVALID_HANDLE_VALUE)
@@ -102,7 +113,7 @@ inline Run FinishCli(const Started& started)
     if (started.process)
         ::CloseHandle(started.process);
     run.out = ReadFile(started.outPath);
-    run.err = ReadFile(started.errPath);
+    run.err = started.failure + ReadFile(started.errPath);
     std::filesystem::remove(started.outPath);
     std::filesystem::remove(started.errPath);
     return run;
