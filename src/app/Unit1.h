@@ -90,6 +90,15 @@ public:
     void Button3Click();     // "X"
     void Button6Click();     // "_"
 
+    // Adds to the row's table (RowDat, RowTxt, RowBunker) every result of
+    // the file of its name in a folder the user picks that the table does not
+    // hold yet, as a command; the table is then unsaved until "Daten
+    // sichern". Only a row whose file "Daten lesen" read (or found missing)
+    // in the source folder takes results (MayMergeInto); the folder merged
+    // from is only read.
+    void MergeFromFolder(int row);
+    bool MayMergeInto(int row) const;
+
 private:
     // Controls, as the window lays them out; the window's own methods show
     // and take what others need, and tests reach them through Form1Controls.

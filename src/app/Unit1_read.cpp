@@ -16,14 +16,6 @@ std::string JoinedNames(const std::vector<std::string>& names)
         joined += (joined.empty() ? "" : ", ") + name;
     return joined;
 }
-
-// The commands each row enables once its file has been read.
-std::vector<Command> EnabledByRead(int row)
-{
-    if (row == RowDat)
-        return {CmdButton7};
-    return {CmdButton9, CmdBtnGenResults};
-}
 } // namespace
 
 void TForm1::Button1Click()

@@ -2,6 +2,7 @@
 // The three rows of the main window's result grid, and the host through
 // which long core operations keep the window alive and drive a gauge.
 #include <QString>
+#include <vector>
 
 #include "app/Unit1.h"
 #include "app/command_guard.h"
@@ -11,6 +12,15 @@
 #include "toolkit/text.h"
 
 enum RowIndex { RowDat = 0, RowTxt = 1, RowBunker = 2 };
+
+// The commands each row enables once its table holds results of its file
+// (read, or merged from another folder).
+inline std::vector<Command> EnabledByRead(int row)
+{
+    if (row == RowDat)
+        return {CmdButton7};
+    return {CmdButton9, CmdBtnGenResults};
+}
 
 // A row of the grid: its file's table (results, figures and state, as the
 // store keeps them) and the controls that show it.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "cli/commands.h"
 #include "cli/session.h"
 #include "core/errors.h"
+#include "core/commands/merge_folder.h"
 #include "core/numbers/convert.h"
 #include "core/platform/platform.h"
 #include "core/results/merge.h"
@@ -44,12 +46,6 @@ std::string FolderOf(const std::string& path)
     std::error_code ignored;
     const std::filesystem::path full = std::filesystem::weakly_canonical(folder.empty() ? "." : folder, ignored);
     return platform::Utf8Of(full.empty() ? folder : full);
-}
-
-// The file name in folder; in the working folder ("") the bare name.
-std::string InFolder(const std::string& folder, const char* name)
-{
-    return folder.empty() ? std::string(name) : platform::Utf8Of(platform::PathOf(folder) / name);
 }
 
 void RequireFolder(const std::string& folder)
@@ -181,10 +177,10 @@ bool MergeFromFolders(Merging& merging, ResultFileKind kind, const std::vector<s
     int64_t added = 0;
     int64_t skipped = 0;
     for (const std::string& folder : folders) {
-        const std::string path = InFolder(folder, NameOfKind(kind));
-        if (!platform::LinkStatusOf(path).exists)
+        const std::optional<std::string> path = MergedFileIn(folder, kind);
+        if (!path)
             continue; // this machine keeps no such file
-        const MergeOutcome outcome = merging.Merge(kind, path);
+        const MergeOutcome outcome = merging.Merge(kind, *path);
         added += outcome.Added;
         skipped += outcome.Skipped;
     }
@@ -209,14 +205,14 @@ int MergeFolders(const Call& call)
     Session& session = merging.Run();
     std::vector<std::string> files;
     for (const ResultFileKind kind : kKinds) {
-        files.push_back(InFolder(into, NameOfKind(kind)));
+        files.push_back(ResultFileInFolder(into, kind));
         for (const std::string& folder : folders)
-            files.push_back(InFolder(folder, NameOfKind(kind)));
+            files.push_back(ResultFileInFolder(folder, kind));
     }
     merging.Lock(files);
     // The tables as the files of --into hold them (empty for a missing one).
     for (const ResultFileKind kind : kKinds) {
-        const std::string target = InFolder(into, NameOfKind(kind));
+        const std::string target = ResultFileInFolder(into, kind);
         session.Load(target, TableOf(kind), true);
         merging.Loaded(target);
     }
@@ -224,7 +220,7 @@ int MergeFolders(const Call& call)
     std::vector<SaveItem> changed;
     for (const ResultFileKind kind : kKinds)
         if (MergeFromFolders(merging, kind, folders))
-            changed.push_back(merging.TableFile(InFolder(into, NameOfKind(kind)), kind));
+            changed.push_back(merging.TableFile(ResultFileInFolder(into, kind), kind));
     if (!call.dryRun && !changed.empty())
         session.Save(changed);
     merging.Print();
