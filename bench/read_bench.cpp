@@ -70,22 +70,19 @@ void BM_PlainRead(benchmark::State& state)
 
 int32_t ReadInto(kalvimo::ResultTable& work)
 {
-    int32_t count = 0, sum = 0;
-    double best = 0.0;
-    kalvimo::ReadResultFile(benchutil::LargeResultsFile().path, work, kalvimo::kWorkCapacity, count, sum, best,
-                            nullptr);
-    if (count != 500000)
+    kalvimo::Figures figures;
+    kalvimo::ReadResultFile(benchutil::LargeResultsFile().path, work, kalvimo::kWorkCapacity, figures, nullptr);
+    if (figures.Count != 500000)
         throw std::runtime_error("unexpected result count");
-    return count;
+    return figures.Count;
 }
 
 // The read command's way: into the file's table, straight or through WorkTable.
 void ReadIntoDatTable(kalvimo::ResultStore& store)
 {
-    int32_t count = 0, sum = 0;
-    double best = 0.0;
-    kalvimo::ReadResultFileInto(benchutil::LargeResultsFile().path, store, store.Dat.Table, count, sum, best, nullptr);
-    if (count != 500000)
+    kalvimo::Figures figures;
+    kalvimo::ReadResultFileInto(benchutil::LargeResultsFile().path, store, store.Dat.Table, figures, nullptr);
+    if (figures.Count != 500000)
         throw std::runtime_error("unexpected result count");
     store.WorkTable.ReleaseAll();
 }

@@ -54,11 +54,10 @@ kalvimo::ResultStore& FilledStore()
 {
     static const std::unique_ptr<kalvimo::ResultStore> store = [] {
         auto s = std::make_unique<kalvimo::ResultStore>();
-        int32_t count = 0, sum = 0;
-        double best = 0.0;
-        kalvimo::ReadResultFile(benchutil::LargeResultsFile().path, s->WorkTable, kalvimo::kWorkCapacity, count, sum,
-                                best, nullptr);
-        if (count != 500000)
+        kalvimo::Figures figures;
+        kalvimo::ReadResultFile(benchutil::LargeResultsFile().path, s->WorkTable, kalvimo::kWorkCapacity, figures,
+                                nullptr);
+        if (figures.Count != 500000)
             throw std::runtime_error("unexpected result count");
         return s;
     }();

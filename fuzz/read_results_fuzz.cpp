@@ -110,9 +110,7 @@ bool SameDouble(double a, double b) { return std::bit_cast<uint64_t>(a) == std::
 
 struct Outcome {
     std::optional<ErrorKind> error;
-    int32_t count = -7;
-    int32_t sum = 0;
-    double best = 0.0;
+    Figures figures{-7, 0.0, 0};
 };
 
 // The figures passed in: mostly those of the read command (0), sometimes a
@@ -121,11 +119,11 @@ Outcome Start(size_t size)
 {
     Outcome start;
     if (size % 3 == 1) {
-        start.sum = std::numeric_limits<int32_t>::max() - 50;
-        start.best = 50.0;
+        start.figures.Points = std::numeric_limits<int32_t>::max() - 50;
+        start.figures.Best = 50.0;
     } else if (size % 3 == 2) {
-        start.sum = std::numeric_limits<int32_t>::min() + 50;
-        start.best = -1.0;
+        start.figures.Points = std::numeric_limits<int32_t>::min() + 50;
+        start.figures.Best = -1.0;
     }
     return start;
 }
@@ -134,7 +132,7 @@ Outcome Read(const Outcome& start, int32_t maxResults, RecordingHost& host)
 {
     Outcome out = start;
     try {
-        ReadResultFile(InputPath(), Work(), maxResults, out.count, out.sum, out.best, &host);
+        ReadResultFile(InputPath(), Work(), maxResults, out.figures, &host);
     } catch (const Error& e) {
         FUZZ_CHECK(*e.what() != '\0');
         out.error = e.Kind();
@@ -157,18 +155,18 @@ void CheckResultFile(std::string_view bytes)
     for (int32_t k = 1; k <= results && !expected.error; ++k) {
         const auto design = 2 * static_cast<size_t>(k - 1);
         TResult r{lines[design], lines[design + 1]};
-        expected.error = PlainScore(r.ScoreLine, r, expected.sum, expected.best);
+        expected.error = PlainScore(r.ScoreLine, r, expected.figures.Points, expected.figures.Best);
         taken.push_back(r);
     }
     if (!expected.error)
-        expected.count = results;
+        expected.figures.Count = results;
 
     RecordingHost host;
     const Outcome got = Read(start, kWorkCapacity, host);
     FUZZ_CHECK(got.error == expected.error);
-    FUZZ_CHECK(got.count == expected.count);
-    FUZZ_CHECK(got.sum == expected.sum);
-    FUZZ_CHECK(SameDouble(got.best, expected.best));
+    FUZZ_CHECK(got.figures.Count == expected.figures.Count);
+    FUZZ_CHECK(got.figures.Points == expected.figures.Points);
+    FUZZ_CHECK(SameDouble(got.figures.Best, expected.figures.Best));
     FUZZ_CHECK(host.messages.size() == (lines.size() > kLineWarningLimit ? 1u : 0u));
     const ResultTable& work = Work();
     for (size_t i = 0; i < taken.size(); ++i) {
@@ -195,7 +193,8 @@ void CheckResultFile(std::string_view bytes)
         RecordingHost refusedHost;
         const Outcome refused = Read(start, results - 1, refusedHost);
         FUZZ_CHECK(refused.error == ErrorKind::Capacity);
-        FUZZ_CHECK(refused.count == -7 && refused.sum == start.sum && SameDouble(refused.best, start.best));
+        FUZZ_CHECK(refused.figures.Count == -7 && refused.figures.Points == start.figures.Points &&
+                   SameDouble(refused.figures.Best, start.figures.Best));
         FUZZ_CHECK(refusedHost.processed == 0);
         FUZZ_CHECK(work[1].DesignLine == before.DesignLine && work[1].ScoreLine == before.ScoreLine);
     }
@@ -203,16 +202,16 @@ void CheckResultFile(std::string_view bytes)
     // The figures-only read, which streams the file: the same figures, error
     // and warning.
     RecordingHost figuresHost;
-    Outcome figures = start;
+    Outcome streamed = start;
     try {
-        ReadResultFigures(InputPath(), Work(), kWorkCapacity, figures.count, figures.sum, figures.best, &figuresHost);
+        ReadResultFigures(InputPath(), Work(), kWorkCapacity, streamed.figures, &figuresHost);
     } catch (const Error& e) {
-        figures.error = e.Kind();
+        streamed.error = e.Kind();
     }
-    FUZZ_CHECK(figures.error == expected.error);
-    FUZZ_CHECK(figures.count == expected.count);
-    FUZZ_CHECK(figures.sum == expected.sum);
-    FUZZ_CHECK(SameDouble(figures.best, expected.best));
+    FUZZ_CHECK(streamed.error == expected.error);
+    FUZZ_CHECK(streamed.figures.Count == expected.figures.Count);
+    FUZZ_CHECK(streamed.figures.Points == expected.figures.Points);
+    FUZZ_CHECK(SameDouble(streamed.figures.Best, expected.figures.Best));
     FUZZ_CHECK(figuresHost.messages.size() == host.messages.size());
 }
 

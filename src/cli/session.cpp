@@ -200,9 +200,7 @@ kalvimo::Figures Session::Figures(const std::string& given, kalvimo::TableId id)
     // The figures of a file of any size: stats keeps no results.
     kalvimo::FileTable& t = Table(id);
     t.Figures = {};
-    Read(path, [&] {
-        kalvimo::ReadResultFiguresOfAnySize(path, t.Table, t.Figures.Count, t.Figures.Points, t.Figures.Best, &host_);
-    });
+    Read(path, [&] { kalvimo::ReadResultFiguresOfAnySize(path, t.Table, t.Figures, &host_); });
     return t.Figures;
 }
 

@@ -48,21 +48,17 @@ protected:
     // it safely to target.
     void RankInto(const std::string& target)
     {
-        count = 0;
-        points = 0;
-        best = 0;
-        ReadResultFile(path, table, table.Capacity(), count, points, best, nullptr);
-        SortByPoints(table, count, nullptr);
-        WriteFileSafely(target, [&](ByteSink& sink) { WriteResults(table, count, sink, nullptr); });
+        figures = {};
+        ReadResultFile(path, table, table.Capacity(), figures, nullptr);
+        SortByPoints(table, figures.Count, nullptr);
+        WriteFileSafely(target, [&](ByteSink& sink) { WriteResults(table, figures.Count, sink, nullptr); });
     }
 
     TempDir dir;
     std::string bytes;
     std::string path;
     ResultTable table{5000};
-    int32_t count = 0;
-    int32_t points = 0;
-    double best = 0;
+    Figures figures;
 };
 
 TEST_F(MappedReadTest, MappedFileGivesWhatACopyGives)
@@ -77,7 +73,7 @@ TEST_F(MappedReadTest, MappedFileGivesWhatACopyGives)
     mapped = false;
     RankInto(dir.Path("copied.dat"));
     EXPECT_FALSE(mapped);
-    EXPECT_EQ(count, 3000);
+    EXPECT_EQ(figures.Count, 3000);
     EXPECT_EQ(testfiles::ReadAll(dir.Path("mapped.dat")), testfiles::ReadAll(dir.Path("copied.dat")));
 }
 
@@ -129,11 +125,11 @@ TEST_F(MappedReadTest, FileCutShortWhileItIsReadFailsAsChanged)
 TEST_F(MappedReadTest, FileCutShortBeforeItsResultsAreWrittenWritesNothing)
 {
     const std::string target = dir.Write("ranked.dat", "old bytes\r\n");
-    ReadResultFile(path, table, table.Capacity(), count, points, best, nullptr);
-    SortByPoints(table, count, nullptr);
+    ReadResultFile(path, table, table.Capacity(), figures, nullptr);
+    SortByPoints(table, figures.Count, nullptr);
     std::filesystem::resize_file(path, 0);
     try {
-        WriteFileSafely(target, [&](ByteSink& sink) { WriteResults(table, count, sink, nullptr); });
+        WriteFileSafely(target, [&](ByteSink& sink) { WriteResults(table, figures.Count, sink, nullptr); });
         ADD_FAILURE() << "no error";
     } catch (const ChangedOnDiskError& e) {
         EXPECT_EQ(e.what(), ChangedOnDiskMessage(path));
@@ -150,10 +146,10 @@ TEST_F(MappedReadTest, FileCutShortBeforeItsResultsAreWrittenWritesNothing)
 TEST_F(MappedReadTest, CopiedFileCutShortLaterStillWritesItsResults)
 {
     MapFilesWhenReading(false);
-    ReadResultFile(path, table, table.Capacity(), count, points, best, nullptr);
+    ReadResultFile(path, table, table.Capacity(), figures, nullptr);
     std::filesystem::resize_file(path, 0);
     const std::string target = dir.Path("copy.dat");
-    WriteFileSafely(target, [&](ByteSink& sink) { WriteResults(table, count, sink, nullptr); });
+    WriteFileSafely(target, [&](ByteSink& sink) { WriteResults(table, figures.Count, sink, nullptr); });
     EXPECT_EQ(testfiles::ReadAll(target), bytes);
 }
 

@@ -32,16 +32,14 @@ const std::string S3 = "9.000001 (4.0 Mpts)";
 struct Table {
     explicit Table(int32_t capacity) : table(capacity) {}
     ResultTable table;
-    int32_t count = 0;
-    int32_t points = 0;
-    double best = 0.0;
+    Figures figures;
 };
 
-// The pairs of table[1..count], "design|score".
+// The pairs of table[1..figures.Count], "design|score".
 std::vector<std::string> Pairs(const Table& t)
 {
     std::vector<std::string> pairs;
-    for (int32_t k = 1; k <= t.count; ++k)
+    for (int32_t k = 1; k <= t.figures.Count; ++k)
         pairs.push_back(t.table[k].DesignLine + "|" + t.table[k].ScoreLine);
     return pairs;
 }
@@ -50,9 +48,9 @@ std::vector<std::string> Pairs(const Table& t)
 // beyond the count, with their numbers.
 std::vector<std::string> Everything(const Table& t)
 {
-    std::vector<std::string> all{std::to_string(t.count) + " " + std::to_string(t.points) + " " +
-                                 FormatGeneral(t.best)};
-    for (int32_t k = 1; k <= std::min(t.table.Capacity(), t.count + 2); ++k)
+    std::vector<std::string> all{std::to_string(t.figures.Count) + " " + std::to_string(t.figures.Points) + " " +
+                                 FormatGeneral(t.figures.Best)};
+    for (int32_t k = 1; k <= std::min(t.table.Capacity(), t.figures.Count + 2); ++k)
         all.push_back(t.table[k].DesignLine + "|" + t.table[k].ScoreLine + "|" + std::to_string(t.table[k].Percent) +
                       "|" + std::to_string(t.table[k].Points));
     return all;
@@ -62,14 +60,13 @@ std::vector<std::string> Everything(const Table& t)
 void ExpectFiguresOfItsFile(const Table& t, const TempDir& dir)
 {
     StringSink sink;
-    WriteResults(t.table, t.count, sink, nullptr);
+    WriteResults(t.table, t.figures.Count, sink, nullptr);
     ResultTable back(t.table.Capacity());
-    int32_t count = -1, points = 0;
-    double best = 0.0;
-    ReadResultFile(dir.Write("saved.dat", sink.bytes), back, back.Capacity(), count, points, best, nullptr);
-    EXPECT_EQ(t.count, count);
-    EXPECT_EQ(t.points, points);
-    EXPECT_EQ(t.best, best);
+    Figures read{.Count = -1};
+    ReadResultFile(dir.Write("saved.dat", sink.bytes), back, back.Capacity(), read, nullptr);
+    EXPECT_EQ(t.figures.Count, read.Count);
+    EXPECT_EQ(t.figures.Points, read.Points);
+    EXPECT_EQ(t.figures.Best, read.Best);
 }
 
 std::string R(const std::string& design, const std::string& score) { return design + "\r\n" + score + "\r\n"; }
@@ -178,7 +175,7 @@ TEST(MergeTest, TableOfCases)
         SCOPED_TRACE(c.name);
         TempDir dir;
         Table t(c.capacity);
-        ReadResultFile(dir.Write("a.dat", c.table), t.table, c.capacity, t.count, t.points, t.best, nullptr);
+        ReadResultFile(dir.Write("a.dat", c.table), t.table, c.capacity, t.figures, nullptr);
         for (const Merge& m : c.merges) {
             SCOPED_TRACE(m.name);
             std::string path = dir.Path(m.name);
@@ -189,7 +186,7 @@ TEST(MergeTest, TableOfCases)
             const std::vector<std::string> before = Everything(t);
             CountingHost host;
             try {
-                const MergeOutcome o = MergeResultFile(t.table, t.count, t.points, t.best, path, &host);
+                const MergeOutcome o = MergeResultFile(t.table, t.figures, path, &host);
                 EXPECT_TRUE(m.error.empty()) << "not refused";
                 EXPECT_EQ(o.Added, m.added);
                 EXPECT_EQ(o.Skipped, m.skipped);
@@ -214,16 +211,13 @@ TEST(MergeTest, StoreTablesTakeTheirCapacityAndNotOneMore)
     struct Kind {
         ResultFileKind kind;
         ResultTable& table;
-        int32_t& count;
-        int32_t& points;
-        double& best;
+        Figures& figures;
     };
     ResultStore& s = *store;
     const Kind kinds[] = {
-        {ResultFileKind::Dat, s.Dat.Table, s.Dat.Figures.Count, s.Dat.Figures.Points, s.Dat.Figures.Best},
-        {ResultFileKind::Txt, s.Txt.Table, s.Txt.Figures.Count, s.Txt.Figures.Points, s.Txt.Figures.Best},
-        {ResultFileKind::Bunker, s.Bunker.Table, s.Bunker.Figures.Count, s.Bunker.Figures.Points,
-         s.Bunker.Figures.Best},
+        {ResultFileKind::Dat, s.Dat.Table, s.Dat.Figures},
+        {ResultFileKind::Txt, s.Txt.Table, s.Txt.Figures},
+        {ResultFileKind::Bunker, s.Bunker.Table, s.Bunker.Figures},
     };
     for (const Kind& k : kinds) {
         const std::string name = NameOfKind(k.kind);
@@ -236,15 +230,15 @@ TEST(MergeTest, StoreTablesTakeTheirCapacityAndNotOneMore)
         std::filesystem::create_directories(dir.Path("a"));
         std::filesystem::create_directories(dir.Path("b"));
         std::filesystem::create_directories(dir.Path("c"));
-        ReadResultFile(dir.Write("a/" + name, own), k.table, capacity, k.count, k.points, k.best, nullptr);
-        ASSERT_EQ(k.count, capacity - 1);
+        ReadResultFile(dir.Write("a/" + name, own), k.table, capacity, k.figures, nullptr);
+        ASSERT_EQ(k.figures.Count, capacity - 1);
         // The table's first result and one new one: exactly full.
         const std::string first = own.substr(0, own.find("\r\n", own.find("\r\n") + 2) + 2);
         MergeOutcome m = MergeResultFileInto(s, k.kind, dir.Write("b/" + name, first + R("new", S1)), nullptr);
         EXPECT_EQ(m.Added, 1);
         EXPECT_EQ(m.Skipped, 1);
-        EXPECT_EQ(k.count, capacity);
-        const int32_t points = k.points;
+        EXPECT_EQ(k.figures.Count, capacity);
+        const int32_t points = k.figures.Points;
         try {
             MergeResultFileInto(s, k.kind, dir.Write("c/" + name, R("one more", S1)), nullptr);
             ADD_FAILURE() << "not refused";
@@ -253,11 +247,11 @@ TEST(MergeTest, StoreTablesTakeTheirCapacityAndNotOneMore)
                                                  " Results, Platz ist nur für " + std::to_string(capacity) +
                                                  ". Es wurde nichts hinzugefügt.");
         }
-        EXPECT_EQ(k.count, capacity);
-        EXPECT_EQ(k.points, points);
+        EXPECT_EQ(k.figures.Count, capacity);
+        EXPECT_EQ(k.figures.Points, points);
         EXPECT_EQ(k.table[capacity].DesignLine, "new");
         k.table.ReleaseAll();
-        k.count = 0;
+        k.figures.Count = 0;
     }
 }
 
@@ -351,14 +345,14 @@ TEST(MergeTest, MergedFilesGiveTheirDistinctPairsInFirstSeenOrderAndMergingAgain
         Table t(1000);
         int32_t added = 0;
         for (const std::string& path : paths)
-            added += MergeResultFile(t.table, t.count, t.points, t.best, path, nullptr).Added;
+            added += MergeResultFile(t.table, t.figures, path, nullptr).Added;
         EXPECT_EQ(Pairs(t), expected);
-        EXPECT_EQ(added, t.count);
+        EXPECT_EQ(added, t.figures.Count);
         ExpectFiguresOfItsFile(t, dir);
 
         const std::vector<std::string> merged = Everything(t);
         for (const std::string& path : paths) {
-            const MergeOutcome again = MergeResultFile(t.table, t.count, t.points, t.best, path, nullptr);
+            const MergeOutcome again = MergeResultFile(t.table, t.figures, path, nullptr);
             EXPECT_EQ(again.Added, 0);
             EXPECT_FALSE(again.Changed());
         }
@@ -376,11 +370,11 @@ TEST(MergeTest, AFewResultsOfALargeFileKeepOnlyTheirOwnBytes)
     // The table holds all but the last result of the large file already.
     const size_t lastResult = big.rfind("\r\n", big.rfind("\r\n", big.size() - 3) - 1) + 2;
     Table t(o.count);
-    ReadResultFile(dir.Write("a.dat", big.substr(0, lastResult)), t.table, o.count, t.count, t.points, t.best, nullptr);
-    ASSERT_EQ(t.count, o.count - 1);
+    ReadResultFile(dir.Write("a.dat", big.substr(0, lastResult)), t.table, o.count, t.figures, nullptr);
+    ASSERT_EQ(t.figures.Count, o.count - 1);
     const size_t bytesBefore = blocks::LiveBytes();
-    EXPECT_EQ(MergeResultFile(t.table, t.count, t.points, t.best, dir.Write("big.dat", big), nullptr).Added, 1);
-    EXPECT_EQ(t.count, o.count);
+    EXPECT_EQ(MergeResultFile(t.table, t.figures, dir.Write("big.dat", big), nullptr).Added, 1);
+    EXPECT_EQ(t.figures.Count, o.count);
     EXPECT_EQ(t.table[o.count].DesignLine + "\r\n" + t.table[o.count].ScoreLine + "\r\n", big.substr(lastResult));
     EXPECT_LT(blocks::LiveBytes(), bytesBefore + big.size() / 2) << "the merged file's bytes are held whole";
 }

@@ -20,9 +20,7 @@ using testing::TempDir;
 
 struct Outcome {
     std::string error; // empty: the read succeeded
-    int32_t count = -7;
-    int32_t sum = 3;
-    double best = 1.5;
+    Figures figures{.Count = -7, .Best = 1.5, .Points = 3};
     std::vector<std::string> table; // entries 1..8 of the file table
     std::vector<std::string> work;  // entries 1..8 of WorkTable
 };
@@ -91,35 +89,33 @@ TEST(ReadResultFileInto, GivesWhatReadingThroughWorkTableGives)
 
         auto viaWork = StoreWithOldEntries();
         const Outcome want = ReadAndLook(*viaWork, [&](Outcome& o) {
-            ReadResultFile(path, viaWork->WorkTable, viaWork->Txt.Table.Capacity(), o.count, o.sum, o.best, nullptr);
-            MoveFromWorkTable(*viaWork, viaWork->Txt.Table, o.count);
+            ReadResultFile(path, viaWork->WorkTable, viaWork->Txt.Table.Capacity(), o.figures, nullptr);
+            MoveFromWorkTable(*viaWork, viaWork->Txt.Table, o.figures.Count);
         });
         auto direct = StoreWithOldEntries();
-        const Outcome got = ReadAndLook(*direct, [&](Outcome& o) {
-            ReadResultFileInto(path, *direct, direct->Txt.Table, o.count, o.sum, o.best, nullptr);
-        });
+        const Outcome got = ReadAndLook(
+            *direct, [&](Outcome& o) { ReadResultFileInto(path, *direct, direct->Txt.Table, o.figures, nullptr); });
 
         // Only the figures: the same, with nothing stored unless it fails.
         auto figuresOnly = StoreWithOldEntries();
-        const Outcome figures = ReadAndLook(*figuresOnly, [&](Outcome& o) {
-            ReadResultFigures(path, figuresOnly->WorkTable, figuresOnly->Txt.Table.Capacity(), o.count, o.sum, o.best,
-                              nullptr);
+        const Outcome streamed = ReadAndLook(*figuresOnly, [&](Outcome& o) {
+            ReadResultFigures(path, figuresOnly->WorkTable, figuresOnly->Txt.Table.Capacity(), o.figures, nullptr);
         });
-        EXPECT_EQ(figures.error, want.error) << c.name;
-        EXPECT_EQ(figures.count, want.count) << c.name;
-        EXPECT_EQ(figures.sum, want.sum) << c.name;
-        EXPECT_EQ(figures.best, want.best) << c.name;
-        EXPECT_EQ(figures.table, ReadAndLook(*StoreWithOldEntries(), [](Outcome&) {}).table) << c.name;
+        EXPECT_EQ(streamed.error, want.error) << c.name;
+        EXPECT_EQ(streamed.figures.Count, want.figures.Count) << c.name;
+        EXPECT_EQ(streamed.figures.Points, want.figures.Points) << c.name;
+        EXPECT_EQ(streamed.figures.Best, want.figures.Best) << c.name;
+        EXPECT_EQ(streamed.table, ReadAndLook(*StoreWithOldEntries(), [](Outcome&) {}).table) << c.name;
         if (!c.reads)
-            EXPECT_EQ(figures.work, want.work) << c.name;
+            EXPECT_EQ(streamed.work, want.work) << c.name;
         else
-            EXPECT_EQ(figures.work, ReadAndLook(*StoreWithOldEntries(), [](Outcome&) {}).work) << c.name;
+            EXPECT_EQ(streamed.work, ReadAndLook(*StoreWithOldEntries(), [](Outcome&) {}).work) << c.name;
 
         EXPECT_EQ(got.error, want.error) << c.name;
         EXPECT_EQ(got.error.empty(), c.reads) << c.name;
-        EXPECT_EQ(got.count, want.count) << c.name;
-        EXPECT_EQ(got.sum, want.sum) << c.name;
-        EXPECT_EQ(got.best, want.best) << c.name;
+        EXPECT_EQ(got.figures.Count, want.figures.Count) << c.name;
+        EXPECT_EQ(got.figures.Points, want.figures.Points) << c.name;
+        EXPECT_EQ(got.figures.Best, want.figures.Best) << c.name;
         EXPECT_EQ(got.table, want.table) << c.name;
         if (c.reads) {
             // Straight into the file table: WorkTable's records were not
@@ -127,7 +123,7 @@ TEST(ReadResultFileInto, GivesWhatReadingThroughWorkTableGives)
             const bool odd = bytes.find("lone") != std::string::npos || bytes == "only line";
             for (int32_t k = 1; k <= 8; ++k) {
                 const auto i = static_cast<size_t>(k - 1);
-                if (odd && k == want.count + 1)
+                if (odd && k == want.figures.Count + 1)
                     EXPECT_EQ(got.work[i], want.work[i]) << c.name;
                 else
                     EXPECT_EQ(got.work[i], Entry(StoreWithOldEntries()->WorkTable[k])) << c.name << " " << k;
@@ -198,20 +194,19 @@ TEST(ReadResultFigures, GivesTheWholeReadsFiguresAcrossItsPieces)
         auto viaWork = StoreWithOldEntries();
         const Outcome want = ReadAndLook(*viaWork, [&](Outcome& o) {
             wantLines =
-                ReadResultFile(path, viaWork->WorkTable, viaWork->Txt.Table.Capacity(), o.count, o.sum, o.best, nullptr)
-                    .Lines;
+                ReadResultFile(path, viaWork->WorkTable, viaWork->Txt.Table.Capacity(), o.figures, nullptr).Lines;
         });
         auto figuresOnly = StoreWithOldEntries();
         const Outcome got = ReadAndLook(*figuresOnly, [&](Outcome& o) {
-            gotLines = ReadResultFigures(path, figuresOnly->WorkTable, figuresOnly->Txt.Table.Capacity(), o.count,
-                                         o.sum, o.best, nullptr)
-                           .Lines;
+            gotLines =
+                ReadResultFigures(path, figuresOnly->WorkTable, figuresOnly->Txt.Table.Capacity(), o.figures, nullptr)
+                    .Lines;
         });
         EXPECT_EQ(want.error.empty(), c.reads) << want.error;
         EXPECT_EQ(got.error, want.error);
-        EXPECT_EQ(got.count, want.count);
-        EXPECT_EQ(got.sum, want.sum);
-        EXPECT_EQ(got.best, want.best);
+        EXPECT_EQ(got.figures.Count, want.figures.Count);
+        EXPECT_EQ(got.figures.Points, want.figures.Points);
+        EXPECT_EQ(got.figures.Best, want.figures.Best);
         if (want.error.empty())
             EXPECT_EQ(gotLines, wantLines);
         else

@@ -62,17 +62,16 @@ TEST(ReaderFiles, OnlyRegularFilesAreReadAndOthersAreRefusedAtOnce)
                                      c.kind;
         ResultTable table(4);
         table[1].DesignLine = "kept";
-        int32_t count = -1, sum = 3;
-        double best = 1.0;
+        Figures figures{.Count = -1, .Best = 1.0, .Points = 3};
         CountingHost host;
         try {
-            ReadResultFile(c.path, table, 4, count, sum, best, &host);
+            ReadResultFile(c.path, table, 4, figures, &host);
             ADD_FAILURE() << "no error";
         } catch (const IoError& e) {
             EXPECT_EQ(e.what(), expected);
         }
-        EXPECT_EQ(count, -1);
-        EXPECT_EQ(sum, 3);
+        EXPECT_EQ(figures.Count, -1);
+        EXPECT_EQ(figures.Points, 3);
         EXPECT_EQ(table[1].DesignLine, "kept");
         EXPECT_EQ(host.processed, 0);
         try {
@@ -97,10 +96,9 @@ TEST(ReaderFiles, AFileThatCannotBeOpenedIsReportedInGerman)
     TempDir dir;
     const std::string missing = dir.Path("results.dat");
     ResultTable table(2);
-    int32_t count = -1, sum = 0;
-    double best = 0.0;
+    Figures figures{.Count = -1};
     try {
-        ReadResultFile(missing, table, 2, count, sum, best, nullptr);
+        ReadResultFile(missing, table, 2, figures, nullptr);
         ADD_FAILURE() << "no error";
     } catch (const IoError& e) {
         EXPECT_EQ(e.what(), "Datei '" + missing + "' kann nicht geöffnet werden: " + platform::SystemErrorText(ENOENT));
@@ -172,17 +170,16 @@ TEST(ReaderMessages, EveryErrorOfAResultNamesTheFileAndTheResult)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         ResultTable table(4);
-        int32_t count = -1, sum = 0;
-        double best = 0.0;
+        Figures figures{.Count = -1};
         const std::string path = dir.Write("results.dat", "d1\n" + big + "\nd2\n" + c.score + "\n");
         try {
-            ReadResultFile(path, table, 4, count, sum, best, nullptr);
+            ReadResultFile(path, table, 4, figures, nullptr);
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
             EXPECT_EQ(e.Kind(), c.kind);
             EXPECT_EQ(e.what(), c.message);
         }
-        EXPECT_EQ(count, -1);
+        EXPECT_EQ(figures.Count, -1);
     }
 }
 
@@ -209,11 +206,10 @@ TEST(ReaderMessages, TextFromTheFileIsShownCutAndWithVisibleEscapes)
     // A 10 KB points field that does not convert gives a short message.
     TempDir dir;
     ResultTable table(2);
-    int32_t count = 0, sum = 0;
-    double best = 0.0;
+    Figures figures;
     const std::string path = dir.Write("results.txt", "d\n12.345678 (" + std::string(10000, '9') + "x Mpts)\n");
     try {
-        ReadResultFile(path, table, 2, count, sum, best, nullptr);
+        ReadResultFile(path, table, 2, figures, nullptr);
         ADD_FAILURE() << "no error";
     } catch (const ConvertError& e) {
         EXPECT_EQ(e.what(), "Fehler in results.txt, Result 1: '" + std::string(80, '9') + ellipsis +
@@ -239,14 +235,12 @@ TEST(ReaderOutcome, TellsTheLineCountSoThatAnOddOneCanBeNoted)
     TempDir dir;
     for (const Case& c : cases) {
         ResultTable table(4);
-        int32_t count = -1, sum = 0;
-        double best = 0.0;
+        Figures figures{.Count = -1};
         CountingHost host;
-        const ReadOutcome outcome =
-            ReadResultFile(dir.Write("results.txt", c.bytes), table, 4, count, sum, best, &host);
+        const ReadOutcome outcome = ReadResultFile(dir.Write("results.txt", c.bytes), table, 4, figures, &host);
         EXPECT_EQ(outcome.Lines, c.lines);
         EXPECT_EQ(outcome.OddLineCount(), c.lines % 2 == 1);
-        EXPECT_EQ(count, c.count);
+        EXPECT_EQ(figures.Count, c.count);
         EXPECT_TRUE(host.messages.empty());
     }
     EXPECT_EQ(OddLineCountMessage("results.txt", 5),
@@ -276,9 +270,8 @@ TEST(ParseScoreLine, TheDirectParseOfUsualFieldsEqualsTheConversion)
         std::snprintf(pointsText, sizeof pointsText, "%lld,%d", static_cast<long long>(mptsWhole), tenth);
 
         table[1].ScoreLine = line;
-        int32_t sum = 0;
-        double best = 0.0;
-        ParseScoreLine(table, 1, sum, best);
+        Figures figures;
+        ParseScoreLine(table, 1, figures);
         ASSERT_EQ(table[1].Percent, StrToFloat(percentText)) << line;
         ASSERT_EQ(table[1].Points, StrToTenths(pointsText)) << line;
     }

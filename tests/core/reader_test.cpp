@@ -29,7 +29,7 @@ protected:
     // Writes bytes as the file name and reads it into table.
     void Read(const std::string& bytes, const std::string& name = "results.txt", int32_t maxResults = 8)
     {
-        ReadResultFile(dir.Write(name, bytes), table, maxResults, count, sum, best, &host);
+        ReadResultFile(dir.Write(name, bytes), table, maxResults, figures, &host);
     }
     void FillUntouched()
     {
@@ -46,9 +46,7 @@ protected:
     TempDir dir;
     CountingHost host;
     ResultTable table{8};
-    int32_t count = -1;
-    int32_t sum = 0;
-    double best = 0.0;
+    Figures figures{.Count = -1};
 };
 
 TEST_F(ReaderTest, SplitsLinesAtCrLfLoneLfAndLoneCr)
@@ -71,14 +69,14 @@ TEST_F(ReaderTest, SplitsLinesAtCrLfLoneLfAndLoneCr)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host = CountingHost();
-        count = -1;
+        figures.Count = -1;
         Read(c.bytes);
-        ASSERT_EQ(count, static_cast<int32_t>(c.results.size()));
-        for (int32_t k = 1; k <= count; ++k) {
+        ASSERT_EQ(figures.Count, static_cast<int32_t>(c.results.size()));
+        for (int32_t k = 1; k <= figures.Count; ++k) {
             EXPECT_EQ(table[k].DesignLine, c.results[k - 1].first);
             EXPECT_EQ(table[k].ScoreLine, c.results[k - 1].second);
         }
-        EXPECT_EQ(host.processed, count);
+        EXPECT_EQ(host.processed, figures.Count);
     }
 }
 
@@ -111,29 +109,27 @@ TEST(ReaderLineEnds, LongFilesSplitAsAPlainSplitDoes)
         SCOPED_TRACE("file " + std::to_string(file));
 
         auto viaWork = std::make_unique<ResultStore>();
-        int32_t count = -1, sum = 0;
-        double best = 0.0;
-        const ReadOutcome outcome = ReadResultFile(path, viaWork->WorkTable, 2000, count, sum, best, nullptr);
+        Figures figures{.Count = -1};
+        const ReadOutcome outcome = ReadResultFile(path, viaWork->WorkTable, 2000, figures, nullptr);
         EXPECT_EQ(outcome.Lines, static_cast<int64_t>(want.size()));
-        ASSERT_EQ(count, static_cast<int32_t>(want.size() / 2));
-        for (int32_t k = 1; k <= count; ++k) {
+        ASSERT_EQ(figures.Count, static_cast<int32_t>(want.size() / 2));
+        for (int32_t k = 1; k <= figures.Count; ++k) {
             const auto i = static_cast<size_t>(2 * k - 2);
             ASSERT_EQ(viaWork->WorkTable[k].DesignLine, want[i]) << k;
             ASSERT_EQ(viaWork->WorkTable[k].ScoreLine, want[i + 1]) << k;
             ASSERT_EQ(viaWork->WorkTable[k].Points, k * 10 + 5) << k;
         }
         if (want.size() % 2 == 1) {
-            EXPECT_EQ(viaWork->WorkTable[count + 1].DesignLine, want.back());
+            EXPECT_EQ(viaWork->WorkTable[figures.Count + 1].DesignLine, want.back());
         }
 
         auto direct = std::make_unique<ResultStore>();
-        int32_t directCount = -1, directSum = 0;
-        double directBest = 0.0;
-        ReadResultFileInto(path, *direct, direct->Txt.Table, directCount, directSum, directBest, nullptr);
-        ASSERT_EQ(directCount, count);
-        EXPECT_EQ(directSum, sum);
-        EXPECT_EQ(directBest, best);
-        for (int32_t k = 1; k <= count; ++k) {
+        Figures directFigures{.Count = -1};
+        ReadResultFileInto(path, *direct, direct->Txt.Table, directFigures, nullptr);
+        ASSERT_EQ(directFigures.Count, figures.Count);
+        EXPECT_EQ(directFigures.Points, figures.Points);
+        EXPECT_EQ(directFigures.Best, figures.Best);
+        for (int32_t k = 1; k <= figures.Count; ++k) {
             ASSERT_EQ(direct->Txt.Table[k].DesignLine, viaWork->WorkTable[k].DesignLine) << k;
             ASSERT_EQ(direct->Txt.Table[k].ScoreLine, viaWork->WorkTable[k].ScoreLine) << k;
             ASSERT_EQ(direct->Txt.Table[k].Percent, viaWork->WorkTable[k].Percent) << k;
@@ -208,13 +204,12 @@ TEST(ReaderLineEnds, LargeFilesCountedInPartsCountEveryLineOnce)
 
         const std::vector<std::string> want = fuzz::PlainLines(bytes);
         auto store = std::make_unique<ResultStore>();
-        int32_t count = -1, sum = 0;
-        double best = 0.0;
+        Figures figures{.Count = -1};
         const ReadOutcome outcome = ReadResultFile(dir.Write("results.dat", bytes), store->WorkTable,
-                                                   store->WorkTable.Capacity(), count, sum, best, nullptr);
+                                                   store->WorkTable.Capacity(), figures, nullptr);
         EXPECT_EQ(outcome.Lines, static_cast<int64_t>(want.size()));
-        ASSERT_EQ(count, static_cast<int32_t>(want.size() / 2));
-        for (int32_t r = 1; r <= count; ++r) {
+        ASSERT_EQ(figures.Count, static_cast<int32_t>(want.size() / 2));
+        for (int32_t r = 1; r <= figures.Count; ++r) {
             const auto i = static_cast<size_t>(2 * r - 2);
             ASSERT_EQ(store->WorkTable[r].DesignLine, want[i]) << r;
             ASSERT_EQ(store->WorkTable[r].ScoreLine, want[i + 1]) << r;
@@ -275,17 +270,16 @@ TEST(ReaderInParts, GivesWhatTheReadOneResultAfterTheOtherGives)
             std::unique_ptr<ResultStore> store = std::make_unique<ResultStore>();
             std::string error;
             int64_t lines = -1;
-            int32_t count = -1, sum = 0;
-            double best = 0.5;
+            Figures figures{.Count = -1, .Best = 0.5};
         };
         Got parts, oneByOne;
         oneByOne.store->WorkTable[1].DesignLine = "written before";
         for (Got* g : {&parts, &oneByOne}) {
-            g->sum = c.sum;
+            g->figures.Points = c.sum;
             try {
-                g->lines = ReadResultFile(path, g->store->WorkTable, g->store->WorkTable.Capacity(), g->count, g->sum,
-                                          g->best, nullptr)
-                               .Lines;
+                g->lines =
+                    ReadResultFile(path, g->store->WorkTable, g->store->WorkTable.Capacity(), g->figures, nullptr)
+                        .Lines;
             } catch (const Error& e) {
                 g->error = e.what();
             }
@@ -293,10 +287,10 @@ TEST(ReaderInParts, GivesWhatTheReadOneResultAfterTheOtherGives)
         EXPECT_EQ(parts.error.empty(), c.reads) << parts.error;
         EXPECT_EQ(parts.error, oneByOne.error);
         EXPECT_EQ(parts.lines, oneByOne.lines);
-        EXPECT_EQ(parts.count, oneByOne.count);
-        EXPECT_EQ(parts.sum, oneByOne.sum);
-        EXPECT_EQ(parts.best, oneByOne.best);
-        const int32_t compared = c.reads ? parts.count + 1 : 0;
+        EXPECT_EQ(parts.figures.Count, oneByOne.figures.Count);
+        EXPECT_EQ(parts.figures.Points, oneByOne.figures.Points);
+        EXPECT_EQ(parts.figures.Best, oneByOne.figures.Best);
+        const int32_t compared = c.reads ? parts.figures.Count + 1 : 0;
         for (int32_t r = 1; r <= compared; ++r) {
             const TResult& a = parts.store->WorkTable[r];
             const TResult& b = oneByOne.store->WorkTable[r];
@@ -310,12 +304,12 @@ TEST(ReaderInParts, GivesWhatTheReadOneResultAfterTheOtherGives)
 
 TEST_F(ReaderTest, EmptyFileYieldsNoResultsAndKeepsTheFigures)
 {
-    sum = 17;
-    best = 3.5;
+    figures.Points = 17;
+    figures.Best = 3.5;
     Read("");
-    EXPECT_EQ(count, 0);
-    EXPECT_EQ(sum, 17);
-    EXPECT_EQ(best, 3.5);
+    EXPECT_EQ(figures.Count, 0);
+    EXPECT_EQ(figures.Points, 17);
+    EXPECT_EQ(figures.Best, 3.5);
     EXPECT_EQ(host.processed, 0);
     EXPECT_TRUE(host.messages.empty());
 }
@@ -329,9 +323,9 @@ TEST_F(ReaderTest, ALoneLineIsStoredButNotCounted)
     const Case cases[] = {{"only", "only"}, {"only\r\n", "only"}, {"\r\n", ""}, {"\n", ""}};
     for (const Case& c : cases) {
         FillUntouched();
-        count = -1;
+        figures.Count = -1;
         Read(c.bytes);
-        EXPECT_EQ(count, 0);
+        EXPECT_EQ(figures.Count, 0);
         EXPECT_EQ(table[1].DesignLine, c.design);
         EXPECT_EQ(table[1].ScoreLine, kUntouched.ScoreLine);
         ExpectUntouched(table[2]);
@@ -342,30 +336,30 @@ TEST_F(ReaderTest, FiveLinesGiveTwoResultsAndTheFifthAsDesignLineOfEntryThree)
 {
     FillUntouched();
     Read("D1\n" + S1 + "\nD2\n" + S2 + "\nD3\n");
-    EXPECT_EQ(count, 2);
+    EXPECT_EQ(figures.Count, 2);
     EXPECT_EQ(table[3].DesignLine, "D3");
     EXPECT_EQ(table[3].ScoreLine, kUntouched.ScoreLine);
     EXPECT_EQ(table[3].Points, kUntouched.Points);
     ExpectUntouched(table[4]);
-    EXPECT_EQ(sum, 5 + 1234);
+    EXPECT_EQ(figures.Points, 5 + 1234);
     EXPECT_EQ(host.processed, 2);
 }
 
 TEST_F(ReaderTest, FiguresAddToWhatTheCallerPassed)
 {
     const std::string file = "a\n" + S2 + "\nb\n" + S1 + "\nc\n7.12345 (1.0 Mpts)\nd\n" + S2 + "\n";
-    sum = 100;
-    best = 50.0;
+    figures.Points = 100;
+    figures.Best = 50.0;
     Read(file);
-    EXPECT_EQ(count, 4);
-    EXPECT_EQ(sum, 100 + 1234 + 5 + 10 + 1234);
-    EXPECT_EQ(best, 50.0);
+    EXPECT_EQ(figures.Count, 4);
+    EXPECT_EQ(figures.Points, 100 + 1234 + 5 + 10 + 1234);
+    EXPECT_EQ(figures.Best, 50.0);
 
-    sum = 0;
-    best = 0.0;
+    figures.Points = 0;
+    figures.Best = 0.0;
     Read(file);
-    EXPECT_EQ(sum, 1234 + 5 + 10 + 1234);
-    EXPECT_EQ(best, 12.345678);
+    EXPECT_EQ(figures.Points, 1234 + 5 + 10 + 1234);
+    EXPECT_EQ(figures.Best, 12.345678);
     EXPECT_EQ(table[2].Percent, 7.123456);
     EXPECT_EQ(table[3].Percent, 7.12345);
     EXPECT_EQ(table[3].Points, 10);
@@ -399,13 +393,12 @@ TEST(ParseScoreLine, TakesPercentageFromItsFieldAndPointsFromTheParentheses)
         SCOPED_TRACE(c.line);
         ResultTable table(2);
         table[2].ScoreLine = c.line;
-        int32_t sum = 1000;
-        double best = -100.0;
-        ParseScoreLine(table, 2, sum, best);
+        Figures figures{.Best = -100.0, .Points = 1000};
+        ParseScoreLine(table, 2, figures);
         EXPECT_EQ(table[2].Percent, c.percent);
         EXPECT_EQ(table[2].Points, c.points);
-        EXPECT_EQ(sum, 1000 + c.points);
-        EXPECT_EQ(best, c.percent);
+        EXPECT_EQ(figures.Points, 1000 + c.points);
+        EXPECT_EQ(figures.Best, c.percent);
     }
 }
 
@@ -413,11 +406,11 @@ TEST(ParseScoreLine, BestIsRaisedOnlyByAGreaterPercentage)
 {
     ResultTable table(1);
     table[1].ScoreLine = S2;
-    int32_t sum = 0;
+    Figures figures;
     for (double before : {12.345678, 13.0}) {
-        double best = before;
-        ParseScoreLine(table, 1, sum, best);
-        EXPECT_EQ(best, before);
+        figures.Best = before;
+        ParseScoreLine(table, 1, figures);
+        EXPECT_EQ(figures.Best, before);
     }
 }
 
@@ -453,10 +446,9 @@ TEST(ParseScoreLine, RefusesLinesOutsideTheFormat)
         SCOPED_TRACE(c.line);
         ResultTable table(1);
         table[1].ScoreLine = c.line;
-        int32_t sum = 77;
-        double best = -100.0;
+        Figures figures{.Best = -100.0, .Points = 77};
         try {
-            ParseScoreLine(table, 1, sum, best);
+            ParseScoreLine(table, 1, figures);
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
             EXPECT_EQ(e.Kind(), c.kind);
@@ -464,8 +456,8 @@ TEST(ParseScoreLine, RefusesLinesOutsideTheFormat)
                 EXPECT_EQ(e.what(), c.message);
             }
         }
-        EXPECT_EQ(sum, 77);
-        EXPECT_EQ(best, c.percent.value_or(-100.0));
+        EXPECT_EQ(figures.Points, 77);
+        EXPECT_EQ(figures.Best, c.percent.value_or(-100.0));
         EXPECT_EQ(table[1].ScoreLine, c.line);
     }
 }
@@ -473,7 +465,7 @@ TEST(ParseScoreLine, RefusesLinesOutsideTheFormat)
 TEST_F(ReaderTest, MalformedScoreLineNamesFileAndResult)
 {
     FillUntouched();
-    count = 42;
+    figures.Count = 42;
     try {
         Read("D1\n" + S1 + "\nD2\n12.345678 4.5 Mpts)\nD3\n" + S2 + "\n", "results.dat");
         FAIL() << "no error";
@@ -481,21 +473,21 @@ TEST_F(ReaderTest, MalformedScoreLineNamesFileAndResult)
         EXPECT_EQ(e.Kind(), ErrorKind::Format);
         EXPECT_STREQ(e.what(), "Ungültige Punktezeile in results.dat, Result 2: '12.345678 4.5 Mpts)'");
     }
-    EXPECT_EQ(count, 42);
-    EXPECT_EQ(sum, 5);
-    EXPECT_EQ(best, 12.345678);
+    EXPECT_EQ(figures.Count, 42);
+    EXPECT_EQ(figures.Points, 5);
+    EXPECT_EQ(figures.Best, 12.345678);
     ExpectUntouched(table[3]);
 }
 
 TEST_F(ReaderTest, ConversionErrorStopsAtThatResult)
 {
     FillUntouched();
-    count = 42;
+    figures.Count = 42;
     const std::string failing = "15.000000 (1.25 Mpts)";
     EXPECT_THROW(Read("D1\r\n" + S1 + "\r\nD2\r\n" + failing + "\r\nD3\r\n" + S2 + "\r\n"), ConvertError);
-    EXPECT_EQ(count, 42);
-    EXPECT_EQ(sum, 5);
-    EXPECT_EQ(best, 15.0); // the failing result's percentage was taken before its points
+    EXPECT_EQ(figures.Count, 42);
+    EXPECT_EQ(figures.Points, 5);
+    EXPECT_EQ(figures.Best, 15.0); // the failing result's percentage was taken before its points
     EXPECT_EQ(table[1].ScoreLine, S1);
     EXPECT_EQ(table[2].DesignLine, "D2");
     EXPECT_EQ(table[2].ScoreLine, failing);
@@ -507,15 +499,15 @@ TEST_F(ReaderTest, PointsSumLeavingInt32IsARangeError)
 {
     const std::string big = "1.000000 (214748364.7 Mpts)";
     EXPECT_THROW(Read("a\n" + big + "\nb\n" + big + "\n"), RangeError);
-    EXPECT_EQ(count, -1);
-    EXPECT_EQ(sum, 2147483647);
+    EXPECT_EQ(figures.Count, -1);
+    EXPECT_EQ(figures.Points, 2147483647);
 }
 
 TEST_F(ReaderTest, MoreResultsThanRoomIsRefusedBeforeAnythingIsStored)
 {
     FillUntouched();
-    sum = 9;
-    best = 1.0;
+    figures.Points = 9;
+    figures.Best = 1.0;
     try {
         Read("a\n" + S1 + "\nb\n" + S1 + "\nc\n" + S2 + "\n", "results.txt", 2);
         FAIL() << "no error";
@@ -523,9 +515,9 @@ TEST_F(ReaderTest, MoreResultsThanRoomIsRefusedBeforeAnythingIsStored)
         EXPECT_EQ(e.Kind(), ErrorKind::Capacity);
         EXPECT_STREQ(e.what(), "results.txt enthält 3 Results, Platz ist nur für 2.");
     }
-    EXPECT_EQ(count, -1);
-    EXPECT_EQ(sum, 9);
-    EXPECT_EQ(best, 1.0);
+    EXPECT_EQ(figures.Count, -1);
+    EXPECT_EQ(figures.Points, 9);
+    EXPECT_EQ(figures.Best, 1.0);
     for (int32_t k = 1; k <= 3; ++k)
         ExpectUntouched(table[k]);
     EXPECT_EQ(host.processed, 0);
@@ -559,14 +551,14 @@ TEST_F(ReaderTest, AFullTableStillTakesItsResults)
     // As many results as there is room for, plus a lone last line.
     FillUntouched();
     Read("a\n" + S1 + "\nb\n" + S2 + "\nstray", "results.txt", 2);
-    EXPECT_EQ(count, 2);
+    EXPECT_EQ(figures.Count, 2);
     EXPECT_EQ(table[3].DesignLine, "stray");
 
     // A work table without room for the lone line drops it.
     ResultTable two(2);
-    count = -1;
-    ReadResultFile(dir.Write("two.txt", "a\n" + S1 + "\nb\n" + S2 + "\nstray"), two, 2, count, sum, best, &host);
-    EXPECT_EQ(count, 2);
+    figures.Count = -1;
+    ReadResultFile(dir.Write("two.txt", "a\n" + S1 + "\nb\n" + S2 + "\nstray"), two, 2, figures, &host);
+    EXPECT_EQ(figures.Count, 2);
     EXPECT_EQ(two[2].ScoreLine, S2);
 }
 
@@ -574,8 +566,8 @@ TEST_F(ReaderTest, RoomIsBoundedByTheWorkTable)
 {
     ResultTable two(2);
     try {
-        ReadResultFile(dir.Write("bunker.rst", "a\n" + S1 + "\nb\n" + S1 + "\nc\n" + S1 + "\n"), two, 100, count, sum,
-                       best, &host);
+        ReadResultFile(dir.Write("bunker.rst", "a\n" + S1 + "\nb\n" + S1 + "\nc\n" + S1 + "\n"), two, 100, figures,
+                       &host);
         FAIL() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(e.Kind(), ErrorKind::Capacity);
@@ -586,11 +578,11 @@ TEST_F(ReaderTest, RoomIsBoundedByTheWorkTable)
 TEST_F(ReaderTest, UnreadableFileIsAnIoErrorThatChangesNothing)
 {
     FillUntouched();
-    sum = 3;
-    best = 2.0;
+    figures.Points = 3;
+    figures.Best = 2.0;
     const std::string missing = dir.Path("missing.dat");
     try {
-        ReadResultFile(missing, table, 8, count, sum, best, &host);
+        ReadResultFile(missing, table, 8, figures, &host);
         FAIL() << "no error";
     } catch (const IoError& e) {
         EXPECT_EQ(e.Kind(), ErrorKind::InOut);
@@ -598,10 +590,10 @@ TEST_F(ReaderTest, UnreadableFileIsAnIoErrorThatChangesNothing)
             << e.what();
     }
     // A folder opens but cannot be read.
-    EXPECT_THROW(ReadResultFile(dir.Root().string(), table, 8, count, sum, best, &host), IoError);
-    EXPECT_EQ(count, -1);
-    EXPECT_EQ(sum, 3);
-    EXPECT_EQ(best, 2.0);
+    EXPECT_THROW(ReadResultFile(dir.Root().string(), table, 8, figures, &host), IoError);
+    EXPECT_EQ(figures.Count, -1);
+    EXPECT_EQ(figures.Points, 3);
+    EXPECT_EQ(figures.Best, 2.0);
     ExpectUntouched(table[1]);
 }
 
@@ -641,28 +633,26 @@ std::string LineWarningTest::overPath_;
 TEST_F(LineWarningTest, ExactlyTheLimitReadsWithoutWarning)
 {
     CountingHost host;
-    int32_t count = -1, sum = 0;
-    double best = 0.0;
-    ReadResultFile(exactPath_, *table_, 250001, count, sum, best, &host);
+    Figures figures{.Count = -1};
+    ReadResultFile(exactPath_, *table_, 250001, figures, &host);
     EXPECT_TRUE(host.messages.empty());
-    EXPECT_EQ(count, 250000);
-    EXPECT_EQ(sum, 249999 * 5 + 1234);
+    EXPECT_EQ(figures.Count, 250000);
+    EXPECT_EQ(figures.Points, 249999 * 5 + 1234);
     EXPECT_EQ(host.processed, 250000);
 }
 
 TEST_F(LineWarningTest, OneLineMoreWarnsOnceAndReadsToTheEnd)
 {
     CountingHost host;
-    int32_t count = -1, sum = 0;
-    double best = 0.0;
-    ReadResultFile(overPath_, *table_, 250001, count, sum, best, &host);
+    Figures figures{.Count = -1};
+    ReadResultFile(overPath_, *table_, 250001, figures, &host);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0], "Achtung: results.dat ist zu groß\r\nSource anpassen!");
-    EXPECT_EQ(count, 250000);
+    EXPECT_EQ(figures.Count, 250000);
     EXPECT_EQ((*table_)[250000].DesignLine, "last");
     EXPECT_EQ((*table_)[250000].ScoreLine, S2);
     EXPECT_EQ((*table_)[250001].DesignLine, "X");
-    EXPECT_EQ(best, 12.345678);
+    EXPECT_EQ(figures.Best, 12.345678);
     EXPECT_EQ(host.processed, 250000);
 }
 

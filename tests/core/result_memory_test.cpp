@@ -135,12 +135,11 @@ protected:
     // results into Txt.Table, give the scratch back.
     void ReadTxt(const std::string& bytes)
     {
-        int32_t count = 0, sum = 0;
-        double best = 0.0;
-        ReadResultFile(dir.Write("results.txt", bytes), store->WorkTable, kTxtCapacity, count, sum, best, nullptr);
-        MoveFromWorkTable(*store, store->Txt.Table, count);
+        Figures figures;
+        ReadResultFile(dir.Write("results.txt", bytes), store->WorkTable, kTxtCapacity, figures, nullptr);
+        MoveFromWorkTable(*store, store->Txt.Table, figures.Count);
         store->WorkTable.ReleaseAll();
-        store->Txt.Figures.Count = count;
+        store->Txt.Figures.Count = figures.Count;
     }
 
     TempDir dir;

@@ -62,10 +62,9 @@ class SecondRead : public ::testing::Test {
 protected:
     int32_t Read(ResultTable& into)
     {
-        int32_t count = 0, sum = 0;
-        double best = 0.0;
-        ReadResultFile(path, into, into.Capacity(), count, sum, best, nullptr);
-        return count;
+        Figures figures;
+        ReadResultFile(path, into, into.Capacity(), figures, nullptr);
+        return figures.Count;
     }
     void Append(const std::string& bytes)
     {

@@ -127,22 +127,21 @@ TEST(WriteResults, RoundTripThroughTheReaderGivesTheSameBytes)
 
     ResultTable table(300);
     for (const std::string* bytes : {&crlf, &lf, &cr}) {
-        int32_t count = -1, sum = 0;
-        double best = 0.0;
-        ReadResultFile(dir.Write("results.dat", *bytes), table, 300, count, sum, best, nullptr);
-        ASSERT_EQ(count, 300);
+        Figures figures{.Count = -1};
+        ReadResultFile(dir.Write("results.dat", *bytes), table, 300, figures, nullptr);
+        ASSERT_EQ(figures.Count, 300);
         BlockSink sink;
-        WriteResults(table, count, sink, nullptr);
+        WriteResults(table, figures.Count, sink, nullptr);
         EXPECT_EQ(sink.Joined(), crlf); // LF and CR files come back with CR LF
 
         // Reordered, each result is still its two lines with CR LF after each.
-        std::reverse(&table[1], &table[count] + 1);
+        std::reverse(&table[1], &table[figures.Count] + 1);
         std::swap(table[1].ScoreLine, table[2].ScoreLine);
         std::string expected;
-        for (int32_t k = 1; k <= count; ++k)
+        for (int32_t k = 1; k <= figures.Count; ++k)
             expected += table[k].DesignLine + "\r\n" + table[k].ScoreLine + "\r\n";
         BlockSink reordered;
-        WriteResults(table, count, reordered, nullptr);
+        WriteResults(table, figures.Count, reordered, nullptr);
         EXPECT_EQ(reordered.Joined(), expected);
     }
 }

@@ -18,11 +18,10 @@ TableReadOutcome ReadFileTable(ResultStore& store, TableId id, const std::string
 
     // Through WorkTable, or straight into the table: the same table either
     // way when the file reads.
-    Figures& f = file.Figures;
     TableReadOutcome outcome;
     outcome.read = failed == FailedRead::KeepsTable
-                       ? ReadResultFileInto(path, store, file.Table, f.Count, f.Points, f.Best, host)
-                       : ReadResultFile(path, file.Table, file.Table.Capacity(), f.Count, f.Points, f.Best, host);
+                       ? ReadResultFileInto(path, store, file.Table, file.Figures, host)
+                       : ReadResultFile(path, file.Table, file.Table.Capacity(), file.Figures, host);
     if (id == TableId::Dat)
         store.DupCount = 0;
     if (outcome.read.OddLineCount()) {

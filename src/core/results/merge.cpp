@@ -106,23 +106,21 @@ std::string OtherKindMessage(const std::string& path, ResultFileKind into)
            "bunker.rst; jede andere Datei gilt als results.dat).";
 }
 
-MergeOutcome MergeResultFile(ResultTable& table, int32_t& count, int32_t& pointsSum, double& best,
-                             const std::string& path, Host* host)
+MergeOutcome MergeResultFile(ResultTable& table, Figures& figures, const std::string& path, Host* host)
 {
     Host noHost;
     if (!host)
         host = &noHost;
     const std::string fileName = FileName(path);
     const int32_t capacity = table.Capacity();
-    const int32_t have = std::clamp(count, 0, capacity);
+    const int32_t have = std::clamp(figures.Count, 0, capacity);
 
     // The file's results, as a read of it into the table would take them;
     // their lines point into the file's bytes, which the appended ones keep.
     ResultTable incoming(capacity);
-    int32_t n = 0;
-    int32_t ownSum = 0;
-    double ownBest = 0.0;
-    const ReadOutcome read = ReadResultFile(path, incoming, capacity, n, ownSum, ownBest, host);
+    Figures own;
+    const ReadOutcome read = ReadResultFile(path, incoming, capacity, own, host);
+    const int32_t n = own.Count;
     if (read.OddLineCount())
         throw FormatError(OddLineCountMessage(fileName, read.Lines));
 
@@ -171,9 +169,9 @@ MergeOutcome MergeResultFile(ResultTable& table, int32_t& count, int32_t& points
     TResult* from = incoming.Entries(n);
     for (size_t i = 0; i < fresh.size(); ++i)
         out[have + 1 + static_cast<int32_t>(i)] = std::move(from[fresh[i]]);
-    count = last;
-    pointsSum = sum;
-    best = highest;
+    figures.Count = last;
+    figures.Points = sum;
+    figures.Best = highest;
     incoming.ReleaseAll();
     // A few results taken from a large file would keep all of its bytes.
     try {
@@ -190,8 +188,7 @@ MergeOutcome MergeResultFileInto(ResultStore& store, ResultFileKind kind, const 
     FileTable& file = store.File(kind == ResultFileKind::Txt      ? TableId::Txt
                                  : kind == ResultFileKind::Bunker ? TableId::Bunker
                                                                   : TableId::Dat);
-    const MergeOutcome outcome =
-        MergeResultFile(file.Table, file.Figures.Count, file.Figures.Points, file.Figures.Best, path, host);
+    const MergeOutcome outcome = MergeResultFile(file.Table, file.Figures, path, host);
     if (outcome.Changed()) {
         // No longer in the order of a ranking, and not in its file yet.
         file.Ranked = Ranked::No;

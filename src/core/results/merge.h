@@ -29,14 +29,14 @@ struct MergeOutcome {
     bool Changed() const noexcept { return Added > 0; }
 };
 
-// Appends to table[1..count], in the file's order, every result of the file
-// at path whose design line and score line the table does not already hold
-// as that same pair (compared byte for byte, line ends aside: a file with CR
-// LF, LF or lone CR line ends gives the same lines). Results with the same
+// Appends to table[1..figures.Count], in the file's order, every result of
+// the file at path whose design line and score line the table does not
+// already hold as that same pair (compared byte for byte, line ends aside: a
+// file with CR LF, LF or lone CR line ends gives the same lines). Results with the same
 // score line under another design line are other results and are kept.
-// The file is read as ReadResultFile reads it, into a table of its own. count,
-// pointsSum and best become the figures that reading the merged table's
-// file would give. Nothing changes when the merge is refused:
+// The file is read as ReadResultFile reads it, into a table of its own.
+// figures (Count, Points, Best) become the figures that reading the merged
+// table's file would give. Nothing changes when the merge is refused:
 // - a file that does not read, with the reader's error (a score line outside
 //   the format, a number, anything but a regular file, more results than the
 //   table's capacity), and a file with an odd number of lines (FormatError
@@ -45,9 +45,8 @@ struct MergeOutcome {
 //   results there would be and the capacity);
 // - a points sum beyond int32 (RangeError, as the reader of the merged file
 //   would meet it).
-// Entries above the new count keep what they held. host may be null.
-MergeOutcome MergeResultFile(ResultTable& table, int32_t& count, int32_t& pointsSum, double& best,
-                             const std::string& path, Host* host);
+// Entries above the new figures.Count keep what they held. host may be null.
+MergeOutcome MergeResultFile(ResultTable& table, Figures& figures, const std::string& path, Host* host);
 
 // MergeResultFile into the file table of kind of store, with its figures. A
 // file of another kind is refused (FormatError, OtherKindMessage) before it

@@ -686,9 +686,9 @@ std::string OddLineCountMessage(const std::string& fileName, int64_t lines)
            "eingelesen ist.";
 }
 
-void ParseScoreLine(ResultTable& work, int32_t k, int32_t& pointsSum, double& best, const std::string& fileName)
+void ParseScoreLine(ResultTable& work, int32_t k, Figures& figures, const std::string& fileName)
 {
-    ParseScoreIn(work[k], k, pointsSum, best, fileName);
+    ParseScoreIn(work[k], k, figures.Points, figures.Best, fileName);
 }
 
 namespace {
@@ -793,47 +793,44 @@ ReadOutcome ReadFile(const std::string& path, ResultTable& work, int32_t maxResu
 }
 } // namespace
 
-ReadOutcome ReadResultFile(const std::string& path, ResultTable& work, int32_t maxResults, int32_t& count,
-                           int32_t& pointsSum, double& best, Host* host)
+ReadOutcome ReadResultFile(const std::string& path, ResultTable& work, int32_t maxResults, Figures& figures, Host* host)
 {
-    return ReadFile(path, work, maxResults, count, pointsSum, best, host, nullptr, nullptr, false);
+    return ReadFile(path, work, maxResults, figures.Count, figures.Points, figures.Best, host, nullptr, nullptr, false);
 }
 
 namespace {
 ReadOutcome StreamFiguresOrRead(const std::string& path, ResultTable& work, int32_t room, int32_t maxResults,
-                                int32_t& count, int32_t& pointsSum, double& best, Host* host)
+                                Figures& figures, Host* host)
 {
     Host noHost;
     if (!host)
         host = &noHost;
     StreamedFigures f;
-    f.sum = pointsSum;
-    f.best = best;
+    f.sum = figures.Points;
+    f.best = figures.Best;
     if (!StreamFigures(path, FileName(path), room, host, f))
-        return ReadFile(path, work, maxResults, count, pointsSum, best, host, nullptr, nullptr, true);
+        return ReadFile(path, work, maxResults, figures.Count, figures.Points, figures.Best, host, nullptr, nullptr,
+                        true);
     ReadOutcome outcome;
     outcome.Lines = f.lines;
     if (outcome.Lines > kLineWarningLimit)
         host->ShowMessage(kTooManyLinesMessage);
-    count = f.results;
-    pointsSum = f.sum;
-    best = f.best;
+    figures.Count = f.results;
+    figures.Points = f.sum;
+    figures.Best = f.best;
     return outcome;
 }
 } // namespace
 
-ReadOutcome ReadResultFigures(const std::string& path, ResultTable& work, int32_t maxResults, int32_t& count,
-                              int32_t& pointsSum, double& best, Host* host)
+ReadOutcome ReadResultFigures(const std::string& path, ResultTable& work, int32_t maxResults, Figures& figures,
+                              Host* host)
 {
-    return StreamFiguresOrRead(path, work, std::clamp(maxResults, 0, work.Capacity()), maxResults, count, pointsSum,
-                               best, host);
+    return StreamFiguresOrRead(path, work, std::clamp(maxResults, 0, work.Capacity()), maxResults, figures, host);
 }
 
-ReadOutcome ReadResultFiguresOfAnySize(const std::string& path, ResultTable& work, int32_t& count, int32_t& pointsSum,
-                                       double& best, Host* host)
+ReadOutcome ReadResultFiguresOfAnySize(const std::string& path, ResultTable& work, Figures& figures, Host* host)
 {
-    return StreamFiguresOrRead(path, work, std::numeric_limits<int32_t>::max(), work.Capacity(), count, pointsSum, best,
-                               host);
+    return StreamFiguresOrRead(path, work, std::numeric_limits<int32_t>::max(), work.Capacity(), figures, host);
 }
 
 bool StreamResults(const std::string& path, const ResultLines& each)
@@ -842,24 +839,23 @@ bool StreamResults(const std::string& path, const ResultLines& each)
         path, [&](std::string_view design, std::string_view score, bool lone) { return lone || each(design, score); });
 }
 
-ReadOutcome ReadResultFileInto(const std::string& path, ResultStore& store, ResultTable& table, int32_t& count,
-                               int32_t& pointsSum, double& best, Host* host)
+ReadOutcome ReadResultFileInto(const std::string& path, ResultStore& store, ResultTable& table, Figures& figures,
+                               Host* host)
 {
     if (&table == &store.WorkTable)
-        return ReadResultFile(path, table, table.Capacity(), count, pointsSum, best, host);
+        return ReadResultFile(path, table, table.Capacity(), figures, host);
     if (!Uses(Device::DirectRead)) {
-        const ReadOutcome outcome =
-            ReadResultFile(path, store.WorkTable, table.Capacity(), count, pointsSum, best, host);
-        MoveFromWorkTable(store, table, count);
+        const ReadOutcome outcome = ReadResultFile(path, store.WorkTable, table.Capacity(), figures, host);
+        MoveFromWorkTable(store, table, figures.Count);
         return outcome;
     }
     bool direct = false;
-    const ReadOutcome outcome =
-        ReadFile(path, store.WorkTable, table.Capacity(), count, pointsSum, best, host, &table, &direct, false);
+    const ReadOutcome outcome = ReadFile(path, store.WorkTable, table.Capacity(), figures.Count, figures.Points,
+                                         figures.Best, host, &table, &direct, false);
     if (direct)
-        PackEntriesAbove(table, count);
+        PackEntriesAbove(table, figures.Count);
     else
-        MoveFromWorkTable(store, table, count);
+        MoveFromWorkTable(store, table, figures.Count);
     return outcome;
 }
 

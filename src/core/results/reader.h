@@ -27,26 +27,28 @@ struct ReadOutcome {
 // The note for a file whose last line belongs to no result.
 std::string OddLineCountMessage(const std::string& fileName, int64_t lines);
 
-// Reads the file at path into work[1..count] in file order. Only a regular
-// file is read; anything else is refused with an IoError naming it.
+// Reads the file at path into work[1..figures.Count] in file order. Only a
+// regular file is read; anything else is refused with an IoError naming it.
 // The lines of the results point into one block holding the file's bytes.
-// count is set when the read ends; pointsSum is increased by the results'
-// points, best raised to their highest percentage if that is greater.
+// figures.Count is set when the read ends; figures.Points is increased by the
+// results' points, figures.Best raised to their highest percentage if that is
+// greater.
 // maxResults bounds how many results the caller's table can take (values above
 // the work table's capacity count as that capacity); a file with more results
 // throws a Capacity Error before anything is stored (after the line warning,
 // which comes first), and before its bytes are read into memory: its lines
 // are counted first when its size leaves room for too many. With an odd line count the last line is stored as
-// work[count + 1].DesignLine when the work table has that entry, else dropped.
-// host may be null. On any error count keeps the value passed in; after a
-// failing score line pointsSum and best hold what the results before it (and,
-// for best, its own percentage when that was taken) added.
+// work[figures.Count + 1].DesignLine when the work table has that entry, else
+// dropped. host may be null. On any error figures.Count keeps the value passed
+// in; after a failing score line figures.Points and figures.Best hold what the
+// results before it (and, for Best, its own percentage when that was taken)
+// added.
 // Errors: IoError (cannot open/read), ConvertError (a number field),
 // Error(Format) (a score line outside the format), RangeError (points or sum
 // leave int32); the errors of a result name the file and the result, and
 // text from the file in them is shown by ShownText (errors.h).
-ReadOutcome ReadResultFile(const std::string& path, ResultTable& work, int32_t maxResults, int32_t& count,
-                           int32_t& pointsSum, double& best, Host* host);
+ReadOutcome ReadResultFile(const std::string& path, ResultTable& work, int32_t maxResults, Figures& figures,
+                           Host* host);
 
 // Reads the file at path into table as ReadResultFile into store.WorkTable
 // (with table's capacity) followed by MoveFromWorkTable leaves them, with
@@ -54,23 +56,23 @@ ReadOutcome ReadResultFile(const std::string& path, ResultTable& work, int32_t m
 // WorkTable holds what ReadResultFile left there. When every result of the
 // file reads, they go straight into table, whose old records are not needed
 // any more: no second set of records is held while the file is read.
-ReadOutcome ReadResultFileInto(const std::string& path, ResultStore& store, ResultTable& table, int32_t& count,
-                               int32_t& pointsSum, double& best, Host* host);
+ReadOutcome ReadResultFileInto(const std::string& path, ResultStore& store, ResultTable& table, Figures& figures,
+                               Host* host);
 
-// The figures ReadResultFile would give (count, pointsSum, best), with the
+// The figures ReadResultFile would give (figures.Count, figures.Points and
+// figures.Best as it leaves them, on an error too), with the
 // same warning and errors, without keeping the results: the file is read
 // kFiguresChunk bytes at a time and its bytes are not kept. work is filled
 // only on an error, as ReadResultFile leaves it then (the file is then read
 // again, whole, for the error).
-ReadOutcome ReadResultFigures(const std::string& path, ResultTable& work, int32_t maxResults, int32_t& count,
-                              int32_t& pointsSum, double& best, Host* host);
+ReadOutcome ReadResultFigures(const std::string& path, ResultTable& work, int32_t maxResults, Figures& figures,
+                              Host* host);
 
 // ReadResultFigures for a file of any size: a file with more results than
-// work's capacity gives its figures too (count up to the largest int32), read
-// kFiguresChunk bytes at a time. Only a file with an error is read whole, with
-// work's capacity, for the message ReadResultFile gives for it.
-ReadOutcome ReadResultFiguresOfAnySize(const std::string& path, ResultTable& work, int32_t& count, int32_t& pointsSum,
-                                       double& best, Host* host);
+// work's capacity gives its figures too (figures.Count up to the largest
+// int32), read kFiguresChunk bytes at a time. Only a file with an error is read
+// whole, with work's capacity, for the message ReadResultFile gives for it.
+ReadOutcome ReadResultFiguresOfAnySize(const std::string& path, ResultTable& work, Figures& figures, Host* host);
 
 // Hands the two lines of every result of the file at path, as ReadResultFile
 // splits them, to each(design, score) in file order; the last line of an odd
@@ -83,10 +85,11 @@ ReadOutcome ReadResultFiguresOfAnySize(const std::string& path, ResultTable& wor
 using ResultLines = std::function<bool(std::string_view design, std::string_view score)>;
 bool StreamResults(const std::string& path, const ResultLines& each);
 
-// Takes work[k].ScoreLine apart: sets Percent and Points, raises best, adds to
-// pointsSum. The percentage is handled (and best raised) before the points.
+// Takes work[k].ScoreLine apart: sets Percent and Points, raises figures.Best,
+// adds to figures.Points (figures.Count is left alone). The percentage is
+// handled (and figures.Best raised) before the points.
 // Throws as ReadResultFile does; fileName (when given) and k go into the
 // messages. Without fileName the conversion messages are the bare ones.
-void ParseScoreLine(ResultTable& work, int32_t k, int32_t& pointsSum, double& best, const std::string& fileName = {});
+void ParseScoreLine(ResultTable& work, int32_t k, Figures& figures, const std::string& fileName = {});
 
 } // namespace kalvimo
