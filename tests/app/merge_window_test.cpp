@@ -307,10 +307,9 @@ TEST_F(MergeWindowTest, ARefusedMergeChangesNothing)
          [this](const QString&) {
              // The reader's own message for that file.
              kalvimo::ResultTable table(10);
-             int32_t n = 0, points = 0;
-             double best = 0;
+             kalvimo::Figures figures;
              try {
-                 kalvimo::ReadResultFile(Path("rechner2/results.txt"), table, 10, n, points, best, nullptr);
+                 kalvimo::ReadResultFile(Path("rechner2/results.txt"), table, 10, figures, nullptr);
              } catch (const kalvimo::Error& e) {
                  return std::string(e.what());
              }
