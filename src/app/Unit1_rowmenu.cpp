@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
+#include <algorithm>
 
 #include "app/Unit1.h"
 #include "app/Unit1_rows.h"
@@ -66,6 +68,21 @@ private:
     TForm1& form_;
 };
 
+// A new results window below the main window, each row's a little further
+// right, kept on the main window's screen.
+void PlaceResultsWindow(QWidget& window, const QWidget& main, int row)
+{
+    const QRect frame = main.frameGeometry();
+    QPoint at(frame.left() + 24 * row, frame.bottom() + 8);
+    if (const QScreen* screen = main.screen()) {
+        const QRect area = screen->availableGeometry();
+        const QSize size = window.frameGeometry().size();
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - size.width() + 1)));
+        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - size.height() + 1)));
+    }
+    window.move(at);
+}
+
 } // namespace
 
 void TForm1::CreateRowMouse() { installEventFilter(new RowMouse(*this)); }
@@ -109,6 +126,7 @@ void TForm1::OpenResults(int row, ResultsTab tab)
     if (!window) {
         window = std::make_unique<ResultsWindow>(*this, row);
         window->Refresh();
+        PlaceResultsWindow(*window, *this, row);
     }
     window->ShowTab(tab);
     window->show();
