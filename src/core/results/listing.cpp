@@ -1,6 +1,8 @@
 #include "core/results/listing.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <string_view>
 
 #include "core/errors.h"
@@ -12,26 +14,38 @@ std::vector<uint8_t> RepeatedScoreLines(const ResultTable& table, int32_t count)
     if (count <= 0)
         return {};
     const TResult* entries = table.Entries(count);
-    std::vector<int32_t> order(static_cast<size_t>(count));
+    // Equal score lines have equal numbers: sorted by the numbers (kept side
+    // by side with the position, so that the sort stays in one array), the
+    // results with the same numbers stand together, and only those lines
+    // are compared.
+    struct Key {
+        double percent;
+        int32_t points;
+        int32_t position;
+    };
+    std::vector<Key> keys(static_cast<size_t>(count));
     for (int32_t k = 1; k <= count; ++k)
-        order[static_cast<size_t>(k - 1)] = k;
-    // Equal score lines have equal numbers: sorted by the numbers first and
-    // the line last, they stand side by side.
-    std::sort(order.begin(), order.end(), [entries](int32_t a, int32_t b) {
-        const TResult& x = entries[a];
-        const TResult& y = entries[b];
-        if (x.Percent != y.Percent)
-            return x.Percent < y.Percent;
-        if (x.Points != y.Points)
-            return x.Points < y.Points;
-        return x.ScoreLine.View() < y.ScoreLine.View();
+        keys[static_cast<size_t>(k - 1)] = {entries[k].Percent, entries[k].Points, k};
+    std::sort(keys.begin(), keys.end(), [](const Key& x, const Key& y) {
+        return x.percent < y.percent || (x.percent == y.percent && x.points < y.points);
     });
     std::vector<uint8_t> repeated(static_cast<size_t>(count), 0);
-    for (size_t i = 1; i < order.size(); ++i) {
-        const int32_t a = order[i - 1];
-        const int32_t b = order[i];
-        if (entries[a].ScoreLine.View() == entries[b].ScoreLine.View())
-            repeated[static_cast<size_t>(a - 1)] = repeated[static_cast<size_t>(b - 1)] = 1;
+    std::vector<int32_t> group;
+    for (size_t begin = 0; begin < keys.size();) {
+        size_t end = begin + 1;
+        while (end < keys.size() && keys[end].percent == keys[begin].percent && keys[end].points == keys[begin].points)
+            ++end;
+        if (end - begin > 1) {
+            group.clear();
+            for (size_t i = begin; i < end; ++i)
+                group.push_back(keys[i].position);
+            const auto line = [entries](int32_t k) { return entries[k].ScoreLine.View(); };
+            std::sort(group.begin(), group.end(), [&](int32_t x, int32_t y) { return line(x) < line(y); });
+            for (size_t i = 1; i < group.size(); ++i)
+                if (line(group[i - 1]) == line(group[i]))
+                    repeated[static_cast<size_t>(group[i - 1] - 1)] = repeated[static_cast<size_t>(group[i] - 1)] = 1;
+        }
+        begin = end;
     }
     return repeated;
 }
@@ -59,13 +73,45 @@ std::vector<int32_t> FilteredPositions(const ResultTable& table, int32_t count, 
 
 namespace {
 
-template <class Less>
-void StableSort(std::vector<int32_t>& positions, bool descending, Less less)
+// Sorts positions by a key taken once per position into one array beside
+// it, so that the sort does not reach into the table for every comparison;
+// equal keys keep their order.
+template <class Key, class KeyOf, class Less>
+void SortByKey(std::vector<int32_t>& positions, bool descending, KeyOf keyOf, Less less)
 {
+    std::vector<std::pair<Key, int32_t>> keyed(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+        keyed[i] = {keyOf(positions[i]), positions[i]};
     if (descending)
-        std::stable_sort(positions.begin(), positions.end(), [&](int32_t a, int32_t b) { return less(b, a); });
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [&](const auto& a, const auto& b) { return less(b.first, a.first); });
     else
-        std::stable_sort(positions.begin(), positions.end(), less);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [&](const auto& a, const auto& b) { return less(a.first, b.first); });
+    for (size_t i = 0; i < positions.size(); ++i)
+        positions[i] = keyed[i].second;
+}
+
+// A design line for its sort: its first eight bytes as one number, which
+// decides most comparisons, and the whole line for the rest.
+struct DesignKey {
+    uint64_t head;
+    std::string_view line;
+};
+
+DesignKey DesignKeyOf(std::string_view line)
+{
+    uint64_t head = 0;
+    for (size_t i = 0; i < 8; ++i)
+        head = (head << 8) | (i < line.size() ? static_cast<unsigned char>(line[i]) : 0u);
+    return {head, line};
+}
+
+bool DesignLess(const DesignKey& a, const DesignKey& b)
+{
+    if (a.head != b.head)
+        return a.head < b.head;
+    return a.line < b.line;
 }
 
 } // namespace
@@ -80,26 +126,29 @@ void SortPositions(const ResultTable& table, int32_t count, std::vector<int32_t>
         return;
     const TResult* entries = table.Entries(count);
     switch (column) {
-    case ListColumn::Position: StableSort(positions, descending, [](int32_t a, int32_t b) { return a < b; }); break;
+    case ListColumn::Position:
+        SortByKey<int32_t>(
+            positions, descending, [](int32_t k) { return k; }, std::less<int32_t>());
+        break;
     case ListColumn::Percent:
-        StableSort(positions, descending,
-                   [entries](int32_t a, int32_t b) { return entries[a].Percent < entries[b].Percent; });
+        SortByKey<double>(
+            positions, descending, [entries](int32_t k) { return entries[k].Percent; }, std::less<double>());
         break;
     case ListColumn::Points:
-        StableSort(positions, descending,
-                   [entries](int32_t a, int32_t b) { return entries[a].Points < entries[b].Points; });
+        SortByKey<int32_t>(
+            positions, descending, [entries](int32_t k) { return entries[k].Points; }, std::less<int32_t>());
         break;
-    case ListColumn::Repeated: {
+    case ListColumn::Repeated:
         if (repeated.size() < static_cast<size_t>(count))
             throw InternalError("Die Liste der doppelten Results ist zu kurz");
-        const auto mark = [repeated](int32_t k) { return repeated[static_cast<size_t>(k - 1)]; };
-        StableSort(positions, descending, [mark](int32_t a, int32_t b) { return mark(a) < mark(b); });
+        SortByKey<uint8_t>(
+            positions, descending, [repeated](int32_t k) { return repeated[static_cast<size_t>(k - 1)]; },
+            std::less<uint8_t>());
         break;
-    }
     case ListColumn::Design:
-        StableSort(positions, descending, [entries](int32_t a, int32_t b) {
-            return entries[a].DesignLine.View() < entries[b].DesignLine.View();
-        });
+        SortByKey<DesignKey>(
+            positions, descending, [entries](int32_t k) { return DesignKeyOf(entries[k].DesignLine.View()); },
+            DesignLess);
         break;
     }
 }
