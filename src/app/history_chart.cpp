@@ -11,7 +11,7 @@ using namespace kalvimo;
 
 namespace {
 
-const QColor kSpreadColor(0x1f, 0x5f, 0xbf);
+const QColor kSpreadColor(0x6f, 0x9c, 0xdc);
 const QColor kBestColor(0xd0, 0x20, 0x20);
 const QColor kBarColor(0x3a, 0x8a, 0x3a);
 const QColor kGridColor(0xe4, 0xe4, 0xe4);
@@ -65,6 +65,14 @@ std::vector<double> Ticks(double low, double high, double step)
     for (double t = std::ceil(low / step - 1e-9) * step; t <= high + step * 1e-9 && ticks.size() < 100; t += step)
         ticks.push_back(std::abs(t) < step * 1e-9 ? 0.0 : t);
     return ticks;
+}
+
+// The box of a tick's label centred under x, moved left where it would
+// pass the drawing's right edge.
+QRectF LabelBox(double x, double top, double width, double right)
+{
+    const double left = std::min(x - width / 2, right - width - 2);
+    return QRectF(left, top, width, 14);
 }
 
 void DrawFrame(ChartDrawing& d, const QRectF& area) { d.AddRect(area, QColor(), kAxisColor); }
@@ -132,7 +140,7 @@ ChartDrawing HistoryDrawing(const std::vector<HistoryPoint>& history, int32_t fi
     for (const double t : Ticks(first, last, xStep)) {
         const double x = xOfPosition(t);
         d.AddLine(QLineF(x, pa.bottom(), x, pa.bottom() + 4), kAxisColor);
-        d.AddText(QRectF(x - 45, pa.bottom() + 4, 90, 14), WholeText(static_cast<int64_t>(t)), Qt::AlignCenter);
+        d.AddText(LabelBox(x, pa.bottom() + 4, 90, size.width()), WholeText(static_cast<int64_t>(t)), Qt::AlignCenter);
     }
     // Each column from its lowest to its highest percentage, and the best so far.
     const auto k = static_cast<double>(columns.size());
@@ -182,7 +190,7 @@ ChartDrawing HistoryDrawing(const std::vector<HistoryPoint>& history, int32_t fi
     for (const double t : Ticks(lowTenths / 10.0, highTenths / 10.0, mptsStep)) {
         const double x = xOfTenths(t * 10.0);
         d.AddLine(QLineF(x, qa.bottom(), x, qa.bottom() + 4), kAxisColor);
-        d.AddText(QRectF(x - 40, qa.bottom() + 4, 80, 14), TickText(t, mptsStep), Qt::AlignCenter);
+        d.AddText(LabelBox(x, qa.bottom() + 4, 80, size.width()), TickText(t, mptsStep), Qt::AlignCenter);
     }
     DrawFrame(d, qa);
     return d;
@@ -192,8 +200,6 @@ HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent)
 {
     setMouseTracking(true);
     setMinimumSize(320, 240);
-    setToolTip(QStringLiteral("Ziehen mit der Maus vergrößert einen Bereich der Positionen, "
-                              "ein Doppelklick zeigt wieder alle."));
 }
 
 void HistoryChart::SetHistory(std::vector<HistoryPoint> history)

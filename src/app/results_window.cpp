@@ -163,7 +163,11 @@ ResultsWindow::ResultsWindow(ResultsOwner& owner, int row) : QWidget(nullptr, Qt
         connect(field, &QLineEdit::textChanged, this, [this] { filterPause_.start(); });
         connect(field, &QLineEdit::returnPressed, this, [this] { tk::Dispatch([this] { ApplyFilter(); }); });
     }
-    connect(chart_, &HistoryChart::HoverChanged, hover_, &QLabel::setText);
+    // Away from the results the label says how to zoom.
+    const QString hint = QStringLiteral("Ziehen mit der Maus vergrößert einen Bereich, ein Doppelklick zeigt alle.");
+    hover_->setText(hint);
+    connect(chart_, &HistoryChart::HoverChanged, hover_,
+            [this, hint](const QString& text) { hover_->setText(text.isEmpty() ? hint : text); });
     connect(export_, &QPushButton::clicked, this, [this] { owner_.ExportResults(row_, this); });
     connect(saveChart_, &QPushButton::clicked, this, [this] { tk::Dispatch([this] { SaveChart(); }); });
     ShowTitle();
