@@ -2,7 +2,8 @@
 # The results window of a row: a double-click on the figures of results.txt
 # opens "results.txt – 3000 Results" beside the main window; the right mouse
 # button on the row of bunker.rst offers its menu, whose "Verlauf…" opens
-# the chart of the bunker. Before "Daten lesen" a double-click opens nothing.
+# the chart of the bunker, which "Diagramm speichern…" saves as SVG. Before
+# "Daten lesen" a double-click opens nothing.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$@"
 e2e_begin results-window
 
@@ -53,6 +54,23 @@ expect_eq "the bunker window's title" "$(timeout 5 xdotool getwindowname "$(resu
     "bunker.rst – 2000 Results"
 wait_idle 20
 screenshot kalvimo-results-window-chart
+
+# "Diagramm speichern…" at the bottom right of the chart tab, into an SVG file.
+chart_win=$(results_window "bunker.rst – ")
+read -r cx cy cw ch <<<"$(window_geometry "$chart_win")"
+timeout 10 xdotool mousemove --sync $((cx + cw - 70)) $((cy + ch - 48)) click 1 || fail "cannot click the save button"
+wait_window 20 "Diagramm speichern"
+keys ctrl+a
+type_text "$WORK_DIR/verlauf.svg"
+keys Return
+wait_file 20 "$WORK_DIR/verlauf.svg"
+cp "$WORK_DIR/verlauf.svg" "$E2E_ARTIFACTS/kalvimo-results-window-chart.svg" || fail "cannot keep the SVG"
+check "the saved chart is well-formed SVG" python3 -c '
+import sys, xml.dom.minidom
+doc = xml.dom.minidom.parse(sys.argv[1])
+assert doc.documentElement.tagName == "svg"
+assert doc.getElementsByTagName("polyline")
+' "$WORK_DIR/verlauf.svg"
 check "the program still runs" kalvimo_running
 
 e2e_finish
