@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 #include "app/figure_text.h"
 #include "core/errors.h"

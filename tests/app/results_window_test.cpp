@@ -154,6 +154,35 @@ TEST_F(ResultsWindowTest, EachRowOpensItsWindowByDoubleClickAndByItsMenu)
     }
 }
 
+TEST_F(ResultsWindowTest, ADoubleClickOpensOnlyOnARowsFigures)
+{
+    ReadAll();
+    struct Case {
+        const char* where;
+        QPoint at; // in the main window
+        int opens; // the row whose window opens, -1 for none
+    };
+    const Case cases[] = {
+        {"the frame of results.txt's points", {300, 120}, 1},
+        {"between bunker.rst's figures", {250, 150}, 2},
+        {"left of results.dat's figures", {100, 86}, -1},
+        {"the column \"Dups\"", {380, 86}, -1},
+        {"below the rows", {250, 175}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        DoubleClick(Form1, c.at);
+        for (int row = 0; row < 3; ++row) {
+            ResultsWindow* w = Form1->ResultsWindowOf(row);
+            EXPECT_EQ(w != nullptr && w->isVisible(), row == c.opens) << row;
+            if (w)
+                w->hide();
+        }
+    }
+    const std::string tip = wt::Text(FiguresOf(0)[0]->toolTip());
+    EXPECT_NE(tip.find("\nDoppelklick: Results ansehen; rechte Maustaste: weitere Befehle"), std::string::npos) << tip;
+}
+
 TEST_F(ResultsWindowTest, NothingOpensForARowWithoutResults)
 {
     const std::vector<std::string> off = {"Results ansehen…:off", "Verlauf…:off", "Als CSV exportieren…:off"};

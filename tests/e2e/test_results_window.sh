@@ -35,7 +35,6 @@ win=$(results_window "results.txt – ")
 expect_eq "the window's title" "$(timeout 5 xdotool getwindowname "$win")" "results.txt – 3000 Results"
 wait_idle 20
 screenshot kalvimo-results-window-list
-cp "$SHOT" "$E2E_TMP/" || fail "cannot keep the screenshot"
 read -r _ _ width height <<<"$(window_geometry "$win")"
 check "the results window is of a usable size (${width}x$height)" test "$width" -ge 400 -a "$height" -ge 300
 
