@@ -413,12 +413,13 @@ TEST_F(ResultsWindowTest, TheWindowFollowsARankingAndARemoval)
     Read();
     ResultsWindow& w = OpenDat();
     EXPECT_EQ(wt::Text(w.windowTitle()), "results.dat – 10 Results");
+    ASSERT_EQ(Column(w, 4).size(), 10u);
     EXPECT_EQ(Column(w, 4)[0], "r0");
 
     Press(ControlsOf(Form1).Button4); // by percentage
     EXPECT_FALSE(w.Model()->Held());
     // The list in the table's new order: the table itself, best first.
-    EXPECT_EQ(Column(w, 4), wt::Designs(Store().Dat.Table, 10));
+    ASSERT_EQ(Column(w, 4), wt::Designs(Store().Dat.Table, 10));
     EXPECT_EQ(Column(w, 1)[0], "13,5");
     EXPECT_EQ(Column(w, 3), (std::vector<std::string>{"", "", "ja", "ja", "", "", "ja", "ja", "", ""}));
 
@@ -428,6 +429,29 @@ TEST_F(ResultsWindowTest, TheWindowFollowsARankingAndARemoval)
     EXPECT_EQ(Column(w, 4), wt::Designs(Store().Dat.Table, 8));
     EXPECT_EQ(Column(w, 3), std::vector<std::string>(8, ""));
     EXPECT_EQ(w.Chart()->ZoomLast(), 8);
+}
+
+TEST_F(ResultsWindowTest, TheWindowsFollowTheUploadSetBuilder)
+{
+    Generate("results.txt", 10, 2);
+    Generate("bunker.rst", 200, 1);
+    Read();
+    Form1->OpenResults(1, ResultsTab::List);
+    Form1->OpenResults(2, ResultsTab::Chart);
+    ResultsWindow& txt = *Form1->ResultsWindowOf(1);
+    ResultsWindow& bunker = *Form1->ResultsWindowOf(2);
+    ControlsOf(Form1).Edit1->SetText(QStringLiteral("20"));
+    Press(ControlsOf(Form1).Btn_genResults);
+    ASSERT_TRUE(boxes.entries.empty()) << wt::Describe(boxes);
+    const int32_t inTxt = Store().Txt.Figures.Count, inBunker = Store().Bunker.Figures.Count;
+    // All 210 results were poured into the bunker and a set taken out of it.
+    ASSERT_EQ(inTxt + inBunker, 210);
+    ASSERT_NE(inBunker, 200);
+    EXPECT_EQ(wt::Text(txt.windowTitle()), "results.txt – " + std::to_string(inTxt) + " Results");
+    EXPECT_EQ(wt::Text(bunker.windowTitle()), "bunker.rst – " + std::to_string(inBunker) + " Results");
+    EXPECT_EQ(Column(txt, 4), wt::Designs(Store().Txt.Table, inTxt));
+    EXPECT_EQ(Column(bunker, 4), wt::Designs(Store().Bunker.Table, inBunker));
+    EXPECT_EQ(bunker.Chart()->ZoomLast(), inBunker);
 }
 
 TEST_F(ResultsWindowTest, WhileACommandRunsTheWindowReadsNothingAndTheEntriesAreOff)
