@@ -155,7 +155,9 @@ void TForm1::ExportResults(int row, QWidget* over)
     if (!RowHasResults(row))
         return;
     const QString file = ResultsFileName(row);
-    const QString start = QDir(FolderInEffect(run_.Settings.SourceDir)).filePath(file + QStringLiteral(".csv"));
+    // Beside the file in the source folder, in the system's own writing.
+    const QString start = QDir::toNativeSeparators(
+        QDir(FolderInEffect(run_.Settings.SourceDir)).absoluteFilePath(file + QStringLiteral(".csv")));
     const std::optional<QString> path = tk::Application::Boxes().PickSaveFile(
         over, QStringLiteral("Als CSV exportieren"), start, QStringLiteral("CSV-Dateien (*.csv)"));
     if (!path)

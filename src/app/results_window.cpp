@@ -234,7 +234,8 @@ void ResultsWindow::CopySelection()
 
 void ResultsWindow::SaveChart()
 {
-    const QString start = QDir::current().filePath(owner_.ResultsFileName(row_) + QStringLiteral("-verlauf.png"));
+    const QString start = QDir::toNativeSeparators(
+        QDir::current().absoluteFilePath(owner_.ResultsFileName(row_) + QStringLiteral("-verlauf.png")));
     const std::optional<QString> path = tk::Application::Boxes().PickSaveFile(
         this, QStringLiteral("Diagramm speichern"), start, QStringLiteral("PNG-Bilder (*.png);;SVG-Bilder (*.svg)"));
     if (!path)

@@ -385,6 +385,13 @@ TEST_F(ResultsWindowTest, TheExportWritesTheWholeTableAsCsvInFileOrder)
                                                  "3,13,2,d4 alpha\r\n"
                                                  "4,14.25,1,\"d2,beta\"\r\n"
                                                  "5,14.25,1,d5 delta\r\n");
+
+    // The chooser opens beside the file in the source folder, a relative one
+    // taken from the working folder.
+    Form1->Run().Settings.SourceDir = "quelle" + wt::kSep;
+    ChooseFromMenu(1, QStringLiteral("Als CSV exportieren…"));
+    EXPECT_EQ(wt::Text(boxes.saveFileRequests.back().start), wt::Text(QDir::toNativeSeparators(QDir::currentPath())) +
+                                                                 wt::kSep + "quelle" + wt::kSep + "results.txt.csv");
 }
 
 TEST_F(ResultsWindowTest, AFailedExportIsReportedAndWritesNothing)
@@ -532,6 +539,8 @@ TEST_F(ResultsWindowTest, TheChartIsSavedAsWellFormedSvgAndAsPng)
     ASSERT_EQ(boxes.saveFileRequests.size(), 2u);
     EXPECT_EQ(wt::Text(boxes.saveFileRequests[0].caption), "Diagramm speichern");
     EXPECT_EQ(wt::Text(boxes.saveFileRequests[0].filter), "PNG-Bilder (*.png);;SVG-Bilder (*.svg)");
+    EXPECT_EQ(wt::Text(boxes.saveFileRequests[0].start),
+              wt::Text(QDir::toNativeSeparators(QDir::currentPath())) + wt::kSep + "results.dat-verlauf.png");
 
     const std::string svg = wt::ReadBytes(Path("verlauf.svg"));
     QXmlStreamReader xml(QByteArray::fromStdString(svg));
