@@ -8,6 +8,7 @@
 #include "app/Unit2.h"
 #include "app/Unit3.h"
 #include "app/decor.h"
+#include "app/results_window.h"
 #include "toolkit/application.h"
 #include "toolkit/colors.h"
 #include "toolkit/dispatch.h"
@@ -24,6 +25,7 @@ TForm1::TForm1() : tk::Form(QStringLiteral("mervo - main")), store_(std::make_un
     SetColor(kDefaultBackgroundColor);
     CreateControls();
     WireHandlers();
+    CreateRowMouse();
     tk::Dispatch([this] { FormCreate(); });
 }
 
@@ -182,9 +184,11 @@ void TForm1::CreateToolTips()
                              RowTips{"results.txt", Label13, Label14, Label15, Label4, Label24},
                              RowTips{"bunker.rst", Label17, Label18, Label19, Label25, Label26}}) {
         const QString file = QString::fromUtf8(r.file);
-        r.count->setToolTip(QStringLiteral("Die Zahl der Results in %1.").arg(file));
-        r.best->setToolTip(QStringLiteral("Das beste Muon-% in %1.").arg(file));
-        r.points->setToolTip(QStringLiteral("Die Punkte aller Results in %1, in Mpts.").arg(file));
+        // The figures also open the row's results window.
+        const QString open = QStringLiteral("\nDoppelklick: Results ansehen; rechte Maustaste: weitere Befehle");
+        r.count->setToolTip(QStringLiteral("Die Zahl der Results in %1.").arg(file) + open);
+        r.best->setToolTip(QStringLiteral("Das beste Muon-% in %1.").arg(file) + open);
+        r.points->setToolTip(QStringLiteral("Die Punkte aller Results in %1, in Mpts.").arg(file) + open);
         r.percentMark->setToolTip(QStringLiteral("%1 ist nach Muon-% sortiert.").arg(file));
         r.pointsMark->setToolTip(QStringLiteral("%1 ist nach Punkten sortiert.").arg(file));
     }
@@ -226,6 +230,7 @@ void TForm1::SaveAndDisableCommands()
         commandEnabled_[k] = buttons[k]->isEnabled();
     for (tk::Button* b : buttons)
         b->setEnabled(false);
+    HoldResults();
 }
 
 void TForm1::RestoreCommands()
@@ -233,6 +238,7 @@ void TForm1::RestoreCommands()
     const auto buttons = CommandButtons();
     for (size_t k = 0; k < buttons.size(); ++k)
         buttons[k]->setEnabled(commandEnabled_[k]);
+    ShowResultsAnew();
 }
 
 void TForm1::ClearStatus()

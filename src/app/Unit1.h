@@ -8,6 +8,7 @@
 #include "app/command_guard.h"
 #include "app/look.h"
 #include "app/main_window.h"
+#include "app/results_owner.h"
 #include "core/host.h"
 #include "core/ranking/rank_table.h"
 #include "core/commands/outcome.h"
@@ -21,6 +22,8 @@
 #include "toolkit/form.h"
 #include "toolkit/painted.h"
 
+class QMenu;
+class ResultsWindow;
 class TForm2;
 class TForm3;
 namespace kalvimo {
@@ -28,7 +31,7 @@ enum class UploadStep;
 struct TableReadOutcome;
 } // namespace kalvimo
 
-class TForm1 : public tk::Form, public MainWindow, public GuardedWindow {
+class TForm1 : public tk::Form, public MainWindow, public GuardedWindow, public ResultsOwner {
     Q_OBJECT
 public:
     // Creates the window; its creation handler reads the settings file of
@@ -98,6 +101,22 @@ public:
     // from is only read.
     void MergeFromFolder(int row);
     bool MayMergeInto(int row) const;
+    // The menu of a grid row (its right mouse button): "Results ansehen…",
+    // "Verlauf…", "Als CSV exportieren…"; its entries are disabled while the
+    // row's table holds no results or a command runs. A new menu each time,
+    // deleted when it closes.
+    QMenu* RowMenu(int row);
+    // Whether the row's results can be shown or exported now.
+    bool RowHasResults(int row) const;
+    // The row's results window on the tab given: made on first use, raised later.
+    void OpenResults(int row, ResultsTab tab);
+    // The row's results window, null until it was opened.
+    ResultsWindow* ResultsWindowOf(int row) const;
+    // What the results windows take from this one (ResultsOwner).
+    const kalvimo::FileTable& ResultsTable(int row) const override;
+    QString ResultsFileName(int row) const override;
+    bool TablesChanging() const override { return tablesChanging_; }
+    void ExportResults(int row, QWidget* over) override;
 
 private:
     // Controls, as the window lays them out; the window's own methods show
@@ -186,6 +205,11 @@ private:
     // Ranks the row's table by key, its gauge showing the progress.
     void RankRow(int row, kalvimo::SortKey key);
     void ApplyStartupStyle();
+    // The right mouse button and the double-click on the grid's rows.
+    void CreateRowMouse();
+    // The open results windows while a command changes the tables, and after it.
+    void HoldResults();
+    void ShowResultsAnew();
 
     std::unique_ptr<kalvimo::ResultStore> store_;
     kalvimo::RunState run_;
@@ -195,4 +219,6 @@ private:
     int commandsRunning_ = 0;
     bool closeAsked_ = false; // asked while a command ran
     bool closing_ = false;    // the close handler is asking or writing
+    std::array<std::unique_ptr<ResultsWindow>, 3> results_;
+    bool tablesChanging_ = false; // a command guard is held
 };

@@ -193,6 +193,23 @@ std::unique_ptr<QFileDialog> NewFolderDialog(QWidget* owner, const QString& capt
     return dialog;
 }
 
+std::unique_ptr<QFileDialog> NewSaveFileDialog(QWidget* owner, const QString& caption, const QString& start,
+                                               const QString& filter)
+{
+    std::unique_ptr<QFileDialog> dialog =
+        std::make_unique<Centred<QFileDialog>>(BoxOwner(owner), owner, caption, start, filter);
+    // Qt's own dialog, the same everywhere and in the program's language.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    // "*.csv" of "CSV-Dateien (*.csv)": the ending of a name typed without one.
+    const QString first = filter.section(QStringLiteral(";;"), 0, 0);
+    const qsizetype star = first.indexOf(QStringLiteral("*."));
+    if (star >= 0)
+        dialog->setDefaultSuffix(first.mid(star + 2).section(QLatin1Char(')'), 0, 0).section(QLatin1Char(' '), 0, 0));
+    return dialog;
+}
+
 void QtDialogs::ShowMessage(const QString& text) { RunBox(nullptr, text, Application::Title(), MsgIcon::None); }
 
 void QtDialogs::MessageBox(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon)
@@ -229,6 +246,15 @@ bool QtDialogs::Ask(QWidget* owner, const QString& text, const QString& caption)
 std::optional<QString> QtDialogs::PickFolder(QWidget* owner, const QString& caption, const QString& start)
 {
     const std::unique_ptr<QFileDialog> dialog = NewFolderDialog(owner, caption, start);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return std::nullopt;
+    return QDir::toNativeSeparators(dialog->selectedFiles().front());
+}
+
+std::optional<QString> QtDialogs::PickSaveFile(QWidget* owner, const QString& caption, const QString& start,
+                                               const QString& filter)
+{
+    const std::unique_ptr<QFileDialog> dialog = NewSaveFileDialog(owner, caption, start, filter);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
     return QDir::toNativeSeparators(dialog->selectedFiles().front());
@@ -293,6 +319,20 @@ std::optional<QString> RecordingDialogs::PickFolder(QWidget* owner, const QStrin
         return std::nullopt;
     const QueuedFolder answer = folders_.front();
     folders_.pop_front();
+    if (!answer.picked)
+        return std::nullopt;
+    return answer.folder;
+}
+
+std::optional<QString> RecordingDialogs::PickSaveFile(QWidget* owner, const QString& caption, const QString& start,
+                                                      const QString& filter)
+{
+    entries.push_back({Kind::SaveFilePick, QString(), caption, MsgIcon::None, owner});
+    saveFileRequests.push_back({caption, start, filter, owner});
+    if (saveFiles_.empty())
+        return std::nullopt;
+    const QueuedFolder answer = saveFiles_.front();
+    saveFiles_.pop_front();
     if (!answer.picked)
         return std::nullopt;
     return answer.folder;

@@ -35,6 +35,13 @@ public:
     // The folder chooser with its caption, opened on the folder start; the
     // folder picked, or nothing when it was closed without a choice.
     virtual std::optional<QString> PickFolder(QWidget* owner, const QString& caption, const QString& start) = 0;
+    // The save-file chooser with its caption, opened on start (a folder, or
+    // a file name in its folder), showing the files that filter names
+    // ("CSV-Dateien (*.csv)", several divided by ";;"); the path picked, or
+    // nothing when it was closed without a choice. It asks before it picks
+    // a file that is there.
+    virtual std::optional<QString> PickSaveFile(QWidget* owner, const QString& caption, const QString& start,
+                                                const QString& filter) = 0;
 };
 
 // How many error boxes (error icon or general error report) have been shown
@@ -54,6 +61,11 @@ std::unique_ptr<QColorDialog> NewColorDialog(QWidget* owner, int32_t current);
 // that is there: Qt's own, in the program's language, showing folders only,
 // centred over the owner's window as it is shown.
 std::unique_ptr<QFileDialog> NewFolderDialog(QWidget* owner, const QString& caption, const QString& start);
+// The save-file chooser: Qt's own, in the program's language, centred over
+// the owner's window as it is shown; a name typed without its ending gets
+// the first one of the filter chosen.
+std::unique_ptr<QFileDialog> NewSaveFileDialog(QWidget* owner, const QString& caption, const QString& start,
+                                               const QString& filter);
 
 // Real boxes on the screen, centred over their window.
 class QtDialogs : public Dialogs {
@@ -64,13 +76,15 @@ public:
     std::optional<int32_t> PickColor(QWidget* owner, int32_t current) override;
     bool Ask(QWidget* owner, const QString& text, const QString& caption) override;
     std::optional<QString> PickFolder(QWidget* owner, const QString& caption, const QString& start) override;
+    std::optional<QString> PickSaveFile(QWidget* owner, const QString& caption, const QString& start,
+                                        const QString& filter) override;
 };
 
 // Records every box and answers colour and folder requests from a queue;
 // opens nothing.
 class RecordingDialogs : public Dialogs {
 public:
-    enum class Kind { Message, Box, ErrorReport, ColorPick, FolderPick };
+    enum class Kind { Message, Box, ErrorReport, ColorPick, FolderPick, SaveFilePick };
     struct Entry {
         Kind kind;
         QString text;
@@ -85,6 +99,8 @@ public:
     std::optional<int32_t> PickColor(QWidget* owner, int32_t current) override;
     bool Ask(QWidget* owner, const QString& text, const QString& caption) override;
     std::optional<QString> PickFolder(QWidget* owner, const QString& caption, const QString& start) override;
+    std::optional<QString> PickSaveFile(QWidget* owner, const QString& caption, const QString& start,
+                                        const QString& filter) override;
 
     // The next questions are answered with these, in order (true: "Ja").
     // With nothing queued a question is answered "Ja", so that a step that
@@ -115,6 +131,21 @@ public:
     };
     std::vector<FolderRequest> folderRequests;
 
+    // The next save-file requests are answered with these, in order; an
+    // empty optional means the chooser was cancelled. With nothing queued,
+    // cancelled.
+    void QueueSaveFile(const std::optional<QString>& answer)
+    {
+        saveFiles_.push_back({answer.has_value(), answer.value_or(QString())});
+    }
+    struct SaveFileRequest {
+        QString caption;
+        QString start;
+        QString filter;
+        QWidget* owner = nullptr;
+    };
+    std::vector<SaveFileRequest> saveFileRequests;
+
     // Runs while a box is "open", as a person would act while it waits.
     void OnNextBox(std::function<void()> action) { actions_.push_back(std::move(action)); }
 
@@ -125,6 +156,7 @@ public:
         entries.clear();
         colorRequests.clear();
         folderRequests.clear();
+        saveFileRequests.clear();
         questions.clear();
     }
 
@@ -136,6 +168,7 @@ private:
         QString folder;
     };
     std::deque<QueuedFolder> folders_;
+    std::deque<QueuedFolder> saveFiles_;
     std::deque<std::function<void()>> actions_;
     std::deque<bool> answers_;
 };

@@ -177,6 +177,34 @@ TEST_F(DialogsTest, FolderChooserIsGermanShowsFoldersOnlyAndOpensOnTheFolderAske
     Form2->Hide();
 }
 
+TEST_F(DialogsTest, SaveFileChooserIsGermanOpensOnTheFileAskedAndAddsTheFiltersEnding)
+{
+    struct Case {
+        const char *caption, *name, *filter, *suffix;
+    };
+    const Case cases[] = {
+        {"Als CSV exportieren", "results.dat.csv", "CSV-Dateien (*.csv)", "csv"},
+        {"Diagramm speichern", "results.dat-verlauf.png", "PNG-Bilder (*.png);;SVG-Bilder (*.svg)", "png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        const QString start = Dir() + QStringLiteral("/") + QString::fromUtf8(c.name);
+        const std::unique_ptr<QFileDialog> dialog =
+            tk::NewSaveFileDialog(Form1, QString::fromUtf8(c.caption), start, QString::fromUtf8(c.filter));
+        EXPECT_EQ(tk::S(dialog->windowTitle()), c.caption);
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        EXPECT_EQ(tk::S(dialog->defaultSuffix()), c.suffix);
+        EXPECT_EQ(tk::S(dialog->nameFilters().join(QStringLiteral(";;"))), c.filter);
+        EXPECT_EQ(tk::S(dialog->directory().absolutePath()), tk::S(QDir(Dir()).absolutePath()));
+        EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite)) << "a file that is there is asked for";
+        std::set<std::string> buttons;
+        for (const QAbstractButton* b : dialog->findChild<QDialogButtonBox*>()->buttons())
+            buttons.insert(tk::S(b->text()));
+        EXPECT_EQ(buttons, (std::set<std::string>{"S&peichern", "Abbrechen"}));
+    }
+}
+
 TEST_F(DialogsTest, ColourChooserIsGermanOpensOnTheColourAndEveryControlTakesTab)
 {
     const std::unique_ptr<QColorDialog> dialog = tk::NewColorDialog(Form2, 12615935);

@@ -215,7 +215,8 @@ inline std::string Describe(const tk::RecordingDialogs& boxes)
                            : e.kind == tk::RecordingDialogs::Kind::Box         ? "Box"
                            : e.kind == tk::RecordingDialogs::Kind::ErrorReport ? "ErrorReport"
                            : e.kind == tk::RecordingDialogs::Kind::ColorPick   ? "ColorPick"
-                                                                               : "FolderPick";
+                           : e.kind == tk::RecordingDialogs::Kind::FolderPick  ? "FolderPick"
+                                                                               : "SaveFilePick";
         out += std::string("[") + kind + " '" + tk::S(e.caption) + "': " + tk::S(e.text) + "]";
     }
     return out;

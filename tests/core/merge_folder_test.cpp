@@ -42,14 +42,16 @@ TEST(MergeFolderTest, TheFolderHasTheFileOfItsNameWhateverItIs)
     std::filesystem::create_directories(folder);
     dir.Write("rechner1/results.txt", "");
     std::filesystem::create_directories(dir.Path("rechner1/bunker.rst"));
-    EXPECT_EQ(MergedFileIn(folder, ResultFileKind::Txt), dir.Path("rechner1/results.txt"));
-    EXPECT_EQ(MergedFileIn(folder, ResultFileKind::Bunker), dir.Path("rechner1/bunker.rst"));
+    // Named with the system's own separator.
+    const auto in = [&](const char* name) { return (std::filesystem::path(folder) / name).string(); };
+    EXPECT_EQ(MergedFileIn(folder, ResultFileKind::Txt), in("results.txt"));
+    EXPECT_EQ(MergedFileIn(folder, ResultFileKind::Bunker), in("bunker.rst"));
     EXPECT_EQ(MergedFileIn(folder, ResultFileKind::Dat), std::nullopt);
     EXPECT_EQ(MergedFileIn(dir.Path("nirgends"), ResultFileKind::Txt), std::nullopt);
     EXPECT_EQ(ResultFileInFolder("", ResultFileKind::Bunker), "bunker.rst");
 #if !defined(_WIN32) // a link that leads nowhere is a name all the same
     std::filesystem::create_symlink(dir.Path("nowhere"), dir.Path("rechner1/results.dat"));
-    EXPECT_EQ(MergedFileIn(folder, ResultFileKind::Dat), dir.Path("rechner1/results.dat"));
+    EXPECT_EQ(MergedFileIn(folder, ResultFileKind::Dat), in("results.dat"));
 #endif
 }
 

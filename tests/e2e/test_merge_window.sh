@@ -7,11 +7,11 @@
 # merged from keep every byte and get no file.
 #
 # MERGE_ENTRY is the entry's place in the row's menu (Down presses from the
-# top, 1 for the first entry).
+# top, 1 for the first entry; separators are skipped).
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" "$@"
 e2e_begin merge-window
 
-MERGE_ENTRY=${MERGE_ENTRY:-1}
+MERGE_ENTRY=${MERGE_ENTRY:-4}
 CHOOSER="Ordner wählen, aus dem hinzugefügt wird"
 
 "$GEN_RESULTS" --seed 71 --count 400 "$WORK_DIR/results.txt" || fail "gen_results failed"
