@@ -36,6 +36,19 @@ Areas AreasOf(QSizeF size)
 
 // A step of 1, 2 or 5 times a power of ten that divides range into at most
 // about ticks parts.
+// The percentages shown from low to high: a single value gets half a
+// percent either way, and every range a margin of 4 % at both ends.
+void Widen(double& low, double& high)
+{
+    if (high - low < 1e-9) {
+        low -= 0.5;
+        high += 0.5;
+    }
+    const double pad = (high - low) * 0.04;
+    low -= pad;
+    high += pad;
+}
+
 double NiceStep(double range, int ticks)
 {
     if (!(range > 0))
@@ -118,13 +131,7 @@ ChartDrawing HistoryDrawing(const std::vector<HistoryPoint>& history, int32_t fi
         low = std::min({low, c.Min, c.Best});
         high = std::max({high, c.Max, c.Best});
     }
-    if (high - low < 1e-9) {
-        low -= 0.5;
-        high += 0.5;
-    }
-    const double pad = (high - low) * 0.04;
-    low -= pad;
-    high += pad;
+    Widen(low, high);
     const auto yOf = [&](double v) { return pa.bottom() - (v - low) / (high - low) * pa.height(); };
     // Grid and axis labels of the percentages.
     const double yStep = NiceStep(high - low, std::max(2, static_cast<int>(pa.height() / 40)));
@@ -262,13 +269,7 @@ int32_t HistoryChart::PositionAt(QPointF point) const
         high =
             std::max({high, history_[static_cast<size_t>(k - 1)].Percent, history_[static_cast<size_t>(k - 1)].Best});
     }
-    if (high - low < 1e-9) {
-        low -= 0.5;
-        high += 0.5;
-    }
-    const double pad = (high - low) * 0.04;
-    low -= pad;
-    high += pad;
+    Widen(low, high);
     const double value = low + (pa.bottom() - point.y()) / pa.height() * (high - low);
     int64_t nearest = from;
     for (int64_t k = from; k <= to; ++k)
