@@ -151,7 +151,8 @@ TEST(RemoveAllDuplicates, GivesWhatTheRoundsOneByOneGive)
             linePoints[0] = -3;
         auto one = std::make_unique<ResultStore>();
         auto all = std::make_unique<ResultStore>();
-        for (ResultStore* s : {one.get(), all.get()})
+        auto once = std::make_unique<ResultStore>(); // scanned by the removal itself
+        for (ResultStore* s : {one.get(), all.get(), once.get()})
             s->Dat.Figures.Count = n;
         for (int32_t k = 1; k <= n; ++k) {
             // Skewed: the first lines repeat most.
@@ -159,15 +160,16 @@ TEST(RemoveAllDuplicates, GivesWhatTheRoundsOneByOneGive)
                                        std::uniform_int_distribution<int32_t>(0, lines - 1)(rng));
             const TResult r{"d" + std::to_string(k), "s" + std::to_string(line), static_cast<double>(line % 7) + 0.5,
                             linePoints[static_cast<size_t>(line)]};
-            for (ResultStore* s : {one.get(), all.get()}) {
+            for (ResultStore* s : {one.get(), all.get(), once.get()}) {
                 s->Dat.Table[k] = r;
                 s->Dat.Figures.Points += r.Points;
             }
         }
-        for (ResultStore* s : {one.get(), all.get()}) {
+        for (ResultStore* s : {one.get(), all.get(), once.get()})
             RankTable(*s, s->Dat.Table, s->Dat.Figures.Count, SortKey::Points, nullptr);
+        for (ResultStore* s : {one.get(), all.get()})
             FindDuplicates(*s, DupKey::Points);
-        }
+        const int32_t dupsAtStart = one->DupCount;
 
         std::vector<std::string> writtenOne;
         while (one->DupCount > 0)
@@ -196,6 +198,25 @@ TEST(RemoveAllDuplicates, GivesWhatTheRoundsOneByOneGive)
         EXPECT_EQ(all->Dat.Figures.Points, one->Dat.Figures.Points);
         EXPECT_EQ(all->Dat.Figures.Best, one->Dat.Figures.Best);
         EXPECT_EQ(all->DupCount, 0);
+
+        // The scan and the removal in one: the same, and the scan's count
+        // is there when it says so.
+        ResultTable removedOnce(n);
+        int32_t foundOnce = -1;
+        const int64_t totalOnce =
+            FindAndRemoveAllDuplicates(*once, removedOnce, nullptr, [&] { foundOnce = once->DupCount; });
+        EXPECT_EQ(foundOnce, dupsAtStart);
+        std::vector<std::string> writtenOnce;
+        for (int32_t k = 1; k <= totalOnce; ++k)
+            writtenOnce.push_back(removedOnce[k].DesignLine);
+        ASSERT_EQ(writtenOnce, writtenOne);
+        std::vector<std::string> leftOnce;
+        for (int32_t k = 1; k <= once->Dat.Figures.Count; ++k)
+            leftOnce.push_back(once->Dat.Table[k].DesignLine);
+        ASSERT_EQ(leftOnce, leftOne);
+        EXPECT_EQ(once->Dat.Figures.Points, one->Dat.Figures.Points);
+        EXPECT_EQ(once->Dat.Figures.Best, one->Dat.Figures.Best);
+        EXPECT_EQ(once->DupCount, 0);
     }
 }
 

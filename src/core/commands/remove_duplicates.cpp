@@ -18,15 +18,14 @@ DedupeOutcome RemoveAllDups(ResultStore& store, const std::string& outPath, cons
     };
     step(DedupeStep::Ranking, 0);
     RankTable(store, store.Dat.Table, store.Dat.Figures.Count, SortKey::Points, host);
-    FindDuplicates(store, DupKey::Points);
 
     // The removed results wait in a table of their own (records only, their
     // lines stay in the file's bytes) and are written straight from it into
     // the duplicates file by the save.
-    step(DedupeStep::Removing, store.DupCount);
     auto removed = std::make_shared<ResultTable>(kDatCapacity);
     DedupeOutcome outcome;
-    outcome.removed = RemoveAllDuplicates(store, *removed, host);
+    outcome.removed =
+        FindAndRemoveAllDuplicates(store, *removed, host, [&] { step(DedupeStep::Removing, store.DupCount); });
     store.Dat.Ranked = Ranked::ByPoints;
     store.Dat.Unsaved = true;
     const int32_t total = static_cast<int32_t>(outcome.removed);

@@ -165,6 +165,19 @@ void FindDuplicates(ResultStore& store, DupKey mode)
     store.DupCount = found;
 }
 
+void FindDuplicates(ResultStore& store, DupKey mode, const std::function<void(int32_t, int32_t)>& pair)
+{
+    int32_t found = 0;
+    std::array<int32_t, kDupListSize + 1>& list = store.DupList;
+    ScanTable(store, mode, [&found, &list, &pair](int32_t i, int32_t j) {
+        ++found;
+        if (found <= kDupListSize)
+            list[static_cast<size_t>(found)] = j;
+        pair(i, j);
+    });
+    store.DupCount = found;
+}
+
 void ForEachDuplicate(const ResultStore& store, DupKey mode, const std::function<void(int32_t, int32_t)>& pair)
 {
     ScanTable(store, mode, [&pair](int32_t i, int32_t j) { pair(i, j); });

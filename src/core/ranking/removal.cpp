@@ -38,18 +38,18 @@ bool RankedByPointsFromZero(const ResultStore& store)
 // of the entry before it with its line, a round takes the 250 lowest keys,
 // and taking out an entry gives the next one with its line the key of the
 // entry before it.
-int64_t RemoveFromRankedTable(ResultStore& store, ResultTable& removed)
+// found: the pairs (i, j) of the points scan of the table as it stands, in
+// the scan's order.
+using Keyed = std::pair<int32_t, int32_t>; // (key, duplicate)
+int64_t RemoveFromRankedTable(ResultStore& store, ResultTable& removed, std::vector<Keyed> found)
 {
     const int32_t n = store.Dat.Figures.Count;
     std::vector<int32_t> before(static_cast<size_t>(n) + 1, 0); // the entry before with the same line, 0: none
     std::vector<int32_t> after(static_cast<size_t>(n) + 1, 0);  // the entry after with the same line, 0: none
-    using Keyed = std::pair<int32_t, int32_t>;                  // (key, duplicate)
-    std::vector<Keyed> found;
-    ForEachDuplicate(store, DupKey::Points, [&](int32_t i, int32_t j) {
+    for (const auto& [i, j] : found) {
         before[static_cast<size_t>(j)] = i;
         after[static_cast<size_t>(i)] = j;
-        found.emplace_back(i, j);
-    });
+    }
     // In the scan's order, which is the keys' order: already a heap.
     std::priority_queue<Keyed, std::vector<Keyed>, std::greater<>> queue(std::greater<>{}, std::move(found));
     std::vector<uint8_t> gone(static_cast<size_t>(n) + 1, 0);
@@ -109,6 +109,22 @@ int64_t RemoveFromRankedTable(ResultStore& store, ResultTable& removed)
     return total;
 }
 
+// The rounds themselves, one after another, into removed.
+int64_t RemoveInRounds(ResultStore& store, ResultTable& removed, Host* host)
+{
+    int64_t total = 0;
+    while (store.DupCount > 0)
+        RemoveDuplicatesRound(
+            store,
+            [&](const ResultTable& dups, int32_t m) {
+                for (int32_t k = 1; k <= m; ++k)
+                    removed[static_cast<int32_t>(total + k)] = dups[k];
+                total += m;
+            },
+            host);
+    return total;
+}
+
 } // namespace
 
 RemovalRound RemoveDuplicatesRound(ResultStore& store, const DupWriter& write, Host* host)
@@ -151,19 +167,28 @@ int64_t RemoveAllDuplicates(ResultStore& store, ResultTable& removed, Host* host
 {
     if (store.DupCount <= 0)
         return 0;
-    if (RankedByPointsFromZero(store))
-        return RemoveFromRankedTable(store, removed);
-    int64_t total = 0;
-    while (store.DupCount > 0)
-        RemoveDuplicatesRound(
-            store,
-            [&](const ResultTable& dups, int32_t m) {
-                for (int32_t k = 1; k <= m; ++k)
-                    removed[static_cast<int32_t>(total + k)] = dups[k];
-                total += m;
-            },
-            host);
-    return total;
+    if (RankedByPointsFromZero(store)) {
+        std::vector<Keyed> found;
+        ForEachDuplicate(store, DupKey::Points, [&found](int32_t i, int32_t j) { found.emplace_back(i, j); });
+        return RemoveFromRankedTable(store, removed, std::move(found));
+    }
+    return RemoveInRounds(store, removed, host);
+}
+
+int64_t FindAndRemoveAllDuplicates(ResultStore& store, ResultTable& removed, Host* host,
+                                   const std::function<void()>& found)
+{
+    if (!RankedByPointsFromZero(store)) {
+        FindDuplicates(store, DupKey::Points);
+        if (found)
+            found();
+        return store.DupCount > 0 ? RemoveInRounds(store, removed, host) : 0;
+    }
+    std::vector<Keyed> pairs;
+    FindDuplicates(store, DupKey::Points, [&pairs](int32_t i, int32_t j) { pairs.emplace_back(i, j); });
+    if (found)
+        found();
+    return store.DupCount > 0 ? RemoveFromRankedTable(store, removed, std::move(pairs)) : 0;
 }
 
 } // namespace kalvimo

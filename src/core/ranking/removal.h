@@ -47,4 +47,11 @@ RemovalRound RemoveDuplicatesRound(ResultStore& store, const DupWriter& write, H
 // with the rounds before it made.
 int64_t RemoveAllDuplicates(ResultStore& store, ResultTable& removed, Host* host);
 
+// The points scan (FindDuplicates) of Dat.Table as it stands, found() once
+// its DupCount and DupList are set, then RemoveAllDuplicates: the same
+// result, with one scan of the table instead of two where the table is
+// ranked by points from 0 up.
+int64_t FindAndRemoveAllDuplicates(ResultStore& store, ResultTable& removed, Host* host,
+                                   const std::function<void()>& found);
+
 } // namespace kalvimo

@@ -6,6 +6,10 @@
 #include <memory>
 #include <utility>
 
+#if defined(__SSE2__) && !defined(KALVIMO_PORTABLE_FALLBACKS)
+#include <emmintrin.h>
+#endif
+
 #include "core/errors.h"
 #include "core/platform/platform.h"
 #include "core/results/line.h"
@@ -281,5 +285,37 @@ FileBlock::FileBlock(const std::string& path)
 }
 
 FileBlock::~FileBlock() { blocks::Release(block_); }
+
+int64_t CountLineEnds(const char* data, size_t from, size_t to)
+{
+    int64_t ends = 0;
+    size_t i = from;
+    auto endsLine = [&](size_t at) {
+        return data[at] == '\r' || (data[at] == '\n' && (at == 0 || data[at - 1] != '\r'));
+    };
+    if (i < to)
+        ends += endsLine(i++) ? 1 : 0;
+#if defined(__SSE2__) && !defined(KALVIMO_PORTABLE_FALLBACKS)
+    // 16 bytes a step, each byte compared with the one before it: a lane of
+    // counts goes down by one (compare results are -1) for each line end,
+    // and is summed before it can wrap.
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (Uses(Device::LineCount16) && i + 16 <= to) {
+        __m128i counts = _mm_setzero_si128();
+        for (int step = 0; step < 255 && i + 16 <= to; ++step, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i - 1));
+            const __m128i lone = _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(v, lf));
+            counts = _mm_sub_epi8(counts, _mm_or_si128(_mm_cmpeq_epi8(v, cr), lone));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        ends += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+    }
+#endif
+    for (; i < to; ++i)
+        ends += endsLine(i) ? 1 : 0;
+    return ends;
+}
 
 } // namespace kalvimo

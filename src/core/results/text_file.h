@@ -125,4 +125,9 @@ private:
     const char* nextLf_;
 };
 
+// The line ends of data[from, to) in a buffer of lines: every CR ends a
+// line, and every LF that does not follow a CR (the byte before from, when
+// from is not 0, counts for that).
+int64_t CountLineEnds(const char* data, size_t from, size_t to);
+
 } // namespace kalvimo

@@ -24,12 +24,13 @@ public:
     void Write(const char* data, size_t size) override
     {
         out_.Write(data, size);
-        for (size_t k = 0; k < size; ++k) {
-            const char c = data[k];
-            if (c == '\r' || (c == '\n' && last_ != '\r'))
-                ++ends_;
-            last_ = c;
-        }
+        if (size == 0)
+            return;
+        // The first byte with the last one written before, the rest in one count.
+        if (data[0] == '\r' || (data[0] == '\n' && last_ != '\r'))
+            ++ends_;
+        ends_ += CountLineEnds(data, 1, size);
+        last_ = data[size - 1];
         written_ += size;
     }
 
