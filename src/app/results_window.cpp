@@ -169,7 +169,8 @@ ResultsWindow::ResultsWindow(ResultsOwner& owner, int row) : QWidget(nullptr, Qt
     hover_->setText(hint);
     connect(chart_, &HistoryChart::HoverChanged, hover_,
             [this, hint](const QString& text) { hover_->setText(text.isEmpty() ? hint : text); });
-    connect(export_, &QPushButton::clicked, this, [this] { owner_.ExportResults(row_, this); });
+    connect(export_, &QPushButton::clicked, this,
+            [this] { tk::Dispatch([this] { owner_.ExportResults(row_, this); }); });
     connect(saveChart_, &QPushButton::clicked, this, [this] { tk::Dispatch([this] { SaveChart(); }); });
     ShowTitle();
 }

@@ -456,12 +456,20 @@ TEST_F(ResultsWindowTest, TheExportWritesTheWholeTableAsCsvInFileOrder)
 TEST_F(ResultsWindowTest, AFailedExportIsReportedAndWritesNothing)
 {
     ReadAll();
-    boxes.QueueSaveFile(tk::Q(Path("kein-ordner/out.csv")));
-    ChooseFromMenu(0, QStringLiteral("Als CSV exportieren…"));
-    ASSERT_EQ(boxes.entries.size(), 2u) << wt::Describe(boxes);
-    EXPECT_EQ(boxes.entries[1].kind, tk::RecordingDialogs::Kind::ErrorReport) << wt::Describe(boxes);
-    EXPECT_NE(wt::Text(boxes.entries[1].text).find("out.csv"), std::string::npos) << wt::Describe(boxes);
-    EXPECT_FALSE(wt::Exists(Path("kein-ordner")));
+    // From the row's menu, and from the button of the results window.
+    for (const bool fromWindow : {false, true}) {
+        SCOPED_TRACE(fromWindow ? "the window's button" : "the row's menu");
+        boxes.Clear();
+        boxes.QueueSaveFile(tk::Q(Path("kein-ordner/out.csv")));
+        if (fromWindow)
+            OpenDat().ExportButton()->click();
+        else
+            ChooseFromMenu(0, QStringLiteral("Als CSV exportieren…"));
+        ASSERT_EQ(boxes.entries.size(), 2u) << wt::Describe(boxes);
+        EXPECT_EQ(boxes.entries[1].kind, tk::RecordingDialogs::Kind::ErrorReport) << wt::Describe(boxes);
+        EXPECT_NE(wt::Text(boxes.entries[1].text).find("out.csv"), std::string::npos) << wt::Describe(boxes);
+        EXPECT_FALSE(wt::Exists(Path("kein-ordner")));
+    }
 }
 
 TEST_F(ResultsWindowTest, TheWindowFollowsARankingAndARemoval)
