@@ -175,6 +175,8 @@ void TForm1::ExportResults(int row, QWidget* over)
         over, QStringLiteral("Als CSV exportieren"), start, QStringLiteral("CSV-Dateien (*.csv)"));
     if (!path)
         return;
+    if (IsOwnFileName(tk::S(*path)))
+        return tk::Application::Boxes().ShowMessage(tk::Q(OwnFileMessage(tk::S(*path))));
     const FileTable& table = ResultsTable(row);
     const int32_t count = table.Figures.Count;
     tk::WriteFileSafely(

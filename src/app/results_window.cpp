@@ -14,6 +14,7 @@
 #include "app/figure_text.h"
 #include "core/errors.h"
 #include "core/numbers/convert.h"
+#include "core/results/export.h"
 #include "toolkit/application.h"
 #include "toolkit/dispatch.h"
 #include "toolkit/safe_file.h"
@@ -241,6 +242,8 @@ void ResultsWindow::SaveChart()
         this, QStringLiteral("Diagramm speichern"), start, QStringLiteral("PNG-Bilder (*.png);;SVG-Bilder (*.svg)"));
     if (!path)
         return;
+    if (IsOwnFileName(tk::S(*path)))
+        return tk::Application::Boxes().ShowMessage(tk::Q(OwnFileMessage(tk::S(*path))));
     const bool svg = path->endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
     const QByteArray bytes = svg ? ChartSvg(chart_->Drawing()) : ChartPng(chart_->Drawing(), devicePixelRatioF());
     tk::WriteFileSafely(*path,

@@ -17,8 +17,10 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "app/results_window.h"
+#include "core/results/export.h"
 
 #include "window_test_support.h"
 
@@ -469,6 +471,45 @@ TEST_F(ResultsWindowTest, AFailedExportIsReportedAndWritesNothing)
         EXPECT_EQ(boxes.entries[1].kind, tk::RecordingDialogs::Kind::ErrorReport) << wt::Describe(boxes);
         EXPECT_NE(wt::Text(boxes.entries[1].text).find("out.csv"), std::string::npos) << wt::Describe(boxes);
         EXPECT_FALSE(wt::Exists(Path("kein-ordner")));
+    }
+}
+
+// Neither the export nor the saved chart replaces one of the program's own
+// files, whatever name the chooser gives: a plain message says so, and the
+// file keeps every byte (here the results the client appended since the read).
+TEST_F(ResultsWindowTest, NoExportOrChartReplacesAResultFileOrTheSettings)
+{
+    ReadAll();
+    wt::WriteBytes(Path("results.txt"), wt::ReadBytes(Path("results.txt")) + "t9\r\n" + wt::Score(9.5, 9) + "\r\n");
+    wt::WriteBytes(Path("mervo.rc"), "Einstellungen\r\n");
+    const auto snapshot = [this] {
+        std::map<std::string, std::string> files;
+        for (const auto& e : std::filesystem::directory_iterator(Path("")))
+            if (e.is_regular_file())
+                files[e.path().filename().string()] = wt::ReadBytes(e.path().string());
+        return files;
+    };
+    const std::map<std::string, std::string> before = snapshot();
+    struct Case {
+        const char* how;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"menu", "results.txt"}, {"window", "RESULTS.DAT"}, {"chart", "mervo.rc"}, {"chart", "bunker.rst"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + " " + c.name);
+        boxes.Clear();
+        boxes.QueueSaveFile(tk::Q(Path(c.name)));
+        if (std::string(c.how) == "menu")
+            ChooseFromMenu(1, QStringLiteral("Als CSV exportieren…"));
+        else if (std::string(c.how) == "window")
+            OpenDat().ExportButton()->click();
+        else
+            OpenDat().SaveChartButton()->click();
+        ASSERT_EQ(boxes.entries.size(), 2u) << wt::Describe(boxes);
+        EXPECT_EQ(boxes.entries[1].kind, tk::RecordingDialogs::Kind::Message) << wt::Describe(boxes);
+        EXPECT_EQ(wt::Text(boxes.entries[1].text), kalvimo::OwnFileMessage(Path(c.name)));
+        EXPECT_EQ(snapshot(), before);
     }
 }
 

@@ -138,6 +138,32 @@ TEST(ExportTest, RankedPositionsFollowTheRanking)
     EXPECT_TRUE(FileOrder(4, -1).empty());
 }
 
+// The program's own files by name, in any folder and any case of letters;
+// names that only begin or end like them are not.
+TEST(ExportTest, OwnFilesAreKnownByName)
+{
+    const struct {
+        const char* path;
+        bool own;
+    } cases[] = {
+        {"results.dat", true},
+        {"/home/u/muon/results.txt", true},
+        {"C:\\Muon\\bunker.rst", true},
+        {"ordner/results.dup", true},
+        {"top1k.dat", true},
+        {"mervo.rc", true},
+        {"RESULTS.DAT", true},
+        {"Top1K.Dat", true},
+        {"results.dat.csv", false},
+        {"results.txt-verlauf.png", false},
+        {"my-results.dat", false},
+        {"results.dat/out.csv", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsOwnFileName(c.path), c.own) << c.path;
+}
+
 TEST(HistoryTest, RunningBestRisesWithTheBestSoFar)
 {
     ResultTable table(10);

@@ -242,4 +242,23 @@ void WriteExport(const ResultTable& table, std::span<const int32_t> positions, E
     out.Flush();
 }
 
+bool IsOwnFileName(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    for (const char* own : {"results.dat", "results.txt", "bunker.rst", "results.dup", "top1k.dat", "mervo.rc"})
+        if (name == own)
+            return true;
+    return false;
+}
+
+std::string OwnFileMessage(const std::string& path)
+{
+    return "'" + path +
+           "' ist eine Datei von Kalvimo (Results oder Einstellungen) und wird hier nicht ersetzt: Bitte einen "
+           "anderen Namen wählen. Es wurde nichts geschrieben.";
+}
+
 } // namespace kalvimo

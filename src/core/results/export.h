@@ -51,4 +51,12 @@ std::vector<int32_t> RankedPositions(const ResultTable& table, int32_t count, So
 // the table's capacity throws InternalError before anything is written.
 void WriteExport(const ResultTable& table, std::span<const int32_t> positions, ExportFormat format, ByteSink& sink);
 
+// Whether the file at path has the name of one of the program's own files
+// (results.dat, results.txt, bunker.rst, results.dup, top1k.dat, mervo.rc;
+// in any case of letters, as Windows takes names): an export or a picture
+// never replaces one, where the client's results or the settings live.
+bool IsOwnFileName(const std::string& path);
+// The message that refuses it.
+std::string OwnFileMessage(const std::string& path);
+
 } // namespace kalvimo
