@@ -1,11 +1,12 @@
 // The results window on a full results.dat of 500000 results, headless
 // (offscreen): opening it (marks of repeated score lines, the list's order,
 // the history and its chart), a sort by each column, the filters, drawing
-// the chart at a window's size and the list's first page.
+// the chart at a window's size, scrolling the list and the list's first page.
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -126,6 +127,30 @@ void BM_DrawChart(benchmark::State& state)
     }
 }
 
+// Scrolling the list sorted by points: ten jumps from the top to the end,
+// each painted, as dragging the scroll bar's handle down does.
+void BM_ScrollList(benchmark::State& state)
+{
+    Session& s = Shared();
+    ResultsWindow window(s.Main(), 0);
+    window.Refresh();
+    window.show();
+    window.Model()->sort(2, Qt::DescendingOrder);
+    QApplication::processEvents();
+    QScrollBar* bar = window.List()->verticalScrollBar();
+    if (!window.List()->isVisible() || bar->maximum() < 400000)
+        throw std::runtime_error("the list is not shown with its 500000 rows");
+    for (auto _ : state) {
+        for (int step = 1; step <= 10; ++step) {
+            bar->setValue(bar->maximum() / 10 * step);
+            window.List()->viewport()->repaint();
+        }
+        state.PauseTiming();
+        bar->setValue(0);
+        state.ResumeTiming();
+    }
+}
+
 // After a command: the window takes the table anew.
 void BM_RefreshAfterCommand(benchmark::State& state)
 {
@@ -141,6 +166,7 @@ BENCHMARK(BM_OpenResultsWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 BENCHMARK(BM_SortColumn)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_DrawChart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ScrollList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_RefreshAfterCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
