@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "bench_util.h"
+#include "window_bench_main.h"
 #include "results_fixture.h"
 #include "tools/fixtures.h"
 #include "app/program.h"
@@ -177,13 +178,4 @@ BENCHMARK(BM_UploadSetCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    InitializeApplication();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }

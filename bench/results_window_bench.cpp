@@ -14,6 +14,7 @@
 #include "app/program.h"
 #include "app/results_window.h"
 #include "bench_util.h"
+#include "window_bench_main.h"
 #include "core/results/history.h"
 #include "tests/app/form_access.h"
 #include "toolkit/application.h"
@@ -171,13 +172,4 @@ BENCHMARK(BM_RefreshAfterCommand)->Unit(benchmark::kMillisecond)->UseRealTime()-
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    InitializeApplication();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }
