@@ -34,8 +34,6 @@ Areas AreasOf(QSizeF size)
     return {percent, points};
 }
 
-// A step of 1, 2 or 5 times a power of ten that divides range into at most
-// about ticks parts.
 // The percentages shown from low to high: a single value gets half a
 // percent either way, and every range a margin of 4 % at both ends.
 void Widen(double& low, double& high)
@@ -49,6 +47,8 @@ void Widen(double& low, double& high)
     high += pad;
 }
 
+// A step of 1, 2 or 5 times a power of ten that divides range into at most
+// about ticks parts.
 double NiceStep(double range, int ticks)
 {
     if (!(range > 0))
