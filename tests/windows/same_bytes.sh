@@ -40,7 +40,9 @@ compare() {
     diff <(od -c "$o.linux") <(od -c "$o.windows") | head -n 10 >&2 || true
     failed=1
   fi
-  if grep -q $'\r' "$o.windows"; then
+  # CR LF only where the Linux program writes it too (the CSV's record
+  # ends, as RFC 4180 has them): no line end gains a CR on Windows.
+  if grep -q $'\r' "$o.windows" && ! grep -q $'\r' "$o.linux"; then
     log "FAIL $what: CR in the standard output of kalvimo-cli.exe"
     failed=1
   fi
@@ -69,7 +71,16 @@ compare dedupe results.txt -o results.txt --dups results.dup
 compare top1k results.dat -o top1k.dat
 compare upload --txt results.txt --bunker bunker.rst --target 5000
 compare stats results.dat results.txt bunker.rst top1k.dat results.dup ranked.dat
+compare stats --format tsv results.dat results.txt
+compare stats --format json bunker.rst
+compare list results.dat --by percent --top 50
+compare list results.txt --format csv
+compare list bunker.rst --by points --top 200 --format json
+compare history results.txt --format csv
+compare history bunker.rst --format json
+compare merge -o merged.dat top1k.dat ranked.dat results.dat
 # Refusals and wrong calls: the same status, nothing written on either side.
+compare merge -o merged.dat results.txt ranked.dat
 compare top1k results.dat -o results.dat
 compare rank --by nothing results.dat -o results.dat
 compare stats missing.dat
