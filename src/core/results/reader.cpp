@@ -222,13 +222,13 @@ CountedParts CountLines(const char* data, size_t size)
 // the buffer is looked at once.
 class LineEndFinder {
 public:
-    LineEndFinder(const char* data, size_t size) : data_(data), size_(size) {}
+    LineEndFinder(const char* data, size_t size) : data_(data), size_(size), wide_(Uses(Device::Finder64)) {}
 
     size_t End(size_t from)
     {
         if (from >= size_)
             return size_;
-        if (!Uses(Device::Finder64)) {
+        if (!wide_) {
             while (from < size_ && data_[from] != '\r' && data_[from] != '\n')
                 ++from;
             return from;
@@ -267,6 +267,7 @@ private:
 
     const char* data_;
     size_t size_;
+    const bool wide_; // 64 bytes at a time, or the plain byte loop (KALVIMO_PLAIN=finder64)
     size_t base_ = 0;
     uint64_t mask_ = 0;
     bool loaded_ = false;

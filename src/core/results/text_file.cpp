@@ -301,7 +301,8 @@ int64_t CountLineEnds(const char* data, size_t from, size_t to)
     // and is summed before it can wrap.
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
-    while (Uses(Device::LineCount16) && i + 16 <= to) {
+    const bool wide = Uses(Device::LineCount16);
+    while (wide && i + 16 <= to) {
         __m128i counts = _mm_setzero_si128();
         for (int step = 0; step < 255 && i + 16 <= to; ++step, i += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
