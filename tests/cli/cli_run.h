@@ -89,8 +89,7 @@ inline Started StartCli(const std::string& folder, const std::vector<std::string
     PROCESS_INFORMATION info{};
     const std::wstring cwd = kalvimo::platform::PathOf(folder).wstring();
     if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
-        ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, cwd.c_str(), &startup,
-                         &info)) {
+        testsupport::StartProcess(program.c_str(), line, true, cwd.c_str(), startup, info)) {
         ::CloseHandle(info.hThread);
         started.process = info.hProcess;
     } else if (started.failure.empty()) {

@@ -36,17 +36,36 @@ inline std::wstring SelfPath()
     return std::wstring(self, n);
 }
 
+// CreateProcessW, tried again a few times when it fails with
+// ERROR_INTERNAL_ERROR: Wine on a loaded machine now and then gives that
+// for a start it never made (seen once among the hundreds of starts of the
+// lock race, on two processors beside other builds). No child exists then,
+// so another try is the same start; any other failure is given back at once.
+inline bool StartProcess(const wchar_t* program, const std::wstring& line, bool inheritHandles, const wchar_t* folder,
+                         STARTUPINFOW& startup, PROCESS_INFORMATION& info)
+{
+    for (int attempt = 1;; ++attempt) {
+        std::wstring writable = line; // CreateProcessW may write into it
+        if (::CreateProcessW(program, writable.data(), nullptr, nullptr, inheritHandles ? TRUE : FALSE, 0, nullptr,
+                             folder, &startup, &info))
+            return true;
+        if (::GetLastError() != ERROR_INTERNAL_ERROR || attempt == 5)
+            return false;
+        ::Sleep(static_cast<DWORD>(50 * attempt));
+    }
+}
+
 // Runs the command line (its first word the program) to its end; its exit
 // status, or -1 when it could not be started.
-inline long RunToEnd(std::wstring line)
+inline long RunToEnd(const std::wstring& line)
 {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
     DWORD code = 0;
-    const bool ran =
-        ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info) &&
-        ::WaitForSingleObject(info.hProcess, INFINITE) == WAIT_OBJECT_0 && ::GetExitCodeProcess(info.hProcess, &code);
+    const bool ran = StartProcess(nullptr, line, false, nullptr, startup, info) &&
+                     ::WaitForSingleObject(info.hProcess, INFINITE) == WAIT_OBJECT_0 &&
+                     ::GetExitCodeProcess(info.hProcess, &code);
     if (info.hProcess) {
         ::CloseHandle(info.hThread);
         ::CloseHandle(info.hProcess);
