@@ -151,21 +151,10 @@ void ScanTable(const ResultStore& store, DupKey mode, Recorder record)
         scan.Run([](const TResult& r) { return r.Points; });
 }
 
-} // namespace
-
-void FindDuplicates(ResultStore& store, DupKey mode)
-{
-    int32_t found = 0;
-    std::array<int32_t, kDupListSize + 1>& list = store.DupList;
-    ScanTable(store, mode, [&found, &list](int32_t, int32_t j) {
-        ++found;
-        if (found <= kDupListSize)
-            list[static_cast<size_t>(found)] = j;
-    });
-    store.DupCount = found;
-}
-
-void FindDuplicates(ResultStore& store, DupKey mode, const std::function<void(int32_t, int32_t)>& pair)
+// The scan that records DupCount and DupList, telling pair(i, j) of each
+// entry it records.
+template <typename Pair>
+void RecordDuplicates(ResultStore& store, DupKey mode, const Pair& pair)
 {
     int32_t found = 0;
     std::array<int32_t, kDupListSize + 1>& list = store.DupList;
@@ -178,9 +167,16 @@ void FindDuplicates(ResultStore& store, DupKey mode, const std::function<void(in
     store.DupCount = found;
 }
 
-void ForEachDuplicate(const ResultStore& store, DupKey mode, const std::function<void(int32_t, int32_t)>& pair)
+} // namespace
+
+void FindDuplicates(ResultStore& store, DupKey mode)
 {
-    ScanTable(store, mode, [&pair](int32_t i, int32_t j) { pair(i, j); });
+    RecordDuplicates(store, mode, [](int32_t, int32_t) {});
+}
+
+void FindDuplicates(ResultStore& store, DupKey mode, const std::function<void(int32_t, int32_t)>& pair)
+{
+    RecordDuplicates(store, mode, pair);
 }
 
 } // namespace kalvimo

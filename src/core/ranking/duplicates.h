@@ -18,14 +18,9 @@ enum class DupKey { Percent = 1, Points = 2 };
 // Dat.Figures.Count exceeds the table's capacity.
 void FindDuplicates(ResultStore& store, DupKey mode);
 
-// FindDuplicates that also tells pair(i, j) of every entry it records, as
-// ForEachDuplicate does: one scan for both.
+// FindDuplicates that also tells pair(i, j) of every entry j it records and
+// the entry i whose score line it repeats (the entry before j in the run
+// with that line), in the order the scan records them: one scan for both.
 void FindDuplicates(ResultStore& store, DupKey mode, const std::function<void(int32_t, int32_t)>& pair);
-
-// The same scan, telling pair(i, j) of every entry j it records and the entry
-// i whose score line it repeats (the entry before j in the run with that
-// line), in the order the scan records them. Changes nothing; throws as
-// FindDuplicates.
-void ForEachDuplicate(const ResultStore& store, DupKey mode, const std::function<void(int32_t, int32_t)>& pair);
 
 } // namespace kalvimo

@@ -165,14 +165,11 @@ RemovalRound RemoveDuplicatesRound(ResultStore& store, const DupWriter& write, H
 
 int64_t RemoveAllDuplicates(ResultStore& store, ResultTable& removed, Host* host)
 {
+    // DupCount and DupList come from a points scan of the table as it
+    // stands, which the scan made again gives once more.
     if (store.DupCount <= 0)
         return 0;
-    if (RankedByPointsFromZero(store)) {
-        std::vector<Keyed> found;
-        ForEachDuplicate(store, DupKey::Points, [&found](int32_t i, int32_t j) { found.emplace_back(i, j); });
-        return RemoveFromRankedTable(store, removed, std::move(found));
-    }
-    return RemoveInRounds(store, removed, host);
+    return FindAndRemoveAllDuplicates(store, removed, host, {});
 }
 
 int64_t FindAndRemoveAllDuplicates(ResultStore& store, ResultTable& removed, Host* host,
