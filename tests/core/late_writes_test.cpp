@@ -125,19 +125,30 @@ TEST(LateWrites, WhatTheClientWroteAfterTheCheckIsKept)
 }
 
 // A writer such as the client: the file opened for appending, sharing
-// everything (as a program that lets others replace the file does).
+// everything (as a program that lets others replace the file does). One that
+// finds the end first writes there later, as a C library's append mode does
+// on Windows (and every append under Wine).
 class OpenWriter {
 public:
-    explicit OpenWriter(const std::string& path)
+    enum class Mode { Append, AtTheEndFoundFirst };
+    explicit OpenWriter(const std::string& path, Mode mode = Mode::Append)
     {
 #if defined(_WIN32)
+        const DWORD access = mode == Mode::Append ? FILE_APPEND_DATA : GENERIC_WRITE;
         handle_ =
-            ::CreateFileW(platform::PathOf(path).wstring().c_str(), FILE_APPEND_DATA,
+            ::CreateFileW(platform::PathOf(path).wstring().c_str(), access,
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
         EXPECT_NE(handle_, INVALID_HANDLE_VALUE) << path;
+        LARGE_INTEGER end{};
+        if (mode == Mode::AtTheEndFoundFirst) {
+            EXPECT_TRUE(::SetFilePointerEx(handle_, LARGE_INTEGER{}, &end, FILE_END));
+        }
 #else
-        fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND);
+        fd_ = ::open(path.c_str(), mode == Mode::Append ? O_WRONLY | O_APPEND : O_WRONLY);
         EXPECT_GE(fd_, 0) << path;
+        if (mode == Mode::AtTheEndFoundFirst) {
+            EXPECT_GT(::lseek(fd_, 0, SEEK_END), 0);
+        }
 #endif
     }
     ~OpenWriter() { Close(); }
@@ -259,6 +270,50 @@ TEST(LateWrites, AFileThatAppearsWhileTheSaveRunsIsNotReplaced)
     EXPECT_EQ(testing::Listing(dir.Root()), "results.dat");
 }
 
+// A writer that found the end of the new results.dat after the save put it
+// in place, before the save took over what had been appended to the old one,
+// and writes there afterwards. Writing into the file it writes to would let
+// one overwrite the other; the save puts a new file in place instead, and the
+// writer's result reaches a file that stays.
+TEST(LateWrites, ATakeOverAndAWriterThatFoundTheEndBeforeItLoseNothing)
+{
+    TempDir dir;
+    const std::string path = dir.Write("results.dat", kOld);
+    const std::string late = "c\r\n3.000000 (0.3 Mpts)\r\n";
+    const std::string later = "d\r\n4.000000 (0.4 Mpts)\r\n"; // as long as late
+    SeenFiles seen;
+    seen.RememberBeforeRead(path);
+    bool appended = false;
+    std::unique_ptr<OpenWriter> writer;
+    SetFaultHook([&](const FaultPoint& p) {
+        if (p.step == WriteStep::Rename && p.path == path && !appended) {
+            appended = true;
+            Append(path, late); // into the old file, after the save's check
+        } else if (p.step == WriteStep::SyncFolder && appended && !writer && ReadAll(path) == kRanked) {
+            // The new file is in place.
+            writer = std::make_unique<OpenWriter>(path, OpenWriter::Mode::AtTheEndFoundFirst);
+        }
+        return 0;
+    });
+    Messages host;
+    SaveAsWhole({{path, [](ByteSink& sink) { sink.Write(kRanked.data(), kRanked.size()); }}}, &host, &seen);
+    SetFaultHook({});
+    ASSERT_TRUE(writer);
+    writer->Write(later);
+    writer->Close();
+
+    EXPECT_EQ(ReadAll(path), kRanked + late);
+    // The writer still held the file it found when the save ended: that file
+    // is kept, with what it wrote.
+    EXPECT_EQ(ReadAll(dir.Path("results.dat.gesichert")), kRanked + later);
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_NE(host.shown[0].find("bleibt als results.dat.gesichert erhalten (1 angehängte Results stehen schon am Ende "
+                                 "der neuen Datei)"),
+              std::string::npos)
+        << host.shown[0];
+    EXPECT_EQ(testing::Listing(dir.Root()), "results.dat results.dat.gesichert");
+}
+
 // The results an appender wrote, one id a result, taken from all the bytes.
 std::set<int> AppendedIds(const std::string& bytes)
 {
@@ -361,7 +416,16 @@ TEST(LateWrites, AnAppenderRacingAThousandSavesLosesNothing)
     const std::set<int> found = AppendedIds(everything);
     int lost = 0;
     for (int id : logged)
-        lost += found.count(id) == 0;
+        if (found.count(id) == 0) {
+            ++lost;
+            // Where it went, if anywhere: a name the save left behind.
+            std::string where;
+            for (const auto& e : std::filesystem::directory_iterator(dir.Root()))
+                if (AppendedIds(ReadAll(e.path().string())).count(id) != 0)
+                    where += " " + e.path().filename().string();
+            ADD_FAILURE() << "result " << id << " lost; found in:" << (where.empty() ? " none" : where)
+                          << "; the folder holds: " << testing::Listing(dir.Root());
+        }
     std::printf("1000 saves against an appender: %d saved, %d refused as changed, %d took appends over, %d kept the "
                 "old file aside; %zu results appended, %d lost\n",
                 saved, refused, merged, keptAside, logged.size(), lost);

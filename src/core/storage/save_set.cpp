@@ -185,7 +185,7 @@ bool ReadRange(const std::string& path, uint64_t from, uint64_t to, std::string&
 
 // The number of whole results in bytes that begin at a line start: -1 when
 // they do not end with a line end or hold half a result.
-int64_t WholeResults(const std::string& bytes)
+int64_t WholeResults(std::string_view bytes)
 {
     if (bytes.empty() || bytes.back() != '\n')
         return -1;
@@ -196,91 +196,200 @@ int64_t WholeResults(const std::string& bytes)
     return count % 2 == 0 ? count / 2 : -1;
 }
 
-bool AppendBytes(const std::string& path, const std::string& bytes)
+// How long a save waits for a writer that still holds an old file open.
+constexpr int kWriterWaitMilliseconds = 1000;
+// How long it waits for a writer to finish the result it is writing: a few
+// moments of 20 ms.
+constexpr int kUnfinishedRounds = 6;
+// How often the new file is put in place anew for results a writer appended
+// while the one before was put in place.
+constexpr int kTakeOvers = 5;
+
+// Whether another program still holds the file open for writing, after
+// waiting a moment for it to let go.
+bool StillWriting(const std::string& path)
 {
-    platform::FileHandle handle = platform::kNoFile;
-    if (platform::OpenForAppend(path, handle) != 0)
-        return false;
-    const bool ok = platform::WriteAll(handle, bytes.data(), bytes.size()) == 0 && platform::SyncFile(handle) == 0;
-    return platform::CloseFile(handle) == 0 && ok;
+    bool writing = platform::OpenForWriting(path);
+    for (int waited = 0; writing && waited < kWriterWaitMilliseconds; waited += 5) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        writing = platform::OpenForWriting(path);
+    }
+    return writing;
+}
+
+// The whole results appended to the file at path since it had from bytes,
+// given a writer that is still at it a few moments to finish its result:
+// their number, -1 when they are not whole or cannot be read. now is the
+// file's status, brought up to date.
+int64_t AppendedResults(const std::string& path, uint64_t from, platform::FileStatus& now, std::string& tail)
+{
+    std::string before;
+    if (from > 0 && !(ReadRange(path, from - 1, from, before) && (before[0] == '\n' || before[0] == '\r')))
+        return -1;
+    for (int round = 0; round < kUnfinishedRounds; ++round) {
+        if (round > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            now = platform::LinkStatusOf(path);
+        }
+        if (!now.exists || now.size < from)
+            return -1;
+        if (!ReadRange(path, from, now.size, tail))
+            continue;
+        const int64_t results = WholeResults(tail);
+        if (results >= 0 && StatusText(platform::LinkStatusOf(path)) == StatusText(now))
+            return results;
+    }
+    return -1;
+}
+
+// The file the take-over put in place replaced one that stays under a name
+// of its own, read when it had the status read.
+struct TakenOver {
+    std::string replaced;
+    platform::FileStatus read;
+};
+
+// Puts a new file in place at target: what target holds now, then tail.
+// The bytes are not written into target itself, where a writer such as the
+// client may be appending at this moment: two writers at the end of one file
+// can write over each other (a writer that looks for the end before it
+// writes, as a C library's append mode does on Windows, and every append
+// under Wine). The file replaced keeps a name of its own (taken.replaced,
+// results.dat.gesichert or one beside it), so that what a writer puts into
+// it afterwards is found as after the save. The first wholeUpTo bytes of
+// target are known to be whole results; a writer in the middle of one is
+// given a few moments. False, with nothing changed, when target cannot be
+// read whole and replaced.
+bool PutInPlaceWithTail(const std::string& shown, const std::string& target, uint64_t wholeUpTo,
+                        const std::string& tail, TakenOver& taken)
+{
+    for (int round = 0; round < kUnfinishedRounds; ++round) {
+        if (round > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const platform::FileStatus before = platform::LinkStatusOf(target);
+        if (!before.exists || !before.regular || before.size < wholeUpTo)
+            return false;
+        std::string bytes;
+        if (!ReadRange(target, 0, before.size, bytes))
+            return false;
+        if (StatusText(platform::LinkStatusOf(target)) != StatusText(before) ||
+            (bytes.size() > wholeUpTo && WholeResults(std::string_view(bytes).substr(wholeUpTo)) < 0))
+            continue; // written meanwhile, or a result is not finished yet
+        std::string replaced;
+        for (int attempt = 0; attempt < 10 && replaced.empty(); ++attempt) {
+            const std::string name = FreeName(target + ".gesichert");
+            const int error = Step(WriteStep::Link, target, [&] { return platform::LinkFile(target, name); });
+            if (error == 0)
+                replaced = name;
+            else if (error != EEXIST)
+                return false; // without a second name what a writer adds later would be lost
+        }
+        if (replaced.empty())
+            return false;
+        try {
+            TempFile temp(target, shown, false);
+            temp.Write(bytes.data(), bytes.size());
+            temp.Write(tail.data(), tail.size());
+            temp.Finish();
+            if (Step(WriteStep::Rename, target, [&] { return platform::RenameOver(temp.Path(), target); }) != 0) {
+                RemoveQuietly(replaced);
+                return false;
+            }
+            temp.Release();
+        } catch (const IoError&) {
+            RemoveQuietly(replaced);
+            return false;
+        }
+        (void)SyncFolderOf(target);
+        taken = {replaced, before};
+        return true;
+    }
+    return false;
 }
 
 // After the new file is in place at target, the old one is still there under
-// its second name. A writer that appended to the old file after the save's
-// check, or still writes into it, reached only that. Whole results appended
-// are added to the end of the new file; anything else keeps the old file
-// beside the new one under a name of its own. Returns the message for the
-// user, empty when the old file was as the save last saw it; keptAside tells
-// whether the second name now has a new name (and must not be removed).
-// How long a save waits for a writer that still holds an old file open.
-constexpr int kWriterWaitMilliseconds = 1000;
-
+// its second name (backup). A writer that appended to the old file after the
+// save's check, or still writes into it, reached only that. Whole results
+// appended are taken over: a new file with them at its end is put in place,
+// as often as a writer appends to the file just replaced meanwhile. Anything
+// else keeps the file they went to beside the new one under a name of its
+// own. savedSize is the size of the file the save put in place (0 when not
+// known). Returns the message for the user, empty when the old file was as
+// the save last saw it; backupDone tells whether backup is no longer there to
+// be removed (kept aside under a new name, or removed once taken over).
 std::string TakeLateWrites(const std::string& shown, const std::string& target, bool replaced,
-                           const std::string& backup, const platform::FileStatus& old, bool& keptAside)
+                           const std::string& backup, const platform::FileStatus& old, uint64_t savedSize,
+                           bool& backupDone)
 {
-    keptAside = false;
+    backupDone = false;
     if (backup.empty())
         return {};
-    // A writer that opened the old file before the new one took its place
-    // writes into the old file, which no name reaches once its second name
-    // is gone. It is waited for a moment; one that still holds the file then
-    // finds it kept aside.
-    bool stillWriting = platform::OpenForWriting(backup);
-    for (int waited = 0; stillWriting && waited < kWriterWaitMilliseconds; waited += 5) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        stillWriting = platform::OpenForWriting(backup);
-    }
-    platform::FileStatus now = platform::LinkStatusOf(backup);
-    if (!now.exists || (StatusText(now) == StatusText(old) && !stillWriting))
-        return {};
-    // Where the old file is still in place, what was written into it is too.
-    const platform::FileStatus there = platform::LinkStatusOf(target);
-    if (there.exists && there.device == now.device && there.inode == now.inode)
-        return {};
     const std::string name = NameOf(shown);
+    std::string source = backup;     // where the late writes are
+    platform::FileStatus seen = old; // source when its bytes were taken
+    uint64_t wholeUpTo = savedSize;  // target is whole results up to here
     int64_t appended = 0;
-    if (!stillWriting && replaced && old.exists && now.device == old.device && now.inode == old.inode &&
-        now.size > old.size) {
-        uint64_t from = old.size;
-        std::string before;
-        bool whole =
-            from == 0 || (ReadRange(backup, from - 1, from, before) && (before[0] == '\n' || before[0] == '\r'));
-        // A writer that is still at it gets a few moments to finish its result.
-        for (int round = 0; whole && round < 6; ++round) {
-            if (now.size == from)
-                break;
-            std::string tail;
-            const int64_t results = ReadRange(backup, from, now.size, tail) ? WholeResults(tail) : -1;
-            if (results >= 0) {
-                if (!AppendBytes(target, tail)) {
-                    whole = false;
-                    break;
-                }
-                appended += results;
-                from = now.size;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            now = platform::LinkStatusOf(backup);
-        }
-        if (whole && now.size == from)
+    const auto drop = [&](const std::string& path) {
+        RemoveQuietly(path);
+        backupDone = backupDone || path == backup;
+    };
+    for (int takeOver = 0;; ++takeOver) {
+        // A writer that opened the old file before the new one took its
+        // place writes into the old file, which no name reaches once its
+        // second name is gone. It is waited for a moment; one that still
+        // holds the file then finds it kept aside.
+        const bool stillWriting = StillWriting(source);
+        platform::FileStatus now = platform::LinkStatusOf(source);
+        if (!now.exists || (StatusText(now) == StatusText(seen) && !stillWriting)) {
+            if (source != backup)
+                drop(source);
+            if (appended == 0)
+                return {};
             return "Während der Sicherung hat ein anderes Programm (der Client?) " + std::to_string(appended) +
                    " Results an " + name +
                    " angehängt; sie stehen jetzt am Ende der gesicherten Datei. Bitte die Daten neu einlesen, bevor "
                    "weiter gearbeitet wird.";
-    }
-    const std::string aside = FreeName(target + ".gesichert");
-    if (platform::RenameOver(backup, aside) == 0) {
-        keptAside = true;
-        std::string note = "Während der Sicherung hat ein anderes Programm " + name +
-                           " geändert, oder es schreibt noch in die alte Datei: die alte " + name +
-                           " mit seinen Änderungen bleibt als " + NameOf(aside) + " erhalten";
+        }
+        // Where the old file is still in place, what was written into it is too.
+        if (takeOver == 0) {
+            const platform::FileStatus there = platform::LinkStatusOf(target);
+            if (there.exists && there.device == now.device && there.inode == now.inode)
+                return {};
+        }
+        std::string tail;
+        TakenOver taken;
+        if (!stillWriting && (replaced || takeOver > 0) && takeOver < kTakeOvers && seen.exists &&
+            now.device == seen.device && now.inode == seen.inode && now.size > seen.size) {
+            const int64_t results = AppendedResults(source, seen.size, now, tail);
+            if (results >= 0 && PutInPlaceWithTail(shown, target, wholeUpTo, tail, taken)) {
+                appended += results;
+                drop(source);
+                source = taken.replaced;
+                seen = taken.read;
+                wholeUpTo = taken.read.size + tail.size();
+                continue;
+            }
+        }
+        // Kept aside: the second names the take-over made are already such a name.
+        std::string aside = source;
+        if (source == backup) {
+            aside = FreeName(target + ".gesichert");
+            if (platform::RenameOver(backup, aside) != 0)
+                aside.clear();
+            backupDone = true; // renamed, or the second name stays as it is
+        }
+        std::string note;
+        if (aside.empty())
+            note = "Während der Sicherung hat ein anderes Programm " + name + " geändert; die alte Datei bleibt als " +
+                   NameOf(backup) + " erhalten";
+        else
+            note = "Während der Sicherung hat ein anderes Programm " + name +
+                   " geändert, oder es schreibt noch in die alte Datei: die alte " + name +
+                   " mit seinen Änderungen bleibt als " + NameOf(aside) + " erhalten";
         if (appended > 0)
             note += " (" + std::to_string(appended) + " angehängte Results stehen schon am Ende der neuen Datei)";
         return note + ". Bitte ansehen und die Daten neu einlesen.";
     }
-    keptAside = true; // the second name stays as it is
-    return "Während der Sicherung hat ein anderes Programm " + name + " geändert; die alte Datei bleibt als " +
-           NameOf(backup) + " erhalten. Bitte ansehen und die Daten neu einlesen.";
 }
 
 // --- The record as a later start finds it
@@ -489,11 +598,11 @@ Recovery Recover(const std::string& dir)
                     old = StatusFromText(w.before);
                     replaced = w.kind == RecordEntry::Kind::Put;
                 }
-            bool keptAside = false;
-            const std::string note = TakeLateWrites(target, target, replaced, backup, old, keptAside);
+            bool backupDone = false;
+            const std::string note = TakeLateWrites(target, target, replaced, backup, old, 0, backupDone);
             if (!note.empty())
                 notes.push_back(note);
-            if (!keptAside)
+            if (!backupDone)
                 (void)platform::RemoveFile(backup);
         }
     }
@@ -710,11 +819,12 @@ void SaveAsWhole(const std::vector<SaveItem>& items, Host* host, SeenFiles* seen
         }
     std::vector<std::string> notes;
     for (Entry& e : entries) {
-        bool keptAside = false;
-        const std::string note = TakeLateWrites(e.shown, e.target, e.temp != nullptr, e.backup, e.old, keptAside);
+        bool backupDone = false;
+        const std::string note = TakeLateWrites(e.shown, e.target, e.temp != nullptr, e.backup, e.old,
+                                                e.temp ? e.written.size : 0, backupDone);
         if (!note.empty())
             notes.push_back(note);
-        if (keptAside) {
+        if (backupDone) {
             e.backupMark.Drop();
             e.backup.clear();
         }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/results/text_file.h"
@@ -228,6 +229,13 @@ void TempFile::Write(const char* data, size_t size)
 }
 
 void TempFile::MakePrivate() { (void)platform::SetMode(handle_, 0600); }
+
+void TempFile::Release()
+{
+    path_.clear();
+    if (inUse_ != platform::kNoFile)
+        platform::CloseFile(std::exchange(inUse_, platform::kNoFile));
+}
 
 void TempFile::Finish()
 {

@@ -68,8 +68,10 @@ public:
     void MakePrivate();
     // Flushes the bytes to the disk and closes the file.
     void Finish();
-    // The file has been renamed away: it is no longer removed.
-    void Release() { path_.clear(); }
+    // The file has been renamed away: it is no longer removed, nor marked
+    // as in use (on Windows the mark's handle would keep the file it now is
+    // from being replaced).
+    void Release();
 
     const std::string& Path() const { return path_; }
     uint64_t Hash() const { return hash_.Value(); }
