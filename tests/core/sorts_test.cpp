@@ -357,7 +357,7 @@ TEST(SortDifferential, MatchesThePlainSelectionSortOnTiedTables)
 {
     const Pattern patterns[] = {Pattern::FewValues, Pattern::AllEqual, Pattern::Ascending, Pattern::Descending,
                                 Pattern::Distinct,  Pattern::Blocks,   Pattern::Extremes};
-    const int32_t sizes[] = {0, 1, 2, 3, 4, 5, 7, 10, 11, 31, 64, 100, 333, 1000, 2048};
+    const int32_t sizes[] = {0, 1, 2, 3, 4, 5, 7, 10, 11, 15, 16, 17, 31, 64, 100, 333, 1000, 2048};
     for (Key key : {Key::Percent, Key::Points}) {
         for (Pattern pattern : patterns) {
             for (int32_t n : sizes) {

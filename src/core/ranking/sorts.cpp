@@ -75,15 +75,15 @@ public:
     using Key = typename Order::Key;
     using Node = typename Order::Node;
 
-    // keys[p] for positions p = 1..count (keys[0] unused).
+    // Over keys[p] for positions p = 1..count (keys[0] unused), which the
+    // caller changes before it tells the tree (Set) and keeps alive.
     explicit Tournament(const LargeArray<Key>& keys)
-        : nodes_(2 * LeavesFor(static_cast<int32_t>(keys.size()) - 1)), leaves_(nodes_.size() / 2)
+        : keys_(keys), count_(static_cast<int32_t>(keys.size()) - 1),
+          leaves_(LeavesFor((static_cast<size_t>(count_) + kSpan) / kSpan)), nodes_(2 * leaves_)
     {
-        const auto count = static_cast<int32_t>(keys.size()) - 1;
         // Every node starts empty: the array is zero-filled.
-        for (int32_t p = 1; p <= count; ++p)
-            if (Order::InPlay(keys[static_cast<size_t>(p)]))
-                nodes_[Leaf(p)] = Order::Pack(keys[static_cast<size_t>(p)], p);
+        for (size_t leaf = 0; leaf * kSpan <= static_cast<size_t>(count_); ++leaf)
+            nodes_[leaves_ + leaf] = WinnerOfLeaf(leaf);
         for (size_t v = leaves_ - 1; v >= 1; --v)
             nodes_[v] = std::max(nodes_[2 * v], nodes_[2 * v + 1]);
     }
@@ -91,24 +91,51 @@ public:
     // The winner among all positions still in play; an empty node when none is.
     Node Best() const { return nodes_[1]; }
 
-    void Remove(int32_t p) { Put(p, Node{0}); }
-    void Set(int32_t p, Key key) { Put(p, Order::Pack(key, p)); }
+    // Position p, the first still in play, leaves it: passes go in order.
+    void Remove(int32_t p)
+    {
+        gone_ = p;
+        Replay(p);
+    }
+    // The key of p changed (keys[p] holds the new one).
+    void Set(int32_t p) { Replay(p); }
 
 private:
-    static size_t LeavesFor(int32_t count)
+    // A leaf answers for kSpan neighbouring positions, whose keys it looks
+    // through when one of them changes: a tree of a sixteenth of the size,
+    // whose upper part stays in the cache.
+    static constexpr size_t kSpan = 16;
+
+    static size_t LeavesFor(size_t count)
     {
         size_t leaves = 1;
-        while (leaves < static_cast<size_t>(count))
+        while (leaves < count)
             leaves *= 2;
         return leaves;
     }
-    size_t Leaf(int32_t p) const { return leaves_ + static_cast<size_t>(p) - 1; }
 
-    // Stores a leaf and replays the matches above it, up to the first node
-    // whose winner does not change.
-    void Put(int32_t p, Node node)
+    // The winner of positions leaf * kSpan .. leaf * kSpan + kSpan - 1 that
+    // are still in play (position 0 never is).
+    Node WinnerOfLeaf(size_t leaf) const
     {
-        size_t v = Leaf(p);
+        const size_t first = std::max(leaf * kSpan, static_cast<size_t>(gone_) + 1);
+        const size_t last = std::min(leaf * kSpan + kSpan - 1, static_cast<size_t>(count_));
+        Node winner{0};
+        for (size_t p = first; p <= last; ++p)
+            if (Order::InPlay(keys_[p]))
+                winner = std::max(winner, Order::Pack(keys_[p], static_cast<int32_t>(p)));
+        return winner;
+    }
+
+    // Settles the leaf of p anew and replays the matches above it, up to the
+    // first node whose winner does not change.
+    void Replay(int32_t p)
+    {
+        const size_t leaf = static_cast<size_t>(p) / kSpan;
+        Node node = WinnerOfLeaf(leaf);
+        size_t v = leaves_ + leaf;
+        if (nodes_[v] == node)
+            return;
         nodes_[v] = node;
         for (; v > 1; v /= 2) {
             node = std::max(node, nodes_[v ^ 1]);
@@ -118,8 +145,11 @@ private:
         }
     }
 
-    LargeArray<Node> nodes_;
+    const LargeArray<Key>& keys_;
+    const int32_t count_;
+    int32_t gone_ = 0;    // positions up to this one are out of play
     const size_t leaves_; // half of the nodes
+    LargeArray<Node> nodes_;
 };
 
 // The first pass after i whose gauge value differs from shown, the value of
@@ -236,7 +266,7 @@ void SelectionRank(ResultTable& table, int32_t count, Host* host, std::span<uint
                 const int32_t best = Order::PosOf(rival);
                 partner.push_back(best);
                 keys[static_cast<size_t>(best)] = own; // keys[i] is not read again
-                tree.Set(best, own);
+                tree.Set(best);
             }
             if (partner.size() == batch) {
                 exchange();
