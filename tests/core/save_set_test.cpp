@@ -20,6 +20,7 @@
 #include "core/errors.h"
 #include "result_file_helpers.h"
 #include "core/storage/save_set.h"
+#include "core/storage/seen_files.h"
 #include "core/storage/temp_file.h"
 #include "storage_helpers.h"
 
@@ -239,6 +240,26 @@ TEST(SaveAsWhole, AFolderWhereAFileGoesRefusesBeforeWriting)
     }
     EXPECT_EQ(Current(dir), before);
     EXPECT_EQ(testing::Listing(dir.Root()), listing);
+}
+
+// A file the results were read from changed while the new files were
+// written (a mapped file cut short): the save stops as a change on disk, and
+// says once that nothing was saved.
+TEST(SaveAsWhole, AChangeOnDiskFoundWhileWritingStopsTheSaveAsSuch)
+{
+    TempDir dir;
+    const std::string path = dir.Write("results.dat", "a\r\n1.000000 (0.1 Mpts)\r\n");
+    const std::string message = ChangedOnDiskMessage(path);
+    try {
+        SaveAsWhole({{path, [&](ByteSink&) { throw ChangedOnDiskError(message); }}}, nullptr);
+        ADD_FAILURE() << "no error";
+    } catch (const ChangedOnDiskError& e) {
+        EXPECT_EQ(std::string(e.what()), message);
+    } catch (const IoError& e) {
+        ADD_FAILURE() << "not as a change on disk: " << e.what();
+    }
+    EXPECT_EQ(ReadAll(path), "a\r\n1.000000 (0.1 Mpts)\r\n");
+    EXPECT_EQ(testing::Listing(dir.Root()), "results.dat");
 }
 
 // Without second names for the old files (a file system without hard links)

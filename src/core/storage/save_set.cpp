@@ -688,6 +688,8 @@ void SaveAsWhole(const std::vector<SaveItem>& items, Host* host, SeenFiles* seen
             if (host)
                 host->ProcessMessages();
         }
+    } catch (const ChangedOnDiskError&) {
+        throw; // it says that nothing was saved, and callers tell it apart
     } catch (const IoError& error) {
         ThrowNothingSaved(error.what());
     }
