@@ -1,5 +1,6 @@
 #include "core/storage/save_set.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -249,6 +250,27 @@ struct TakenOver {
     platform::FileStatus read;
 };
 
+// Copies bytes 0..size of the file at path into sink, a MiB at a time.
+bool CopyInto(ByteSink& sink, const std::string& path, uint64_t size)
+{
+    const platform::OpenedFile f = platform::OpenRegularForReading(path, false);
+    if (f.handle < 0)
+        return false;
+    std::string chunk(size_t{1} << 20, '\0');
+    uint64_t done = 0;
+    while (done < size) {
+        int error = 0;
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(chunk.size(), size - done));
+        const int64_t n = platform::ReadAt(f.handle, chunk.data(), want, done, &error);
+        if (n <= 0)
+            break;
+        sink.Write(chunk.data(), static_cast<size_t>(n));
+        done += static_cast<uint64_t>(n);
+    }
+    platform::CloseFile(f.handle);
+    return done == size;
+}
+
 // Puts a new file in place at target: what target holds now, then tail.
 // The bytes are not written into target itself, where a writer such as the
 // client may be appending at this moment: two writers at the end of one file
@@ -269,12 +291,7 @@ bool PutInPlaceWithTail(const std::string& shown, const std::string& target, uin
         const platform::FileStatus before = platform::LinkStatusOf(target);
         if (!before.exists || !before.regular || before.size < wholeUpTo)
             return false;
-        std::string bytes;
-        if (!ReadRange(target, 0, before.size, bytes))
-            return false;
-        if (StatusText(platform::LinkStatusOf(target)) != StatusText(before) ||
-            (bytes.size() > wholeUpTo && WholeResults(std::string_view(bytes).substr(wholeUpTo)) < 0))
-            continue; // written meanwhile, or a result is not finished yet
+        // The bytes are read through the second name, which stays with them.
         std::string replaced;
         for (int attempt = 0; attempt < 10 && replaced.empty(); ++attempt) {
             const std::string name = FreeName(target + ".gesichert");
@@ -286,9 +303,20 @@ bool PutInPlaceWithTail(const std::string& shown, const std::string& target, uin
         }
         if (replaced.empty())
             return false;
+        std::string added; // since target was known to be whole results
+        if (!ReadRange(replaced, wholeUpTo, before.size, added)) {
+            RemoveQuietly(replaced);
+            return false;
+        }
         try {
             TempFile temp(target, shown, false);
-            temp.Write(bytes.data(), bytes.size());
+            const bool copied = CopyInto(temp, replaced, before.size);
+            // Written meanwhile, or a result not finished yet: once more.
+            if (!copied || StatusText(platform::LinkStatusOf(replaced)) != StatusText(before) ||
+                (!added.empty() && WholeResults(added) < 0)) {
+                RemoveQuietly(replaced);
+                continue;
+            }
             temp.Write(tail.data(), tail.size());
             temp.Finish();
             if (Step(WriteStep::Rename, target, [&] { return platform::RenameOver(temp.Path(), target); }) != 0) {
