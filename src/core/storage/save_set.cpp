@@ -166,22 +166,34 @@ bool RollBack(std::vector<Entry>& entries, size_t failed)
 
 // --- What a writer appended to the old file after the check
 
-bool ReadRange(const std::string& path, uint64_t from, uint64_t to, std::string& out)
+// Hands bytes from..to of the file at path to take, a MiB at a time; false
+// when they cannot all be read.
+template <typename Take>
+bool ReadChunks(const std::string& path, uint64_t from, uint64_t to, const Take& take)
 {
     const platform::OpenedFile f = platform::OpenRegularForReading(path, false);
     if (f.handle < 0)
         return false;
-    out.assign(static_cast<size_t>(to - from), '\0');
-    size_t got = 0;
-    while (got < out.size()) {
+    std::string chunk(static_cast<size_t>(std::min<uint64_t>(to - from, uint64_t{1} << 20)), '\0');
+    uint64_t at = from;
+    while (at < to) {
         int error = 0;
-        const int64_t n = platform::ReadAt(f.handle, out.data() + got, out.size() - got, from + got, &error);
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(chunk.size(), to - at));
+        const int64_t n = platform::ReadAt(f.handle, chunk.data(), want, at, &error);
         if (n <= 0)
             break;
-        got += static_cast<size_t>(n);
+        take(chunk.data(), static_cast<size_t>(n));
+        at += static_cast<uint64_t>(n);
     }
     platform::CloseFile(f.handle);
-    return got == out.size();
+    return at == to;
+}
+
+bool ReadRange(const std::string& path, uint64_t from, uint64_t to, std::string& out)
+{
+    out.clear();
+    out.reserve(static_cast<size_t>(to - from));
+    return ReadChunks(path, from, to, [&out](const char* data, size_t size) { out.append(data, size); });
 }
 
 // The number of whole results in bytes that begin at a line start: -1 when
@@ -250,27 +262,6 @@ struct TakenOver {
     platform::FileStatus read;
 };
 
-// Copies bytes 0..size of the file at path into sink, a MiB at a time.
-bool CopyInto(ByteSink& sink, const std::string& path, uint64_t size)
-{
-    const platform::OpenedFile f = platform::OpenRegularForReading(path, false);
-    if (f.handle < 0)
-        return false;
-    std::string chunk(size_t{1} << 20, '\0');
-    uint64_t done = 0;
-    while (done < size) {
-        int error = 0;
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(chunk.size(), size - done));
-        const int64_t n = platform::ReadAt(f.handle, chunk.data(), want, done, &error);
-        if (n <= 0)
-            break;
-        sink.Write(chunk.data(), static_cast<size_t>(n));
-        done += static_cast<uint64_t>(n);
-    }
-    platform::CloseFile(f.handle);
-    return done == size;
-}
-
 // Puts a new file in place at target: what target holds now, then tail.
 // The bytes are not written into target itself, where a writer such as the
 // client may be appending at this moment: two writers at the end of one file
@@ -308,12 +299,16 @@ bool PutInPlaceWithTail(const std::string& shown, const std::string& target, uin
             RemoveQuietly(replaced);
             return false;
         }
+        if (!added.empty() && WholeResults(added) < 0) {
+            RemoveQuietly(replaced); // a result is not finished yet: once more
+            continue;
+        }
         try {
             TempFile temp(target, shown, false);
-            const bool copied = CopyInto(temp, replaced, before.size);
-            // Written meanwhile, or a result not finished yet: once more.
-            if (!copied || StatusText(platform::LinkStatusOf(replaced)) != StatusText(before) ||
-                (!added.empty() && WholeResults(added) < 0)) {
+            const bool copied = ReadChunks(replaced, 0, before.size,
+                                           [&temp](const char* data, size_t size) { temp.Write(data, size); });
+            // Written meanwhile: once more.
+            if (!copied || StatusText(platform::LinkStatusOf(replaced)) != StatusText(before)) {
                 RemoveQuietly(replaced);
                 continue;
             }
