@@ -14,10 +14,14 @@
 #define KALVIMO_PREFETCH(address) __builtin_prefetch(address)
 #define KALVIMO_PREFETCH_WRITE(address) __builtin_prefetch(address, 1)
 #define KALVIMO_LIKELY(x) __builtin_expect(!!(x), 1)
+// For a helper made only of prefetches: inlined early, before the compiler
+// can judge it a call without effects and drop it.
+#define KALVIMO_ALWAYS_INLINE __attribute__((always_inline)) inline
 #else
 #define KALVIMO_PREFETCH(address) ((void)(address))
 #define KALVIMO_PREFETCH_WRITE(address) ((void)(address))
 #define KALVIMO_LIKELY(x) (x)
+#define KALVIMO_ALWAYS_INLINE inline
 #endif
 
 namespace kalvimo {

@@ -139,6 +139,49 @@ TEST(ReaderFiles, ALargeFileReadInPartsGivesEveryByteAndStopsWhereItEnds)
     }
 }
 
+// A line holds at most 16 MiB and a block at most 4 GiB: a longer line is
+// refused as the result it stands in, a larger file before any of it is read,
+// copied or mapped.
+TEST(ReaderFiles, LinesAndFilesBeyondWhatALineCanHoldAreRefused)
+{
+    TempDir dir;
+    const std::string score = "\n1.000000 (1.0 Mpts)\n";
+    for (const bool map : {false, true}) {
+        SCOPED_TRACE(map ? "mapped" : "copied");
+        MapFilesWhenReading(map);
+        ResultTable table(2);
+        Figures figures{.Count = -1};
+        const std::string longest = dir.Write("results.dat", std::string(Line::kMaxSize, 'x') + score);
+        ReadResultFile(longest, table, 2, figures, nullptr);
+        EXPECT_EQ(figures.Count, 1);
+        EXPECT_EQ(table[1].DesignLine.size(), Line::kMaxSize);
+        EXPECT_EQ(table[1].DesignLine.View().find_first_not_of('x'), std::string_view::npos);
+        EXPECT_EQ(table[1].ScoreLine, "1.000000 (1.0 Mpts)");
+
+        ResultTable other(2);
+        Figures none{.Count = -1};
+        const std::string tooLong =
+            dir.Write("results.txt", "d\n" + score.substr(1) + std::string(Line::kMaxSize + 1, 'y') + score);
+        try {
+            ReadResultFile(tooLong, other, 2, none, nullptr);
+            ADD_FAILURE() << "no error";
+        } catch (const FormatError& e) {
+            EXPECT_EQ(std::string(e.what()), "Zeile zu lang in results.txt, Result 2");
+        }
+        EXPECT_EQ(none.Count, -1);
+
+        const std::string huge = dir.Path("bunker.rst");
+        std::filesystem::resize_file(dir.Write("bunker.rst", ""), blocks::kMaxBytes + 1);
+        try {
+            const FileBlock block(huge);
+            ADD_FAILURE() << "no error";
+        } catch (const IoError& e) {
+            EXPECT_EQ(std::string(e.what()), "Datei '" + huge + "' kann nicht gelesen werden: zu groß");
+        }
+    }
+    MapFilesWhenReading(false);
+}
+
 TEST(ReaderMessages, EveryErrorOfAResultNamesTheFileAndTheResult)
 {
     struct Case {

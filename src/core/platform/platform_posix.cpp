@@ -520,9 +520,17 @@ void* ReserveZeroed(size_t bytes)
     if (memory == MAP_FAILED)
         return nullptr;
 #if defined(MADV_HUGEPAGE)
-    // Filled front to back in long runs: huge pages save most page faults.
-    if (bytes >= 8 * kHugePage && Uses(Device::HugeTable))
-        ::madvise(memory, bytes, MADV_HUGEPAGE);
+    // Filled front to back in long runs: huge pages save most page faults
+    // (a table of 500000 results is 15.3 MiB). Only the huge pages that lie
+    // wholly inside are asked for, so that the last one neither reaches into
+    // a neighbouring mapping nor counts memory the table never uses.
+    if (bytes >= 4 * kHugePage && Uses(Device::HugeTable)) {
+        const uintptr_t start = reinterpret_cast<uintptr_t>(memory);
+        const uintptr_t first = (start + kHugePage - 1) / kHugePage * kHugePage;
+        const uintptr_t end = (start + bytes) / kHugePage * kHugePage;
+        if (end > first)
+            ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    }
 #endif
     return memory;
 }

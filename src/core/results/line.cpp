@@ -89,6 +89,18 @@ void FreeMemory(const Entry& entry) noexcept
     }
 }
 
+// The page of bases that holds number's, made when it is first needed.
+char** BasesPage(uint32_t number)
+{
+    char**& page = bases[number >> 12];
+    if (!page) {
+        page = static_cast<char**>(std::calloc(kBasesPerPage, sizeof(char*)));
+        if (!page)
+            throw std::bad_alloc();
+    }
+    return page;
+}
+
 // Gives the memory of entry a number; frees it when there is none.
 uint32_t Enter(const Entry& entry)
 {
@@ -100,8 +112,9 @@ uint32_t Enter(const Entry& entry)
         r.entries[number] = entry;
     } else {
         try {
-            if (r.entries.size() >= UINT32_MAX)
+            if (r.entries.size() > kMaxBlocks)
                 throw std::bad_alloc();
+            (void)BasesPage(static_cast<uint32_t>(r.entries.size()));
             r.entries.push_back(entry);
             r.counts.push_back(0);
         } catch (...) {
@@ -113,6 +126,7 @@ uint32_t Enter(const Entry& entry)
         number = static_cast<uint32_t>(r.entries.size() - 1);
         refs = r.counts.data();
     }
+    bases[number >> 12][number & (kBasesPerPage - 1)] = entry.bytes;
     r.counts[number] = 0;
     ++r.liveBlocks;
     r.liveBytes += entry.size;
@@ -122,6 +136,12 @@ uint32_t Enter(const Entry& entry)
 } // namespace
 
 uint32_t* refs = nullptr; // set by Create, before any line holds a block
+
+namespace {
+// The first page, which holds block 0's null, is there from the start.
+char* firstBases[kBasesPerPage] = {};
+} // namespace
+char** bases[(kMaxBlocks >> 12) + 1] = {firstBases};
 
 #if !defined(NDEBUG)
 void CheckThread() noexcept
@@ -136,6 +156,8 @@ void CheckThread() noexcept
 
 uint32_t Create(size_t size, char** bytes)
 {
+    if (size > kMaxBytes)
+        throw std::bad_alloc();
     Entry entry;
     entry.size = size;
     entry.room = size;
@@ -151,14 +173,17 @@ uint32_t Create(size_t size, char** bytes)
 
 uint32_t CreateForFile(size_t capacity, char** bytes)
 {
+    if (capacity > kMaxBytes)
+        throw std::bad_alloc();
     Entry entry;
     entry.room = capacity > 0 ? capacity : 1;
     entry.large = entry.room >= kLargeBlock;
     if (entry.large) {
-        if (entry.room <= (SIZE_MAX - kFileGrowth) / 2) {
-            entry.bytes = static_cast<char*>(platform::ReserveLarge(2 * entry.room + kFileGrowth, entry.room));
+        const size_t reserved = entry.room <= (kMaxBytes - kFileGrowth) / 2 ? 2 * entry.room + kFileGrowth : kMaxBytes;
+        if (reserved > entry.room) {
+            entry.bytes = static_cast<char*>(platform::ReserveLarge(reserved, entry.room));
             if (entry.bytes)
-                entry.room = 2 * entry.room + kFileGrowth;
+                entry.room = reserved;
         }
         if (!entry.bytes)
             entry.bytes = static_cast<char*>(platform::AllocateLarge(entry.room));
@@ -174,6 +199,8 @@ uint32_t CreateForFile(size_t capacity, char** bytes)
 
 uint32_t CreateMapped(const char* bytes, size_t size, const std::string& path)
 {
+    if (size > kMaxBytes)
+        throw std::bad_alloc();
     Entry entry;
     entry.bytes = const_cast<char*>(bytes); // read only: the room is what is in use
     entry.size = size;
@@ -228,6 +255,7 @@ void Free(uint32_t block) noexcept
     --r.liveBlocks;
     r.liveBytes -= entry.size;
     entry = Entry{};
+    bases[block >> 12][block & (kBasesPerPage - 1)] = nullptr;
     r.counts[block] = 0;
     try {
         r.freeNumbers.push_back(block);

@@ -134,10 +134,10 @@ size_t FindMptsEnd(std::string_view s)
     return std::string_view::npos;
 }
 
-void ParseScore(TResult& result, int32_t k, int32_t& pointsSum, double& best, const std::string& fileName)
+// Takes the score line s of result k apart into result's numbers.
+void ParseScore(std::string_view s, TResult& result, int32_t k, int32_t& pointsSum, double& best,
+                const std::string& fileName)
 {
-    const std::string_view s = result.ScoreLine;
-
     // Percentage: "d.dddddd" (8 characters) when character 2 is the point,
     // else "dd.dddddd" (9 characters) with character 3 taken as the point.
     const bool oneDigit = s.size() >= 2 && s[1] == '.';
@@ -162,17 +162,24 @@ void ParseScore(TResult& result, int32_t k, int32_t& pointsSum, double& best, co
 
 // ParseScore with the file and the result put in front of the messages of
 // conversions and overflows.
-void ParseScoreIn(TResult& result, int32_t k, int32_t& pointsSum, double& best, const std::string& fileName)
+void ParseScoreIn(std::string_view s, TResult& result, int32_t k, int32_t& pointsSum, double& best,
+                  const std::string& fileName)
 {
     if (fileName.empty())
-        return ParseScore(result, k, pointsSum, best, fileName);
+        return ParseScore(s, result, k, pointsSum, best, fileName);
     try {
-        ParseScore(result, k, pointsSum, best, fileName);
+        ParseScore(s, result, k, pointsSum, best, fileName);
     } catch (const ConvertError& e) {
         throw ConvertError("Fehler" + Where(fileName, k) + ": " + e.what());
     } catch (const RangeError& e) {
         throw RangeError("Fehler" + Where(fileName, k) + ": " + e.what());
     }
+}
+
+// The same for the score line the result holds.
+void ParseScoreIn(TResult& result, int32_t k, int32_t& pointsSum, double& best, const std::string& fileName)
+{
+    ParseScoreIn(result.ScoreLine.View(), result, k, pointsSum, best, fileName);
 }
 
 #if defined(__SSE2__) && !defined(KALVIMO_PORTABLE_FALLBACKS)
@@ -332,12 +339,9 @@ size_t FillLines(TResult* entries, int32_t n, const char* data, size_t size, Lin
 // without keeping it.
 bool ScoreReads(const char* data, size_t size, int32_t k, int32_t& sum, double& highest, const std::string& fileName)
 {
-    // A view without a reference: it does not leave this function, and the
-    // caller's bytes outlive it.
     TResult scratch;
-    scratch.ScoreLine = Line::InBlock(0, data, size);
     try {
-        ParseScoreIn(scratch, k, sum, highest, fileName);
+        ParseScoreIn(std::string_view(data, size), scratch, k, sum, highest, fileName);
     } catch (const Error&) {
         return false;
     }

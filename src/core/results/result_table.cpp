@@ -95,7 +95,8 @@ void PackStale(TResult* entries, int32_t from, int32_t last)
     size_t packedBytes = 0;
     std::vector<uint32_t> packed;
     for (const Use& u : uses) {
-        if (u.refs == blocks::RefsOf(u.block) && 2 * u.bytes < blocks::SizeOf(u.block)) {
+        if (u.refs == blocks::RefsOf(u.block) && 2 * u.bytes < blocks::SizeOf(u.block) &&
+            u.bytes <= blocks::kMaxBytes - packedBytes) {
             packed.push_back(u.block);
             packedBytes += u.bytes;
         }

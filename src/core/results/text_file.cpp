@@ -175,10 +175,13 @@ private:
 
     // Goes on in a new block of capacity bytes that starts with head and then
     // tail.
+    // A file beyond what one block holds is refused as too large.
     void MoveToFresh(size_t capacity, const char* head, size_t headSize, const char* tail, size_t tailSize)
     {
+        if (headSize + tailSize > blocks::kMaxBytes)
+            ThrowIo("gelesen werden", path_, "zu groß");
         char* fresh = nullptr;
-        const uint32_t block = blocks::CreateForFile(capacity, &fresh);
+        const uint32_t block = blocks::CreateForFile(std::min(capacity, blocks::kMaxBytes), &fresh);
         blocks::Retain(block);
         if (headSize > 0)
             std::memcpy(fresh, head, headSize);
@@ -245,6 +248,8 @@ FileBlock::FileBlock(const std::string& path)
     const platform::OpenedFile opened = OpenRegular(path);
     Handle file{opened.handle};
     const auto size = static_cast<size_t>(opened.size);
+    if (size > blocks::kMaxBytes)
+        ThrowIo("gelesen werden", path, "zu groß");
     // A file seen for the first time is mapped where that is turned on: its
     // bytes are the system's cached pages, and no fresh memory is filled.
     // What is appended after this moment is not read, as if the read had

@@ -15,7 +15,7 @@ namespace {
 // scattered over the whole file's bytes.
 constexpr int32_t kAhead = 12;
 
-void Prefetch(const Line& line)
+KALVIMO_ALWAYS_INLINE void Prefetch(const Line& line)
 {
     const char* p = line.data();
     if (!p)
