@@ -53,7 +53,7 @@ done
 # runs: the file blocks' devices work only where a file is copied (map off,
 # as the window reads).
 DEVICES=(${KALVIMO_DEVICES:-count16:points finder64:points fill:points map:points readparallel:points:map
-  hugefile:points:map hugetable:points prefetch:points prefetch:percent})
+  hugefile:points:map hugetable:points prefetch:points prefetch:percent millionths:percent})
 for d in "${DEVICES[@]}"; do
   IFS=: read -r device by base <<<"$d"
   with="rank-$by"

@@ -9,9 +9,9 @@ namespace kalvimo {
 
 namespace {
 
-constexpr Device kAll[] = {Device::LineCount16,  Device::Finder64,   Device::Prefetch,
-                           Device::FillParallel, Device::HugeFile,   Device::HugeTable,
-                           Device::ReadParallel, Device::DirectRead, Device::MapFile};
+constexpr Device kAll[] = {Device::LineCount16, Device::Finder64,  Device::Prefetch,     Device::FillParallel,
+                           Device::HugeFile,    Device::HugeTable, Device::ReadParallel, Device::DirectRead,
+                           Device::MapFile,     Device::Millionths};
 
 uint32_t Bit(Device device) { return uint32_t{1} << static_cast<uint32_t>(device); }
 
@@ -54,6 +54,7 @@ const char* DeviceName(Device device)
     case Device::ReadParallel: return "readparallel";
     case Device::DirectRead: return "direct";
     case Device::MapFile: return "map";
+    case Device::Millionths: return "millionths";
     }
     return "";
 }

@@ -18,6 +18,7 @@ enum class Device : uint32_t {
     ReadParallel, // "readparallel": a large file read on several processors
     DirectRead,   // "direct": a read into a table checks every score line and fills it in place
     MapFile,      // "map": a file read by kalvimo-cli mapped instead of copied
+    Millionths,   // "millionths": percentages that are all whole millionths ranked as 32-bit numbers
 };
 
 // The name KALVIMO_PLAIN gives a device.

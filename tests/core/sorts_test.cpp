@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "core/ranking/rank_table.h"
 #include "core/ranking/sorts.h"
+#include "core/speed_devices.h"
 #include "tests/support/oracles/selection_sort.h"
 
 namespace kalvimo {
@@ -291,8 +292,10 @@ TEST(SortProgress, AHostThatThrowsLeavesTheTableAsThePassesSoFarMadeIt)
 }
 
 // Key patterns for the comparison with the plain selection sort, chosen for
-// ties: few values, one value, sorted runs, blocks, and extreme values.
-enum class Pattern { FewValues, AllEqual, Ascending, Descending, Distinct, Blocks, Extremes };
+// ties: few values, one value, sorted runs, blocks, and extreme values; and
+// percentages that are all whole millionths as the reader makes them (ranked
+// as such), and the same with one that is not (ranked as doubles).
+enum class Pattern { FewValues, AllEqual, Ascending, Descending, Distinct, Blocks, Extremes, Millionths, AllButOne };
 
 std::vector<TResult> MakeTable(Pattern pattern, int32_t n, uint32_t seed)
 {
@@ -347,16 +350,61 @@ std::vector<TResult> MakeTable(Pattern pattern, int32_t n, uint32_t seed)
             p = extremes[pick(0, 7)];
             q = points[pick(0, 4)];
             break;
+        case Pattern::Millionths:
+        case Pattern::AllButOne:
+            p = static_cast<double>(pick(-3, 3) * 700000000 + pick(0, 5) * 999999 + pick(0, 1)) / 1e6;
+            q = pick(-2, 2);
+            if (pattern == Pattern::AllButOne && k == n / 2 + 1)
+                p = 0.1 + 0.2;
+            break;
         }
         t[static_cast<size_t>(k)] = TResult{"d" + std::to_string(k), "s" + std::to_string(pick(0, 99)), p, q};
     }
     return t;
 }
 
+// Percentages the reader makes from the usual field are ranked as whole
+// millionths; a table with any other one is ranked by its doubles.
+TEST(SortByPercent, RanksAsMillionthsOnlyWhenEveryPercentageIsOne)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double odd; // put among reader-made percentages
+        bool millionths;
+    };
+    const Case cases[] = {
+        {12.345678, true},
+        {0.0, true},
+        {-99.5, true},
+        {2147.483647, true},
+        {-2147.483648, true},
+        {2147.483648, false},
+        {-0.0, false},
+        {0.1 + 0.2, false},
+        {12.3456785, false},
+        {nan, false},
+        {std::numeric_limits<double>::infinity(), false},
+        {std::numeric_limits<double>::denorm_min(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.odd);
+        ResultTable table(4);
+        table[1] = Numbered(1, 97.0 / 1e6, 1);
+        table[2] = Numbered(2, 12345678.0 / 1e6, 2);
+        table[3] = Numbered(3, c.odd, 3);
+        table[4] = Numbered(4, 99999999.0 / 1e6, 4);
+        EXPECT_EQ(RanksAsMillionths(table, 4), c.millionths);
+        SetPlainDevices(uint32_t{1} << static_cast<uint32_t>(Device::Millionths));
+        EXPECT_FALSE(RanksAsMillionths(table, 4));
+        SetPlainDevices(0);
+    }
+}
+
 TEST(SortDifferential, MatchesThePlainSelectionSortOnTiedTables)
 {
-    const Pattern patterns[] = {Pattern::FewValues, Pattern::AllEqual, Pattern::Ascending, Pattern::Descending,
-                                Pattern::Distinct,  Pattern::Blocks,   Pattern::Extremes};
+    const Pattern patterns[] = {Pattern::FewValues,  Pattern::AllEqual,   Pattern::Ascending,
+                                Pattern::Descending, Pattern::Distinct,   Pattern::Blocks,
+                                Pattern::Extremes,   Pattern::Millionths, Pattern::AllButOne};
     const int32_t sizes[] = {0, 1, 2, 3, 4, 5, 7, 10, 11, 15, 16, 17, 31, 64, 100, 333, 1000, 2048};
     for (Key key : {Key::Percent, Key::Points}) {
         for (Pattern pattern : patterns) {

@@ -23,9 +23,9 @@ namespace {
 
 using testfiles::TempDir;
 
-constexpr Device kDevices[] = {Device::LineCount16,  Device::Finder64,   Device::Prefetch,
-                               Device::FillParallel, Device::HugeFile,   Device::HugeTable,
-                               Device::ReadParallel, Device::DirectRead, Device::MapFile};
+constexpr Device kDevices[] = {Device::LineCount16, Device::Finder64,  Device::Prefetch,     Device::FillParallel,
+                               Device::HugeFile,    Device::HugeTable, Device::ReadParallel, Device::DirectRead,
+                               Device::MapFile,     Device::Millionths};
 
 // What a read and the two rankings of a file give.
 struct Seen {

@@ -31,11 +31,10 @@ namespace {
 // winner of two nodes is simply the larger number: the larger key, then the
 // lower position. 0 is an empty node and loses against every real one.
 
-// Points: signed 32-bit keys with the sign bit flipped; 64-bit nodes.
-struct PointsOrder {
+// Signed 32-bit keys with the sign bit flipped; 64-bit nodes.
+struct Int32Order {
     using Key = int32_t;
     using Node = uint64_t;
-    static Key KeyOf(const TResult& r) { return r.Points; }
     static bool InPlay(Key) { return true; }
     static uint32_t Encode(Key key) { return static_cast<uint32_t>(key) ^ 0x8000'0000u; }
     static Node Pack(Key key, int32_t pos)
@@ -46,6 +45,49 @@ struct PointsOrder {
     // Whether the key of node is greater than key (never for an empty node).
     static bool Beats(Node node, Key key) { return static_cast<uint32_t>(node >> 32) > Encode(key); }
 };
+
+struct PointsOrder : Int32Order {
+    static Key KeyOf(const TResult& r) { return r.Points; }
+};
+
+// The percentage p as a whole number of millionths n, when p is exactly what
+// the reader makes of such a number (n / 1e6, bit for bit) and n fits in 32
+// bits; false otherwise (-0.0, NaN, infinities, other fractions).
+bool AsMillionths(double p, int32_t& n)
+{
+    if (!(std::fabs(p) <= 2148.0)) // NaN and infinities too; the range of n is checked below
+        return false;
+    const long long m = std::llround(p * 1e6);
+    if (m < INT32_MIN || m > INT32_MAX ||
+        std::bit_cast<uint64_t>(static_cast<double>(m) / 1e6) != std::bit_cast<uint64_t>(p))
+        return false;
+    n = static_cast<int32_t>(m);
+    return true;
+}
+
+// Percentages that are all whole millionths, as every one the reader takes
+// from a score line's usual field: ranked by those numbers. n / 1e6 grows
+// strictly with n (the division rounds the same way for all, and these
+// quotients lie far further apart than a double's steps), so comparing the
+// numbers gives the same answers as comparing the percentages, with keys and
+// nodes of half the size.
+struct MillionthsOrder : Int32Order {
+    static Key KeyOf(const TResult& r)
+    {
+        int32_t n = 0;
+        (void)AsMillionths(r.Percent, n);
+        return n;
+    }
+};
+
+bool AllMillionths(const TResult* entries, int32_t count)
+{
+    int32_t n = 0;
+    for (int32_t p = 1; p <= count; ++p)
+        if (!AsMillionths(entries[p].Percent, n))
+            return false;
+    return true;
+}
 
 // Percent: doubles compared with >. The encoding of the bits orders all
 // numbers like >, with 0.0 and -0.0 made one key first. A NaN is never
@@ -102,9 +144,9 @@ public:
 
 private:
     // A leaf answers for kSpan neighbouring positions, whose keys it looks
-    // through when one of them changes: a tree of a sixteenth of the size,
+    // through when one of them changes: a tree of a 32nd of the size,
     // whose upper part stays in the cache.
-    static constexpr size_t kSpan = 16;
+    static constexpr size_t kSpan = 32;
 
     static size_t LeavesFor(size_t count)
     {
@@ -294,9 +336,18 @@ int GaugeValue(int32_t i, int32_t count)
     return static_cast<int>(whole);
 }
 
+bool RanksAsMillionths(const ResultTable& table, int32_t count)
+{
+    return Uses(Device::Millionths) && count > 1 && count <= table.Capacity() &&
+           AllMillionths(table.Entries(count), count);
+}
+
 void SortByPercent(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion, const Settled& settled)
 {
-    SelectionRank<PercentOrder>(table, count, host, companion, settled, count - 1);
+    if (RanksAsMillionths(table, count))
+        SelectionRank<MillionthsOrder>(table, count, host, companion, settled, count - 1);
+    else
+        SelectionRank<PercentOrder>(table, count, host, companion, settled, count - 1);
 }
 
 void SortByPoints(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion, const Settled& settled)
@@ -306,7 +357,11 @@ void SortByPoints(ResultTable& table, int32_t count, Host* host, std::span<uint8
 
 void SortFirstByPercent(ResultTable& table, int32_t count, int32_t n, Host* host)
 {
-    SelectionRank<PercentOrder>(table, count, host, {}, {}, std::clamp(n, 0, std::max(count - 1, 0)));
+    const int32_t last = std::clamp(n, 0, std::max(count - 1, 0));
+    if (RanksAsMillionths(table, count))
+        SelectionRank<MillionthsOrder>(table, count, host, {}, {}, last);
+    else
+        SelectionRank<PercentOrder>(table, count, host, {}, {}, last);
 }
 
 void SortFirstByPoints(ResultTable& table, int32_t count, int32_t n, Host* host)

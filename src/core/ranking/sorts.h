@@ -47,6 +47,11 @@ void SortFirstByPoints(ResultTable& table, int32_t count, int32_t n, Host* host)
 // before it) or count exceeds its capacity; the caller then ranks it anew.
 bool SortByPointsAfterZeroing(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> zeroed);
 
+// Whether SortByPercent ranks table[1..count] by whole millionths (32-bit
+// keys, half the memory): when every percentage is exactly n / 1e6 for an n
+// of 32 bits, as the reader makes them. The order is the same either way.
+bool RanksAsMillionths(const ResultTable& table, int32_t count);
+
 // The gauge value of pass i of count: i / count * 100 rounded, halves to even.
 int GaugeValue(int32_t i, int32_t count);
 
