@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -237,6 +239,55 @@ TEST(FindUnreadFiles, CountsTheResultsOfEachFileAndThoseNoTableHolds)
     ASSERT_EQ(plain.size(), 2u);
     EXPECT_EQ(plain[0].results, 3);
     EXPECT_EQ(plain[0].lost, 0);
+}
+
+// A file of several thousand results, looked up a batch at a time: every
+// result no held table holds is found, each counted once however often the
+// file repeats it, also where the held one differs in one line only or the
+// file's copy stands in another batch, and across two held tables.
+TEST(FindUnreadFiles, FindsEveryResultNoTableHoldsInALargeFile)
+{
+    std::mt19937 random(7);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    constexpr int kKinds = 3000;
+    auto design = [](int k) { return "design " + std::to_string(k); };
+    auto score = [](int k) { return std::to_string(k % 90) + ".000000 (" + std::to_string(k % 7) + ".0 Mpts)"; };
+    ResultTable first(kKinds), second(kKinds);
+    int32_t firstCount = 0, secondCount = 0;
+    std::set<int> held;
+    for (int k = 0; k < kKinds; ++k) {
+        const int where = pick(0, 3); // 0: not held; 1, 2: held in one table; 3: held with another score line
+        if (where == 1)
+            first[++firstCount] = TResult{design(k), score(k), 1.0, 1};
+        else if (where == 2)
+            second[++secondCount] = TResult{design(k), score(k), 1.0, 1};
+        else if (where == 3)
+            first[++firstCount] = TResult{design(k), score(k + 1), 1.0, 1};
+        if (where == 1 || where == 2)
+            held.insert(k);
+    }
+    std::vector<std::string> lines;
+    std::set<int> lost;
+    for (int n = 0; n < 9000; ++n) {
+        const int k = pick(0, kKinds - 1);
+        lines.push_back(design(k));
+        lines.push_back(score(k));
+        if (held.count(k) == 0)
+            lost.insert(k);
+    }
+    TempDir dir;
+    const std::string path = dir.Write("results.txt", Bytes(lines));
+    TableFiles none;
+    const std::vector<FileOfTable> files = {{path, &none}};
+    const std::vector<HeldTable> tables = {{&first, firstCount}, {&second, secondCount}};
+    testing::CountingHost host;
+    const std::vector<UnreadFile> found = FindUnreadFiles(files, &tables, &host);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].results, 9000);
+    EXPECT_EQ(found[0].lost, static_cast<int64_t>(lost.size()));
+    EXPECT_EQ(host.processed, 9000);
+    EXPECT_GT(lost.size(), 500u);
+    EXPECT_LT(lost.size(), 2000u);
 }
 
 TEST(CheckReadBeforePouring, RefusesWhileAFileOfTheSourceFolderIsUnread)

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/compiler.h"
 #include "core/platform/platform.h"
 #include "core/results/reader.h"
 #include "core/storage/content_hash.h"
@@ -73,19 +74,114 @@ public:
         std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
     }
 
-    bool Holds(uint64_t hash, std::string_view design, std::string_view score) const
+    // The first entry at or after from with a check sum of at least hash,
+    // found by steps that double from there: looked up in ascending order,
+    // the check sums of a batch walk through the entries once, near where
+    // the one before ended.
+    size_t From(size_t from, uint64_t hash) const
     {
-        auto at = std::lower_bound(entries_.begin(), entries_.end(), hash,
-                                   [](const Entry& e, uint64_t h) { return e.first < h; });
-        for (; at != entries_.end() && at->first == hash; ++at)
-            if (at->second->DesignLine == design && at->second->ScoreLine == score)
+        size_t step = 1, low = from, high = from;
+        while (high < entries_.size() && entries_[high].first < hash) {
+            low = high + 1;
+            high = std::min(entries_.size(), high + step);
+            step *= 2;
+        }
+        const auto at = std::lower_bound(entries_.begin() + static_cast<ptrdiff_t>(low),
+                                         entries_.begin() + static_cast<ptrdiff_t>(high), hash,
+                                         [](const Entry& e, uint64_t h) { return e.first < h; });
+        return static_cast<size_t>(at - entries_.begin());
+    }
+
+    // Whether a held result at or after entry at, with check sum hash, has
+    // these two lines.
+    bool HoldsAt(size_t at, uint64_t hash, std::string_view design, std::string_view score) const
+    {
+        for (; at < entries_.size() && entries_[at].first == hash; ++at)
+            if (entries_[at].second->DesignLine == design && entries_[at].second->ScoreLine == score)
                 return true;
         return false;
+    }
+
+    // Fetches the lines of the held result at entry at ahead of their
+    // comparison: they lie scattered over the files' bytes.
+    KALVIMO_ALWAYS_INLINE void Prefetch(size_t at) const
+    {
+        if (at < entries_.size()) {
+            const TResult* r = entries_[at].second;
+            KALVIMO_PREFETCH(r->DesignLine.data());
+            KALVIMO_PREFETCH(r->ScoreLine.data());
+        }
+    }
+
+    KALVIMO_ALWAYS_INLINE void PrefetchRecord(size_t at) const
+    {
+        if (at < entries_.size())
+            KALVIMO_PREFETCH(entries_[at].second);
     }
 
 private:
     using Entry = std::pair<uint64_t, const TResult*>;
     std::vector<Entry> entries_;
+};
+
+// The results of a file as they stream past, looked up in the held results a
+// batch at a time in the order of their check sums, so that the lookups walk
+// through the index instead of jumping all over it, and the held lines are
+// fetched ahead of their comparison. The check sums of results no table
+// holds go into lost.
+class LostResults {
+public:
+    LostResults(const HeldResults& index, std::unordered_set<uint64_t>& lost) : index_(index), lost_(lost) {}
+
+    void Add(std::string_view design, std::string_view score)
+    {
+        pending_.push_back(Pending{HashOf(design, score), bytes_.size(), design.size(), score.size(), 0});
+        bytes_.append(design).append(score);
+        if (pending_.size() == kBatch)
+            Flush();
+    }
+
+    void Flush()
+    {
+        std::sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) { return a.hash < b.hash; });
+        size_t from = 0;
+        for (Pending& p : pending_)
+            p.at = from = index_.From(from, p.hash);
+        // The held record of a result some places ahead is fetched, and the
+        // lines of one nearer, once its record is there.
+        constexpr size_t kRecordAhead = 32, kLinesAhead = 16;
+        for (size_t k = 0; k < pending_.size(); ++k) {
+            if (k + kRecordAhead < pending_.size())
+                index_.PrefetchRecord(pending_[k + kRecordAhead].at);
+            if (k + kLinesAhead < pending_.size())
+                index_.Prefetch(pending_[k + kLinesAhead].at);
+            const Pending& p = pending_[k];
+            const std::string_view design(bytes_.data() + p.offset, p.designSize);
+            const std::string_view score(bytes_.data() + p.offset + p.designSize, p.scoreSize);
+            if (!index_.HoldsAt(p.at, p.hash, design, score))
+                lost_.insert(p.hash);
+        }
+        pending_.clear();
+        bytes_.clear();
+    }
+
+private:
+    // Large enough that the check sums of a batch lie close together in the
+    // index (500000 held results: about 250 entries, 4 KiB, apart), small
+    // enough that its lines take little memory (about half a MiB).
+    static constexpr size_t kBatch = 2048;
+
+    struct Pending {
+        uint64_t hash;
+        size_t offset; // of the design line in bytes_, the score line after it
+        size_t designSize, scoreSize;
+        size_t at; // where its check sum starts in the index
+    };
+
+    const HeldResults& index_;
+    std::unordered_set<uint64_t>& lost_;
+    std::vector<Pending> pending_;
+    std::string bytes_;
 };
 
 std::string SourceFolderRefusal(const std::vector<UnreadFile>& unread)
@@ -184,16 +280,18 @@ std::vector<UnreadFile> FindUnreadFiles(const std::vector<FileOfTable>& files, c
     for (const FileOfTable* f : candidates) {
         UnreadFile u{f->path};
         std::unordered_set<uint64_t> lost; // by check sum, to count each once
+        std::optional<LostResults> check;
+        if (index)
+            check.emplace(*index, lost);
         StreamResults(f->path, [&](std::string_view design, std::string_view score) {
             ++u.results;
-            if (index) {
-                const uint64_t hash = HashOf(design, score);
-                if (!index->Holds(hash, design, score))
-                    lost.insert(hash);
-            }
+            if (check)
+                check->Add(design, score);
             host->ProcessMessages();
             return true;
         });
+        if (check)
+            check->Flush();
         u.lost = static_cast<int64_t>(lost.size());
         if (u.results > 0)
             unread.push_back(std::move(u));
