@@ -6,8 +6,9 @@
 # results of which half are duplicates (with points from 1..12 Mpts, and all
 # worth the same) against rank of the same file; top1k against rank --by
 # percent; rank of a file written just before (the content check); stats of
-# 1000000 results (more than the table holds) for its peak memory; all in the
-# same run. Prints the median seconds and peak memory of each and the ratios.
+# 1000000 results (more than the table holds) for its peak memory; rank onto
+# the output of its run before (a file it did not read, whose results it
+# looks up in the ranked ones before replacing it); all in the same run. Prints the median seconds and peak memory of each and the ratios.
 # With KALVIMO_CLI_BEFORE set to another kalvimo-cli (the commit before a
 # change, built beside it), each kalvimo-cli command runs with that one too,
 # interleaved with the first, and the ratios after / before are printed.
@@ -53,7 +54,7 @@ run() {
   fi
 }
 
-NAMES=(cli tools cp flushed stats wc percent top1k fresh half halfrank equal equalrank million)
+NAMES=(cli tools cp flushed stats wc percent top1k fresh again half halfrank equal equalrank million)
 declare -A COMMANDS=(
   [cli]="'@CLI@' rank --by points '$DIR/results.dat' -o '$DIR/ranked@.dat'"
   [tools]="paste - - <'$DIR/results.dat' | LC_ALL=C sort -t'(' -k2,2gr | tr '\t' '\n' >'$DIR/sorted.dat'"
@@ -65,6 +66,8 @@ declare -A COMMANDS=(
   [top1k]="'@CLI@' top1k '$DIR/results.dat' -o '$DIR/top1k@.dat'"
   # Written a moment before: the content check reads it once more.
   [fresh]="touch '$DIR/results.dat' && '@CLI@' rank --by points '$DIR/results.dat' -o '$DIR/ranked-fresh@.dat'"
+  # Onto the output of the run before (made once by a copy, then kept).
+  [again]="{ [ -e '$DIR/again@.dat' ] || cp '$DIR/results.dat' '$DIR/again@.dat'; } && '@CLI@' rank --by points '$DIR/results.dat' -o '$DIR/again@.dat'"
   [half]="'@CLI@' dedupe '$DIR/half.dat' -o '$DIR/half@.out' --dups '$DIR/half@.dup' >/dev/null"
   [halfrank]="'@CLI@' rank --by points '$DIR/half.dat' -o '$DIR/half@.ranked'"
   [equal]="'@CLI@' dedupe '$DIR/equal.dat' -o '$DIR/equal@.out' --dups '$DIR/equal@.dup' >/dev/null"
@@ -73,7 +76,7 @@ declare -A COMMANDS=(
   [million]="'@CLI@' stats '$DIR/million.dat' >/dev/null || [ -n '@BEFORE@' ]"
 )
 # The kalvimo-cli commands, which also run with KALVIMO_CLI_BEFORE.
-OURS=(cli stats percent top1k fresh half halfrank equal equalrank million)
+OURS=(cli stats percent top1k fresh again half halfrank equal equalrank million)
 BEFORE="${KALVIMO_CLI_BEFORE:-}"
 RUNS=()
 for name in "${NAMES[@]}"; do
@@ -110,7 +113,7 @@ for rep in $(seq "$REPS"); do
       { echo "cli_bench: $(basename "$dups") and its file do not hold the results of $(basename "$in")" >&2; ls -l "$DIR" >&2; exit 1; }
   done
   if [ -n "$BEFORE" ]; then
-    for f in ranked.dat ranked-percent.dat ranked-fresh.dat top1k.dat half.out half.dup equal.out equal.dup; do
+    for f in ranked.dat ranked-percent.dat ranked-fresh.dat again.dat top1k.dat half.out half.dup equal.out equal.dup; do
       cmp -s "$DIR/$f" "$DIR/${f%.*}.before.${f##*.}" ||
         { echo "cli_bench: $f differs from the one of KALVIMO_CLI_BEFORE" >&2; exit 1; }
     done
@@ -128,7 +131,8 @@ declare -A LABELS=(
   [cli]="kalvimo-cli rank --by points" [tools]="paste | sort -k2,2gr | tr" [cp]="cp"
   [flushed]="dd conv=fsync (copy, flushed)" [stats]="kalvimo-cli stats" [wc]="wc -l"
   [percent]="kalvimo-cli rank --by percent" [top1k]="kalvimo-cli top1k"
-  [fresh]="rank, file written just before" [half]="dedupe, half duplicates"
+  [fresh]="rank, file written just before" [again]="rank onto its output before"
+  [half]="dedupe, half duplicates"
   [halfrank]="rank of that file" [equal]="dedupe, half dups, points equal"
   [equalrank]="rank of that file" [million]="stats of 1000000 results"
 )
@@ -150,6 +154,7 @@ echo "dedupe, half duplicates / rank of that file: $(ratio "$(median half)" "$(m
 echo "dedupe, points equal / rank of that file: $(ratio "$(median equal)" "$(median equalrank)") (goal at most 3)"
 echo "top1k / rank --by percent: $(ratio "$(median top1k)" "$(median percent)")"
 echo "rank of a file written just before / rank: $(ratio "$(median fresh)" "$CLI_S")"
+echo "rank onto its output before / rank: $(ratio "$(median again)" "$CLI_S")"
 echo "stats of 1000000 results, peak memory: $(kib million) KiB (goal at most 8192)"
 if [ -n "$BEFORE" ]; then
   for name in "${OURS[@]}"; do
