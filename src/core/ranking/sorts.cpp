@@ -70,14 +70,10 @@ bool AsMillionths(double p, int32_t& n)
 // strictly with n (the division rounds the same way for all, and these
 // quotients lie far further apart than a double's steps), so comparing the
 // numbers gives the same answers as comparing the percentages, with keys and
-// nodes of half the size.
+// nodes of half the size. Used only for a table that AllMillionths accepts,
+// so that the rounding gives each n itself.
 struct MillionthsOrder : Int32Order {
-    static Key KeyOf(const TResult& r)
-    {
-        int32_t n = 0;
-        (void)AsMillionths(r.Percent, n);
-        return n;
-    }
+    static Key KeyOf(const TResult& r) { return static_cast<Key>(std::llround(r.Percent * 1e6)); }
 };
 
 bool AllMillionths(const TResult* entries, int32_t count)
@@ -342,12 +338,21 @@ bool RanksAsMillionths(const ResultTable& table, int32_t count)
            AllMillionths(table.Entries(count), count);
 }
 
-void SortByPercent(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion, const Settled& settled)
+namespace {
+// SelectionRank by percent, as whole millionths where the table allows.
+void PercentRank(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion, const Settled& settled,
+                 int32_t lastPass)
 {
     if (RanksAsMillionths(table, count))
-        SelectionRank<MillionthsOrder>(table, count, host, companion, settled, count - 1);
+        SelectionRank<MillionthsOrder>(table, count, host, companion, settled, lastPass);
     else
-        SelectionRank<PercentOrder>(table, count, host, companion, settled, count - 1);
+        SelectionRank<PercentOrder>(table, count, host, companion, settled, lastPass);
+}
+} // namespace
+
+void SortByPercent(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion, const Settled& settled)
+{
+    PercentRank(table, count, host, companion, settled, count - 1);
 }
 
 void SortByPoints(ResultTable& table, int32_t count, Host* host, std::span<uint8_t> companion, const Settled& settled)
@@ -357,11 +362,7 @@ void SortByPoints(ResultTable& table, int32_t count, Host* host, std::span<uint8
 
 void SortFirstByPercent(ResultTable& table, int32_t count, int32_t n, Host* host)
 {
-    const int32_t last = std::clamp(n, 0, std::max(count - 1, 0));
-    if (RanksAsMillionths(table, count))
-        SelectionRank<MillionthsOrder>(table, count, host, {}, {}, last);
-    else
-        SelectionRank<PercentOrder>(table, count, host, {}, {}, last);
+    PercentRank(table, count, host, {}, {}, std::clamp(n, 0, std::max(count - 1, 0)));
 }
 
 void SortFirstByPoints(ResultTable& table, int32_t count, int32_t n, Host* host)

@@ -174,8 +174,7 @@ private:
     }
 
     // Goes on in a new block of capacity bytes that starts with head and then
-    // tail.
-    // A file beyond what one block holds is refused as too large.
+    // tail; a file beyond what one block holds is refused as too large.
     void MoveToFresh(size_t capacity, const char* head, size_t headSize, const char* tail, size_t tailSize)
     {
         if (headSize + tailSize > blocks::kMaxBytes)
